@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "host/Keyboard.h"
+#include "host/Machine.h"
+
+namespace tavlo::console {
+
+// Text colour numbers.
+enum Colour : int { kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kYellow, kWhite };
+
+// Key codes as KeyCode returns them: plain keys give their character code,
+// extended keys 1000 + their code byte.
+namespace Key {
+inline constexpr int Tab = 9, Backspace = 8, Return = 13, Esc = 27, Space = 32;
+inline constexpr int F1 = 1059, F2 = 1060, F3 = 1061, F4 = 1062, F5 = 1063, F6 = 1064,
+                     F7 = 1065, F8 = 1066, F9 = 1067, F10 = 1068;
+inline constexpr int ShiftF1 = 1084, ShiftF10 = 1093;
+inline constexpr int Vf1 = 1133, Vf2 = 1134;
+inline constexpr int Up = 1072, Left = 1075, Right = 1077, Down = 1080;
+inline constexpr int RollDown = 1073, RollUp = 1081, Ins = 1082, Del = 1083;
+inline constexpr int HomeClr = 1071, Help = 1079, ShiftHomeClr = 1119;
+}  // namespace Key
+
+// The twelve graphics colour roles that every screen draws with.
+struct ColourRoles {
+  int colDesk = 0, colShadow = 1, colLight = 5, colDim = 1, colBar = 8, colAccent = 9,
+      colMark = 10, colDeep = 11, colGroupA = 12, colGroupB = 13, colRhythm = 14,
+      colPanel = 15;
+};
+
+// What runs inside WaitKey between two polls of the keyboard. The player
+// monitor and the keyboard instrument live in higher layers and plug in here.
+class WaitHooks {
+ public:
+  virtual ~WaitHooks() = default;
+  // Start of a wait that reads the keyboard (every activity bar is due again).
+  virtual void BeginWait() {}
+  virtual void PlayerMonitor(int& barFlag) { (void)barFlag; }
+  // May empty lastKey when it used the key.
+  virtual void PlayKeyboard(std::string& lastKey) { (void)lastKey; }
+  // The window's close button was pressed.
+  virtual void CloseRequested() {}
+};
+
+// Text printing, colours, graphics primitives, panels, pop-ups, key codes,
+// the key wait and the key-matrix scan, on the host's text and graphics
+// planes. Positions are 1-based; packed positions are row * 100 + column.
+// Text is CP932 bytes (see Sjis()).
+class Console {
+ public:
+  explicit Console(host::Machine& machine);
+
+  host::Machine& Machine() { return machine_; }
+
+  // --- text ------------------------------------------------------------------
+  void Locate(int packedPosition);
+  void LocateRowColumn(int row, int column);
+  void ShowCursor(int firstLine = 14, int lastLine = 15);
+  void HideCursor();
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+
+  // Colour f; a pair (0, b) with b != 0 is reverse video in colour b; with
+  // f != 0 b is ignored.
+  void SetColour(int colour);
+  void SetColourPair(int foreground, int background);
+  uint8_t Attribute() const { return attribute_; }
+
+  // Prints at the cursor and advances it; past column 80 the cursor goes to
+  // the next row, scrolling the text window only when more is printed there.
+  void Print(std::string_view text);
+  void PrintLine(std::string_view text);  // Print, then a new line
+  void NewLine();
+  // " 12 " / "-12 ": sign place, digits, one space.
+  void PrintNumber(int value);
+  // Numeric picture: a run of '#' right-aligns the number in that many
+  // columns; other characters print as they stand ("(###)", " ###   ").
+  // A number too wide for its field prints as "%" and the number.
+  void PrintUsing(std::string_view picture, int value);
+  // String picture "&   &": the text left-aligned, cut or padded to the width.
+  void PrintUsing(std::string_view picture, std::string_view text);
+
+  void ClearScreen();  // text and graphics, cursor home
+  void ClearText();    // text only
+  // Text window rows top..bottom: printing scrolls and clears inside it.
+  void SetTextWindow(int top, int bottom);
+  void ResetTextWindow();
+  void SaveTextPage();
+  void RestoreTextPage();  // rows 1-24; row 25 keeps what it shows
+
+  // --- graphics ----------------------------------------------------------------
+  void Line(int x1, int y1, int x2, int y2, int colour, uint16_t style = 0xFFFF);
+  void Box(int x1, int y1, int x2, int y2, int colour);
+  void FilledBox(int x1, int y1, int x2, int y2, int colour);
+  void Circle(int centreX, int centreY, int radius, int colour);
+  void Pixel(int x, int y, int colour);
+  // Clips drawing to the rectangle; fills it unless fill is -1; draws a
+  // border one pixel outside unless border is -1; absolute false makes
+  // coordinates relative to the top-left corner.
+  void SetViewport(int x1, int y1, int x2, int y2, int fill, int border, bool absolute);
+  void ResetViewport();
+  void SetPalette(int index, int value);
+  void DrawPanel(int x1, int y1, int x2, int y2, int edge, int fill);
+  void OpenPopup(std::string_view title, int lastRow);
+  // Screen mode, colour roles and palette. backgroundColours are the two
+  // values of "/C:" (16-colour mode only).
+  void SetUpScreen(bool eightColours, std::optional<std::pair<int, int>> backgroundColours);
+  const ColourRoles& Roles() const { return roles_; }
+
+  // --- keyboard and time -------------------------------------------------------
+  static int KeyCode(std::string_view key);
+  std::string ReadKeyNoWait();
+  // Returns pending at once when it is not empty (and empties it); otherwise
+  // polls until a key remains, running the wait hooks. Sets lastKey.
+  int WaitKey(std::string& pending);
+  std::string& LastKey() { return lastKey_; }
+  void SetWaitHooks(WaitHooks* hooks) { hooks_ = hooks; }
+
+  void ScanKeyMatrix();
+  const std::array<uint8_t, 16>& KeyHeld() const { return keyHeld_; }
+  const std::array<uint8_t, 16>& KeyChanged() const { return keyChanged_; }
+  bool Held(host::Pc98Key key) const {
+    return (keyHeld_[host::KeyGroup(key)] & host::KeyBit(key)) != 0;
+  }
+  bool Changed(host::Pc98Key key) const {
+    return (keyChanged_[host::KeyGroup(key)] & host::KeyBit(key)) != 0;
+  }
+  // The keyboard BIOS group read, now (not the last scan).
+  uint8_t ReadKeyGroup(int group) { return machine_.KeyGroupBits(group); }
+
+  void ReadLine(int maxLength, std::string& text, std::string& endKey);
+  std::string ReadChar();
+  void Beep();
+  // Waits the seconds or until a key is pressed (the key stays queued).
+  void Sleep(double seconds);
+  void IoWait();
+  double SecondsSinceMidnight() const;
+
+ private:
+  void PutCharacter(uint8_t character);
+  void WrapIfPending();
+  bool InViewport(int& x, int& y) const;
+  void Plot(int x, int y, int colour);
+
+  host::Machine& machine_;
+  ColourRoles roles_{};
+  WaitHooks* hooks_ = nullptr;
+  std::string lastKey_;
+  std::array<uint8_t, 16> keyHeld_{};
+  std::array<uint8_t, 16> keyChanged_{};
+  int row_ = 1, column_ = 1;
+  bool wrapPending_ = false;
+  int windowTop_ = 1, windowBottom_ = 25;
+  uint8_t attribute_ = 7;
+  struct Viewport {
+    bool active = false;
+    int x1 = 0, y1 = 0, x2 = 639, y2 = 399;
+    bool absolute = true;
+  } viewport_;
+};
+
+// CP932 bytes of a UTF-8 text (the program's own texts are written in UTF-8).
+std::string Sjis(std::string_view utf8);
+
+}  // namespace tavlo::console

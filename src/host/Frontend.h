@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace tavlo::host {
+
+class Machine;
+
+// Where the screen is shown and the real keyboard read: the SDL2 window, or
+// nothing at all in headless runs.
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Takes host events (keys into the machine's key stream and matrix, the
+  // close button) and shows the screen when it changed since the last show.
+  // Blocks up to waitMicroseconds for an event.
+  virtual void Pump(Machine& machine, int waitMicroseconds) = 0;
+  virtual void Bell() = 0;
+  virtual bool Headless() const = 0;
+  // Reads back the pixels the frontend shows (0x00RRGGBB, 640x400); empty
+  // when it shows none.
+  virtual bool CaptureShown(std::string& error) { return error.empty(); }
+};
+
+}  // namespace tavlo::host

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/Clock.h"
+#include "host/Frontend.h"
+#include "host/GraphicsPlane.h"
+#include "host/Keyboard.h"
+#include "host/TextPlane.h"
+
+namespace tavlo::host {
+
+class Font;
+class KeyScriptPlayer;
+class PortBus;
+
+enum class FrontendKind { Window, Headless };
+
+// What the host options of the command line choose (consumed before the
+// program's own switch text is built).
+struct MachineOptions {
+  FrontendKind frontend = FrontendKind::Window;
+  std::optional<std::string> keyScript;  // --keys / --keys-file, already read
+  std::string dumpTextPath;              // --dump-text
+  std::string screenshotPath;            // --screenshot
+  int scale = 0;                         // --scale, 0 = largest that fits
+};
+
+// The stand-in for the PC-9801 and MS-DOS: the one door from the program to
+// the host. Everything above host/ reaches screen, keyboard, time, ports and
+// the environment through here.
+class Machine {
+ public:
+  // Builds the machine and its frontend; the window opens here.
+  explicit Machine(const MachineOptions& options);
+  // For unit tests: a headless machine with the given clock and frontend.
+  Machine(std::unique_ptr<Clock> clock, std::unique_ptr<Frontend> frontend);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  TextPlane& Text() { return text_; }
+  const TextPlane& Text() const { return text_; }
+  GraphicsPlane& Graphics() { return graphics_; }
+  const GraphicsPlane& Graphics() const { return graphics_; }
+  const Font& GetFont() const { return *font_; }
+  PortBus& Ports() { return *ports_; }
+
+  // --- keyboard --------------------------------------------------------
+  // The next key text from the key stream (the script's first), or empty.
+  // Never blocks.
+  std::string ReadKey();
+  // Bits of a key group as held now (real keyboard and script together).
+  uint8_t KeyGroupBits(int group);
+  // The raw stream and matrix the frontend fills.
+  KeyStream& Stream() { return stream_; }
+  KeyMatrix& Matrix() { return matrix_; }
+  // Drops every key waiting in the stream (not the script's).
+  void DiscardKeys() { stream_.Clear(); }
+
+  // Called by every loop that waits for a key and found none: blocks a few
+  // milliseconds on host events (or lets virtual time pass). In a headless
+  // run whose script is used up it ends the program (ProgramExit 0).
+  void IdleWait();
+  // Set by the window's close button; the program decides what it means.
+  bool CloseRequested() const { return closeRequested_; }
+  void RequestClose() { closeRequested_ = true; }
+  void ClearCloseRequest() { closeRequested_ = false; }
+
+  // --- time --------------------------------------------------------------
+  // The PC-9801 wait port: about 0.15 ms.
+  void IoWait();
+  void DelayMicroseconds(uint64_t microseconds);
+  uint64_t Microseconds() const;
+  double SecondsSinceMidnight() const;
+  bool VirtualTime() const;
+
+  // --- sound and status ----------------------------------------------------
+  void Beep();
+  int BeepCount() const { return beeps_; }
+  bool Headless() const;
+
+  // --- screen --------------------------------------------------------------
+  // Shows the screen now if it changed (the frontend otherwise shows it at
+  // its next pump).
+  void Present();
+  // Composes the 640x400 screen (0x00RRGGBB per pixel).
+  std::vector<uint32_t> Compose() const;
+  // Writes the --dump-text and --screenshot files, if asked for.
+  void WriteDumps() const;
+  // The text dump: 25 rows of text as UTF-8, an empty line, 25 rows of
+  // attribute characters, "beeps N".
+  std::string TextDump() const;
+
+  // --- environment -----------------------------------------------------------
+  std::optional<std::string> GetEnv(const std::string& name) const;
+  std::string CurrentDirectory() const;
+
+ private:
+  void PumpFrontend(int waitMicroseconds);
+
+  TextPlane text_;
+  GraphicsPlane graphics_;
+  KeyStream stream_;
+  KeyMatrix matrix_;
+  std::unique_ptr<Font> font_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Frontend> frontend_;
+  std::unique_ptr<KeyScriptPlayer> script_;
+  std::unique_ptr<PortBus> ports_;
+  MachineOptions options_;
+  uint64_t lastPumpMicroseconds_ = 0;
+  int beeps_ = 0;
+  bool closeRequested_ = false;
+};
+
+}  // namespace tavlo::host

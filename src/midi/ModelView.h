@@ -1,0 +1,20 @@
+#pragma once
+
+namespace tavlo::midi {
+
+// What the message builders read of the parameter model. The model itself
+// lives in the layer above and implements this view.
+class ModelView {
+ public:
+  virtual ~ModelView() = default;
+  // PartValueTable[index][part]: parameter index 0-20, part 1-16.
+  virtual int PartValue(int index, int part) const = 0;
+  // SystemValues[k], k 0-30.
+  virtual int SystemValue(int k) const = 0;
+  // partGroup of a part 1-16: 0, 1 or 2.
+  virtual int PartGroup(int part) const = 0;
+  // The Part2 screen's player port B is selected.
+  virtual bool PortBSelected() const = 0;
+};
+
+}  // namespace tavlo::midi

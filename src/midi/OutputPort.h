@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/Machine.h"
+#include "host/PortBus.h"
+
+namespace tavlo::midi {
+
+// The output device state of the start-up and the per-byte write that the
+// send path uses when no resident player takes the bytes.
+class OutputPort {
+ public:
+  explicit OutputPort(host::Machine& machine) : machine_(machine) {}
+
+  uint16_t DataPort = 0xE0D0;
+  uint16_t StatusPort = 0xE0D2;
+  bool OutputNotReady = false;
+
+  // MPU-401: a waiting input byte (status bit 7 clear), or -1.
+  int ReadMpuByte();
+  // 0 written, -1 busy.
+  int WriteMpuByte(uint8_t value);
+  int WriteSerialByte(uint8_t value);
+  // Offers one byte until the device takes it; gives up (and marks the
+  // output not ready) when a dead interface refuses it for too long, so a
+  // send never hangs the editor.
+  void WriteByte(uint8_t value);
+
+  host::Machine& Machine() { return machine_; }
+
+ private:
+  host::Machine& machine_;
+};
+
+}  // namespace tavlo::midi

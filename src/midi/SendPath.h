@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "console/Console.h"
+#include "midi/MessageText.h"
+#include "midi/ModelView.h"
+#include "midi/OutputPort.h"
+#include "midi/PlayerLink.h"
+
+namespace tavlo::midi {
+
+// The one send path: every message is built as a message text, echoed on
+// row 25 and handed to the player or written to the output port.
+class SendPath {
+ public:
+  using OptionLookup = std::function<bool(std::string_view name)>;
+
+  SendPath(console::Console& console, OutputPort& port, PlayerLink& player,
+           const ModelView& model, OptionLookup findOption);
+
+  MessageTemplates& Templates() { return templates_; }
+
+  void SendMessage(const MessageText& text);
+  // "/D+" turns device ID 10h into 11h, then SendMessage.
+  void SendMessageWithId(MessageText text);
+  // Parameter index 1-10, 19 (part values) or 20-30 (system values).
+  void SendParameter(int index, int part);
+  // System value k 0-10; returns the text it sent.
+  MessageText SendSystemParameter(int k);
+  // Index 12-18 for the part, with the compatible-part message for banks
+  // 124-126 on parts 2-9.
+  void SendChannelParameter(int part, int index);
+  void SendNoteReceiveSwitch(int part, bool on);
+  void SendGsReset();
+  // Test note of a digit key (note digit*12, velocity 100).
+  void SendTestNote(int part, int digit);
+  void SendAllNotesOff(int part);
+  void SendAllNotesOffAllChannels();
+  // Reads the drum block of an open GSD file into drumValues and sends it as
+  // eight drum bulk messages. The caller runs KitCheck first.
+  void SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>, 82>& drumValues);
+
+  // Set by the player issue: sets the player's volume in percent.
+  std::function<void(int percent)> setPlayerVolume;
+  // Set by the player issue: hands bytes to the resident player.
+  std::function<void(const std::vector<uint8_t>& bytes)> sendThroughPlayer;
+
+ private:
+  console::Console& console_;
+  OutputPort& port_;
+  PlayerLink& player_;
+  const ModelView& model_;
+  OptionLookup findOption_;
+  MessageTemplates templates_;
+};
+
+}  // namespace tavlo::midi
