@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tavlo::params {
+
+// What the editing screens need from the program around them: the common key
+// handler of the command loop and the link to the resident player. The app
+// implements it; tests fake it.
+class ScreenHost {
+ public:
+  virtual ~ScreenHost() = default;
+  // Handles a key the screen does not; sets flag to -1 when the screen must
+  // end and leave the key in lastKey for the command loop.
+  virtual void CommonKeys(int& flag) = 0;
+  // The command or screen in force (4 = Part2).
+  virtual int CurrentMode() const = 0;
+  // The resident player's version word, 0 without a player.
+  virtual uint16_t PlayerVersionWord() const { return 0; }
+  // Marks the player monitor's follow-cache entries first..last as not yet seen.
+  virtual void MarkFollowCacheUnseen(int first, int last) {
+    (void)first;
+    (void)last;
+  }
+  // Writes one byte into the player's controller state tables (offset as the
+  // player's table layout gives it).
+  virtual void WritePlayerController(int offset, uint8_t value) {
+    (void)offset;
+    (void)value;
+  }
+};
+
+}  // namespace tavlo::params
