@@ -1,1 +1,42 @@
-int main() { return 0; }
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/HostArguments.h"
+#include "host/Machine.h"
+#include "host/ProgramExit.h"
+
+int main(int argc, char** argv) {
+  using namespace tavlo;
+  const app::HostArguments arguments =
+      app::ParseHostArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!arguments.error.empty()) {
+    std::cerr << "tavlo: " << arguments.error << "\n";
+    return 64;
+  }
+  if (arguments.help) {
+    std::cout << app::HostUsage();
+    return 0;
+  }
+
+  std::unique_ptr<host::Machine> machine;
+  try {
+    machine = std::make_unique<host::Machine>(arguments.machine);
+  } catch (const host::ProgramExit& exit) {
+    return exit.status;
+  }
+  int status = 0;
+  try {
+    app::App program(*machine, arguments.commandLineTail);
+    program.StartUp();
+  } catch (const host::ProgramExit& exit) {
+    status = exit.status;
+  } catch (const std::exception& error) {
+    std::cerr << "tavlo: " << error.what() << "\n";
+    status = 70;
+  }
+  machine->WriteDumps();
+  return status;
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds TAVLO twice (release, and with
+# AddressSanitizer + UBSan) and runs every test in both. The window and JACK
+# tests start their own Xvfb and jackd.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh --test
+jobs=$(nproc)
+status=0
+for preset in release sanitize; do
+  echo "=== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "=== $preset tests"
+  ctest --preset "$preset" -j "$jobs" || status=1
+done
+exit $status

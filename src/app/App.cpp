@@ -1,0 +1,380 @@
+#include "app/App.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/Configuration.h"
+#include "app/MenuLines.h"
+#include "app/Modes.h"
+#include "app/Options.h"
+#include "host/ProgramExit.h"
+#include "midi/DeviceStartUp.h"
+#include "params/ModelFunctions.h"
+#include "params/Part1Screen.h"
+#include "params/Part2Screen.h"
+#include "params/SystemScreen.h"
+
+namespace tavlo::app {
+
+using console::Key;
+using host::Pc98Key;
+
+App::App(host::Machine& machine, const std::string& commandLineTail)
+    : machine_(machine),
+      console_(machine),
+      options_(std::make_unique<Options>(commandLineTail, machine.GetEnv("TAVLO"))),
+      configuration_(std::make_unique<Configuration>(machine.GetEnv("TAVLOINI"))),
+      port_(machine),
+      send_(console_, port_, player_, model_,
+            [this](std::string_view name) { return options_->FindOption(name) != 0; }) {
+  console_.SetWaitHooks(this);
+  systemScreen_ = std::make_unique<params::SystemScreen>(console_, model_, send_, *this);
+  part1Screen_ = std::make_unique<params::Part1Screen>(console_, model_, send_, *this);
+  part2Screen_ = std::make_unique<params::Part2Screen>(console_, model_, send_, *this);
+}
+
+App::~App() = default;
+
+// --- start-up ----------------------------------------------------------------
+
+void App::StartUp() {
+  // The fixed start-up values live in the members' initialisers; the base
+  // path follows the current directory.
+  const std::string directory = machine_.CurrentDirectory();
+  basePath_ = directory + (directory.ends_with('/') ? "TAVLO" : "/TAVLO");
+  model_.currentPart = 1;
+  model_.currentRow = 1;
+
+  if (options_->FindOption("/TN") == 0) PrintUsageText();
+  player_.Detect();
+  midi::DeviceStartUp(console_, port_, player_.Resident(), options_->FindOption("/I3") != 0);
+  RestartFromDefaults();
+  CommandLoop();
+}
+
+void App::PrintUsageText() {
+  std::vector<std::string> lines(21);
+  if (configuration_->GetSectionLines("usage", lines) < 0) {
+    LoadConfigurationOrEnd();  // reports the missing file
+    return;
+  }
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] == '[') break;
+    console_.PrintLine(line);
+  }
+}
+
+void App::LoadConfigurationOrEnd() {
+  ConfigurationTargets targets{model_.names, model_.largeStep, docDefault_, viewerCommand_};
+  targets.appendOptionLine = [this](const std::string& line) { options_->AppendLine(line); };
+  targets.sendMessage = [this](const std::string& text) {
+    if (!player_.Resident()) send_.SendMessageWithId(text);
+  };
+  if (configuration_->LoadConfiguration(targets)) return;
+  console_.Beep();
+  console_.SetColour(console::kWhite);
+  console_.ClearScreen();
+  console_.PrintLine("Error:[TAVLO.INI] File not found.");
+  std::cerr << "Error:[TAVLO.INI] File not found. (" << configuration_->Path() << ")\n";
+  throw host::ProgramExit{255};
+}
+
+void App::RestartFromDefaults() {
+  params::InitParameterModel(model_, send_.Templates());
+  LoadConfigurationOrEnd();
+  params::KitCheck(model_);
+
+  std::optional<std::pair<int, int>> background;
+  if (options_->FindOption("/C:") != 0)
+    background = std::pair{Options::Number(options_->Value(0)), Options::Number(options_->Value(1))};
+  console_.SetUpScreen(options_->FindOption("/C8") != 0, background);
+  console_.ClearScreen();
+
+  model_.partialReserveLimit = 24;
+  if (options_->FindOption("/PR:") != 0) model_.partialReserveLimit = Options::Number(options_->Value(0));
+  model_.PartValueTable[params::Row::PartialReserve][params::kMaximumColumn] =
+      static_cast<int16_t>(model_.partialReserveLimit);
+  model_.displayPattern.fill(' ');
+  model_.systemField = 0;
+  model_.systemWorkingValue = 4;
+
+  noPlayerOrPaused_ = player_.Resident() ? 0 : 1;
+  console_.IoWait();
+  if (options_->FindOption("/N") == 0 && !player_.Resident()) send_.SendGsReset();
+
+  console_.ClearScreen();
+  DrawMainScreen();
+  console_.LastKey() = host::ExtendedKey(static_cast<uint8_t>(Key::F2 - 1000));
+}
+
+// --- main screen -------------------------------------------------------------
+
+void App::DrawMainFrame() {
+  const console::ColourRoles& c = console_.Roles();
+  console_.ClearScreen();
+  if (c.colDim == 0) console_.FilledBox(0, 0, 639, 399, 7);
+  console_.FilledBox(0, 0, 638, 15, 7);
+  console_.DrawPanel(2, 17, 415, 95, c.colShadow, c.colPanel);
+  console_.DrawPanel(2, 96, 637, 384, c.colShadow, c.colPanel);
+  console_.Line(5, 32, 411, 32, c.colLight, 0xAAAA);
+  console_.FilledBox(1, 386, 1 + 637, 386 + 12, c.colBar);
+  console_.Line(1, 386, 1 + 637, 386, 1);
+  console_.FilledBox(308, 386, 308 + 1, 386 + 12, 0);
+  console_.FilledBox(422, 19, 592, 83, 1);
+  console_.FilledBox(420, 16, 590, 80, c.colBar);
+  console_.ResetTextWindow();
+}
+
+void App::DrawMainScreen() {
+  DrawMainFrame();
+  console_.Locate(101);
+  console_.SetColourPair(0, console::kBlue);
+  console_.Print(kTitle);
+  console_.SetColour(console::kCyan);
+  for (int i = 0; i < 5; ++i) {
+    console_.LocateRowColumn(2 + i, 1);
+    console_.Print(kSystemLabels[i]);
+  }
+  params::ShowPart1Header(console_, model_);
+  PrintMenuLine(kMenuLine1);
+  console_.SetColour(console::kWhite);
+  params::ShowPart1Values(console_, model_);
+  model_.partGroup.fill(0);
+}
+
+void App::PrintMenuLine(std::string_view line) {
+  console_.SetColour(console::kYellow);
+  console_.Locate(2502);
+  console_.Print(line);
+}
+
+// The channel column of the part table: channel + 1, or " -" when off.
+void App::PrintChannel(int part, int colour, int background) {
+  if (background >= 0)
+    console_.SetColourPair(colour, background);
+  else
+    console_.SetColour(colour);
+  console_.LocateRowColumn(8 + part, 2);
+  const int channel = model_.Channel(part);
+  if (channel >= params::Row::ChannelOff)
+    console_.Print(" -");
+  else
+    console_.PrintUsing("##", channel + 1);
+}
+
+// --- command loop ------------------------------------------------------------
+
+void App::CommandLoop() {
+  const console::ColourRoles& roles = console_.Roles();
+  for (;;) {
+    console_.FilledBox(248, 130, 248 + 26, 130 + 252, roles.colPanel);
+    console_.FilledBox(6, 272, 6 + 592, 272 + 15, roles.colRhythm);
+    console_.HideCursor();
+
+    const int code = console::Console::KeyCode(console_.LastKey());
+    if (code == Key::Tab) {
+      currentMode_ = NextScreenMode(currentMode_, false);
+    } else if (const int mode = ModeOfKey(code); mode != 0) {
+      if (IsPopupMode(mode)) previousMode_ = currentMode_;
+      currentMode_ = mode;
+    }
+
+    switch (currentMode_) {
+      case Mode::All:
+        systemScreen_->Run();
+        break;
+      case Mode::Part1:
+        part1Screen_->Run();
+        break;
+      case Mode::Part2:
+        part2Screen_->Run();
+        break;
+      case Mode::Credits:
+        ShowCredits();
+        ReturnToPreviousScreen();
+        break;
+      case Mode::Reset:
+        send_.SendGsReset();
+        RestartFromDefaults();
+        continue;  // no beep after a reset
+      case Mode::End:
+        EndProgram();
+        break;
+      default:
+        // Commands whose screens are not built yet: the common keys work.
+        WaitInPlaceholder();
+        break;
+    }
+    console_.Beep();
+  }
+}
+
+void App::WaitInPlaceholder() {
+  std::string pending;
+  int flag = 100;
+  while (flag != -1) {
+    console_.WaitKey(pending);
+    flag = 100;
+    CommonKeys(flag);
+  }
+}
+
+void App::ReturnToPreviousScreen() {
+  if (previousMode_ == Mode::Display) params::ShowPart2Header(console_, model_, *this);
+  console_.LastKey() = host::ExtendedKey(static_cast<uint8_t>(ReturnKeyCode(previousMode_) - 1000));
+}
+
+void App::ShowCredits() {
+  static constexpr std::string_view kLines[3] = {
+      "   TAVLO  GS sound module editor Version2.00",
+      "        ****     Hit Any Key     ***        ",
+      "   Shape every sound live, by ear and keys  ",
+  };
+  console_.SaveTextPage();
+  console_.SetColourPair(0, console::kCyan);
+  for (int i = 0; i < 3; ++i) {
+    console_.LocateRowColumn(11 + i, 16);
+    console_.Print(kLines[i]);
+  }
+  const console::ColourRoles& roles = console_.Roles();
+  console_.DrawPanel(118, 158, 473, 209, roles.colDesk, roles.colShadow);
+  console_.Sleep(6);
+  console_.ReadKeyNoWait();  // the key that ended the wait
+  console_.RestoreTextPage();
+  console_.FilledBox(118, 158, 473, 209, roles.colPanel);
+}
+
+// End: the confirmation and the offer to save come with the exit command;
+// until then End silences the module and ends the program.
+void App::EndProgram() {
+  if (!player_.Resident()) send_.SendAllNotesOffAllChannels();
+  console_.SetColour(console::kWhite);
+  throw host::ProgramExit{0};
+}
+
+void App::CloseRequested() {
+  machine_.ClearCloseRequest();
+  EndProgram();
+}
+
+// --- common keys -------------------------------------------------------------
+
+void App::CommonKeys(int& flag) {
+  std::string& lastKey = console_.LastKey();
+  if (lastKey.size() == 1 && lastKey[0] >= 'a' && lastKey[0] <= 'z')
+    lastKey[0] = static_cast<char>(lastKey[0] - 'a' + 'A');
+  console_.ResetViewport();
+  const int code = console::Console::KeyCode(lastKey);
+  const int part = model_.currentPart;
+  const bool channelOn = model_.Channel(part) < params::Row::ChannelOff;
+
+  if (code >= Key::F1 && code <= Key::F10) {
+    if (console_.Held(Pc98Key::Xfer)) {
+      if (code >= Key::F6 && code <= Key::F9) {
+        model_.pedalSelect = code - Key::F6;
+        console_.SetColour(console::kMagenta);
+        console_.Locate(2527);
+        console_.Print(kPedalNames[model_.pedalSelect]);
+      }
+    } else {
+      flag = -1;
+    }
+    return;
+  }
+  switch (code) {
+    case Key::ShiftF1: case Key::ShiftF1 + 2: case Key::ShiftF1 + 3: case Key::ShiftF1 + 5:
+    case Key::ShiftF1 + 6: case Key::ShiftF1 + 7: case Key::ShiftF10: case Key::Tab:
+      flag = -1;
+      return;
+    case Key::Esc:
+      return;  // pausing the resident player's song comes with the player link
+    case Key::Help:
+      return;  // the command pop-up comes with the exit and shell commands
+    case Key::Space:
+      if (channelOn) send_.SendAllNotesOff(part);
+      PrintChannel(part, console::kCyan);
+      PrintMenuLine(kMenuLine1);
+      return;
+    case Key::Return:
+      model_.partGroup[part] = (model_.partGroup[part] + 1) % 3;
+      SetPartButton(part);
+      return;
+    case Key::Ins:
+    case Key::Del: {
+      const bool on = code == Key::Ins;
+      send_.SendNoteReceiveSwitch(part, on);
+      const int group = model_.partGroup[part];
+      for (int p = 1; p <= params::kParts; ++p)
+        if (p == part || (group != 0 && model_.partGroup[p] == group)) MarkNoteReceive(p, on);
+      return;
+    }
+    case '{':
+    case '}': {
+      const int channel = model_.Channel(part) + (code == '{' ? 1 : -1);
+      if (channel < 0 || channel > params::Row::ChannelOff) {
+        console_.Beep();
+        return;
+      }
+      model_.Value(params::Row::Channel, part) = static_cast<int16_t>(channel);
+      PrintChannel(part, console::kCyan);
+      send_.SendParameter(params::Row::Channel, part);
+      return;
+    }
+    case Key::ShiftHomeClr:
+      if (noPlayerOrPaused_ == 1) {
+        console_.SetColour(console::kWhite);
+        console_.ClearScreen();
+        throw host::ProgramExit{2};
+      }
+      return;
+    default:
+      break;
+  }
+  if (code >= '1' && code <= '9') {
+    const int digit = code - '0';
+    if (flag != 0) {
+      console_.SetColour(console::kBlue);
+      console_.LocateRowColumn(8 + part, 78);
+      console_.Print(std::string(1, static_cast<char>(code)));
+      PrintChannel(part, 0, console::kCyan);
+    }
+    model_.SetSampleBase(part, digit * 12);
+    if (channelOn) send_.SendTestNote(part, digit);
+  }
+}
+
+void App::SetPartButton(int part) {
+  const console::ColourRoles& roles = console_.Roles();
+  const int y = 16 * part + 113;
+  switch (model_.partGroup[part]) {
+    case 0:
+      console_.FilledBox(603, y, 603 + 31, y + 13, roles.colPanel);
+      break;
+    case 1:
+      console_.DrawPanel(603, y, 634, 16 * part + 126, roles.colShadow, roles.colGroupA);
+      break;
+    default:
+      console_.DrawPanel(603, y, 634, 16 * part + 126, roles.colShadow, roles.colGroupB);
+      break;
+  }
+}
+
+void App::MarkNoteReceive(int part, bool on) {
+  const console::ColourRoles& roles = console_.Roles();
+  const int y = 16 * part + 113;
+  const int colour = on ? (part == 10 ? roles.colRhythm : roles.colPanel) : roles.colMark;
+  console_.FilledBox(7, y, 7 + 15, y + 13, colour);
+}
+
+// --- keyboard instrument -------------------------------------------------------
+
+void App::PlayKeyboard(std::string& lastKey) {
+  (void)lastKey;
+  if (model_.Channel(model_.currentPart) >= params::Row::ChannelOff) return;
+  if (console_.Changed(Pc98Key::Shift))
+    PrintMenuLine(console_.Held(Pc98Key::Shift) ? kMenuLine2 : kMenuLine1);
+  if (console_.Changed(Pc98Key::Xfer))
+    PrintMenuLine(console_.Held(Pc98Key::Xfer) ? kMenuLine3 : kMenuLine1);
+}
+
+}  // namespace tavlo::app

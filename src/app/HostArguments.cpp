@@ -1,0 +1,104 @@
+#include "app/HostArguments.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace tavlo::app {
+namespace {
+
+// "--name=value" or "--name value"; advances i past what it took.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
+               std::string& value, std::string& error) {
+  const std::string& a = args[i];
+  if (a == name) {
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (a.rfind(name + "=", 0) == 0) {
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+HostArguments ParseHostArguments(const std::vector<std::string>& args) {
+  HostArguments result;
+  std::vector<std::string> switches;
+  for (size_t i = 0; i < args.size() && result.error.empty(); ++i) {
+    const std::string& a = args[i];
+    std::string value;
+    if (a == "--headless") {
+      result.machine.frontend = host::FrontendKind::Headless;
+    } else if (a == "--help" || a == "-h") {
+      result.help = true;
+    } else if (a == "--list-outputs") {
+      result.listOutputs = true;
+    } else if (TakeValue(args, i, "--keys", value, result.error)) {
+      result.machine.keyScript = result.machine.keyScript.value_or("") + " " + value;
+    } else if (TakeValue(args, i, "--keys-file", value, result.error)) {
+      std::ifstream in(value, std::ios::binary);
+      if (!in) {
+        result.error = "cannot read key script file " + value;
+        break;
+      }
+      std::ostringstream text;
+      text << in.rdbuf();
+      result.machine.keyScript = result.machine.keyScript.value_or("") + " " + text.str();
+    } else if (TakeValue(args, i, "--dump-text", value, result.error)) {
+      result.machine.dumpTextPath = value;
+    } else if (TakeValue(args, i, "--screenshot", value, result.error)) {
+      result.machine.screenshotPath = value;
+    } else if (TakeValue(args, i, "--scale", value, result.error)) {
+      try {
+        result.machine.scale = std::stoi(value);
+      } catch (...) {
+        result.error = "bad --scale value " + value;
+      }
+      if (result.machine.scale < 0 || result.machine.scale > 16) result.error = "bad --scale value " + value;
+    } else if (TakeValue(args, i, "--mpu", value, result.error)) {
+      result.mpuOutput = value;
+    } else if (TakeValue(args, i, "--serial", value, result.error)) {
+      result.serialOutput = value;
+    } else if (TakeValue(args, i, "--sb", value, result.error)) {
+      result.sbOutput = value;
+    } else if (a.rfind("--", 0) == 0) {
+      result.error = "unknown option " + a + " (see --help)";
+    } else {
+      switches.push_back(a);
+    }
+  }
+  for (size_t i = 0; i < switches.size(); ++i)
+    result.commandLineTail += (i ? " " : "") + switches[i];
+  return result;
+}
+
+std::string HostUsage() {
+  return R"(Usage: tavlo [host options] [switches]
+
+Host options:
+  --headless            run without a window (for scripts and tests)
+  --keys "SCRIPT"       feed keys to the program (see README, "Script mode")
+  --keys-file FILE      read the key script from FILE
+  --dump-text FILE      at the end, write the text screen and attributes to FILE
+  --screenshot FILE     at the end, write the 640x400 screen to FILE (PNG)
+  --scale N             window scale (default: the largest that fits)
+  --mpu=OUTPUT          output of the MPU-401 board
+  --serial=OUTPUT       output of the RS-232C port
+  --sb=OUTPUT           output of the Sound Blaster MIDI interface
+  --list-outputs        list the MIDI outputs there are, and end
+  --help                this text
+
+OUTPUT: none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |
+        jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]
+
+Switches: /PR:n /N /TN /I3 /C8 /C:a b /D+ /W:n /E /S:digits /DEFD /MEXD
+)";
+}
+
+}  // namespace tavlo::app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/Machine.h"
+
+namespace tavlo::app {
+
+// The command line split into the host's options and the program's own
+// switch text.
+struct HostArguments {
+  host::MachineOptions machine;
+  std::string mpuOutput, serialOutput, sbOutput;  // empty: the default
+  bool listOutputs = false;
+  bool help = false;
+  std::string commandLineTail;  // the switches, joined by spaces
+  std::string error;            // set when the command line cannot be used
+};
+
+HostArguments ParseHostArguments(const std::vector<std::string>& arguments);
+std::string HostUsage();
+
+}  // namespace tavlo::app
