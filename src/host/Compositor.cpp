@@ -39,16 +39,17 @@ void Compose(const TextPlane& text, const GraphicsPlane& graphics, const Font& f
       const TextCell& cell = text.At(row, column);
       if (column + 1 < kTextColumns && IsLeadByte(cell.character) &&
           IsTrailByte(text.At(row, column + 1).character)) {
+        // A pair the font has no glyph for shows as two blank cells rather
+        // than a stray trail-byte character.
         const TextCell& next = text.At(row, column + 1);
-        if (const Font::FullGlyph* glyph = font.FullWidth(cell.character, next.character)) {
-          for (int line = 0; line < 16; ++line) {
-            paint(row, column, line, static_cast<uint8_t>((*glyph)[line] >> 8), cell.attribute);
-            paint(row, column + 1, line, static_cast<uint8_t>((*glyph)[line] & 0xFF),
-                  next.attribute);
-          }
-          ++column;
-          continue;
+        const Font::FullGlyph* glyph = font.FullWidth(cell.character, next.character);
+        for (int line = 0; line < 16; ++line) {
+          const uint16_t bits = glyph ? (*glyph)[line] : 0;
+          paint(row, column, line, static_cast<uint8_t>(bits >> 8), cell.attribute);
+          paint(row, column + 1, line, static_cast<uint8_t>(bits & 0xFF), next.attribute);
         }
+        ++column;
+        continue;
       }
       const Font::HalfGlyph& glyph = font.HalfWidth(cell.character);
       for (int line = 0; line < 16; ++line) paint(row, column, line, glyph[line], cell.attribute);
