@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/Console.h"
 #include "midi/MessageText.h"
@@ -21,10 +23,11 @@ class SendPath {
  public:
   using OptionLookup = std::function<bool(std::string_view name)>;
 
-  SendPath(console::Console& console, OutputPort& port, PlayerLink& player,
-           const ModelView& model, OptionLookup findOption);
+  SendPath(console::Console& console, OutputPort& port, PlayerLink& player, const ModelView& model,
+           OptionLookup findOption);
 
   MessageTemplates& Templates() { return templates_; }
+  const MessageTemplates& Templates() const { return templates_; }
 
   void SendMessage(const MessageText& text);
   // "/D+" turns device ID 10h into 11h, then SendMessage.
@@ -42,9 +45,14 @@ class SendPath {
   void SendTestNote(int part, int digit);
   void SendAllNotesOff(int part);
   void SendAllNotesOffAllChannels();
+  // Bytes through BytesToText and SendMessage (no device-ID change).
+  void SendBytes(std::span<const uint8_t> bytes);
   // Reads the drum block of an open GSD file into drumValues and sends it as
-  // eight drum bulk messages. The caller runs KitCheck first.
-  void SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>, 82>& drumValues);
+  // eight drum bulk messages. The caller runs KitCheck first. A file that
+  // ends inside the block leaves the notes it does not hold as they were;
+  // the messages are always built from whole, valid values. Returns the
+  // number of block bytes the file supplied (0-328).
+  int SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>, 82>& drumValues);
 
   // Set by the player issue: sets the player's volume in percent.
   std::function<void(int percent)> setPlayerVolume;

@@ -1,0 +1,240 @@
+#include "midi/SendPath.h"
+
+#include <utility>
+
+namespace tavlo::midi {
+
+namespace {
+
+constexpr int kStatusRowWidth = 68;  // texts this long (23 bytes) are not echoed
+constexpr int kSystemBase = 20;
+constexpr int kMasterVolume = 30;
+constexpr int kReceiveChannel = 19;
+constexpr int kProgram = 12;
+constexpr int kBank = 17;
+constexpr int kBendRange = 18;
+constexpr int kChannelOff = 16;
+constexpr int kParts = 16;
+
+constexpr std::string_view kNoteReceiveHead = "F0 41 10 42 12 40 10 08 ";
+constexpr std::string_view kTailOn = "01 cs F7 ";
+constexpr std::string_view kTailOff = "00 cs F7 ";
+
+// Drum block of a GSD file: 82 notes x level, pan, reverb, chorus.
+constexpr std::streamoff kDrumBlockOffset = 2006;
+constexpr int kDrumBlockNotes = 82;
+constexpr int kDrumBlockParameters = 4;
+constexpr std::array<uint8_t, 8> kDrumBulkAddress = {0x02, 0x03, 0x06, 0x07,
+                                                     0x08, 0x09, 0x0A, 0x0B};
+constexpr int kLowerHalfNotes = 37;     // notes 27-63
+constexpr int kLeadingZeroBytes = 54;   // notes 0-26
+constexpr int kTrailingZeroBytes = 38;  // notes 109-127
+
+bool ValidPart(int part) { return part >= 1 && part <= kParts; }
+
+char ChannelDigit(int channel) { return "0123456789ABCDEF"[channel & 0x0F]; }
+
+}  // namespace
+
+SendPath::SendPath(console::Console& console, OutputPort& port, PlayerLink& player,
+                   const ModelView& model, OptionLookup findOption)
+    : console_(console),
+      port_(port),
+      player_(player),
+      model_(model),
+      findOption_(std::move(findOption)) {
+  templates_.Load();
+}
+
+void SendPath::SendMessage(const MessageText& text) {
+  console_.SetColour(console::kGreen);
+  console_.LocateRowColumn(25, 2);
+  if (text.size() < kStatusRowWidth) {
+    console_.Print("HexDump:");
+    console_.Print(text);
+    console_.Print(std::string(kStatusRowWidth - text.size(), ' '));
+  }
+
+  if (player_.TakesMessages()) {
+    if (sendThroughPlayer) sendThroughPlayer(TextToBytes(text));
+    return;
+  }
+  std::string_view rest = text;
+  while (rest.size() > 2 && !port_.OutputNotReady) {
+    // WriteByte keeps offering the byte until it is taken, or gives up on a
+    // dead interface and marks the output not ready, which ends the message.
+    port_.WriteByte(static_cast<uint8_t>(HexByteAt(rest, 1)));
+    rest.remove_prefix(3);
+  }
+}
+
+void SendPath::SendMessageWithId(MessageText text) {
+  if (findOption_ && findOption_("/D+") && text.size() >= 8) text.replace(6, 2, "11");
+  SendMessage(text);
+}
+
+void SendPath::SendBytes(std::span<const uint8_t> bytes) { SendMessage(BytesToText(bytes)); }
+
+void SendPath::SendParameter(int index, int part) {
+  const bool partValue = (index >= 1 && index <= 10) || index == kReceiveChannel;
+  const bool systemValue = index >= kSystemBase && index <= kMasterVolume;
+  if (!partValue && !systemValue) return;  // 11 and the channel messages have their own senders
+  std::string& entry = templates_.entries[static_cast<size_t>(index)];
+  int value = 0;
+  if (partValue) {
+    if (!ValidPart(part)) return;
+    entry[1] = templates_.BlockDigit(part);
+    value = model_.PartValue(index, part);
+  } else {
+    value = model_.SystemValue(index - kSystemBase);
+    if (index == kMasterVolume && player_.TakesMessages()) {
+      const int percent = 100 * value / 127;
+      console_.LocateRowColumn(2, 22);
+      console_.SetColour(console::kMagenta);
+      console_.PrintUsing("(###)", percent);
+      if (setPlayerVolume) setPlayerVolume(percent);
+      return;
+    }
+  }
+  const int sum = 0x40 + HexByteAt(entry, 1) + HexByteAt(entry, 4) + value;
+  SendMessageWithId(templates_.entries[0] + entry + HexPair(value) +
+                    HexPair(ExclusiveChecksum(sum)) + "F7 ");
+}
+
+MessageText SendPath::SendSystemParameter(int k) {
+  if (k < 0 || k > 10) return {};
+  const std::string& entry = templates_.entries[static_cast<size_t>(kSystemBase + k)];
+  const int value = model_.SystemValue(k);
+  const int sum = 0x40 + HexByteAt(entry, 1) + HexByteAt(entry, 4) + value;
+  MessageText text =
+      templates_.entries[0] + entry + HexPair(value) + HexPair(ExclusiveChecksum(sum)) + "F7 ";
+  SendMessageWithId(text);
+  return text;
+}
+
+void SendPath::SendChannelParameter(int part, int index) {
+  if (!ValidPart(part) || index < kProgram || index > kBendRange) return;
+  const int channel = model_.PartValue(kReceiveChannel, part);
+  if (channel < 0 || channel >= kChannelOff || model_.PortBSelected()) return;
+
+  // Parts 2-9 double as the compatible parts of the module: banks 124-126
+  // switch them on (125: on this channel) before the bank select.
+  if (index == kBank && part >= 2 && part <= 9) {
+    const int bank = model_.PartValue(kBank, part);
+    if (bank == 124 || bank == 125 || bank == 126) {
+      const int data = bank == 125 ? channel : 0x10;
+      const int address = part + 11;
+      const std::array<uint8_t, 11> bytes = {
+          0xF0,
+          0x41,
+          0x10,
+          0x16,
+          0x12,
+          0x10,
+          0x00,
+          static_cast<uint8_t>(address),
+          static_cast<uint8_t>(data),
+          static_cast<uint8_t>(ExclusiveChecksum(0x10 + 0x00 + address + data)),
+          0xF7};
+      SendBytes(bytes);
+    }
+  }
+
+  std::string text = templates_.entries[static_cast<size_t>(index)];
+  text[1] = ChannelDigit(channel);
+  const size_t valuePosition = index == kProgram ? 4 : index == kBendRange ? 19 : 7;
+  text.replace(valuePosition - 1, 3, HexPair(model_.PartValue(index, part)));
+  if (index == kBank) {
+    text[10] = ChannelDigit(channel);
+    text.replace(12, 3, HexPair(model_.PartValue(kProgram, part)));
+  }
+  SendMessage(text);
+}
+
+void SendPath::SendNoteReceiveSwitch(int part, bool on) {
+  if (!ValidPart(part)) return;
+  const int group = model_.PartGroup(part);
+  for (int target = 1; target <= kParts; ++target) {
+    const bool isTarget = group == 0 ? target == part : model_.PartGroup(target) == group;
+    if (!isTarget) continue;
+    MessageText text = std::string(kNoteReceiveHead) + std::string(on ? kTailOn : kTailOff);
+    const char digit = templates_.BlockDigit(target);
+    text[19] = digit;
+    const int block = HexByteAt(std::string{'0', digit}, 1);
+    text.replace(27, 3, HexPair(ExclusiveChecksum(block + (on ? 0x59 : 0x58))));
+    SendMessageWithId(text);
+  }
+}
+
+void SendPath::SendGsReset() { SendMessageWithId(BytesToText(kGsReset)); }
+
+void SendPath::SendTestNote(int part, int digit) {
+  if (!ValidPart(part) || digit < 1 || digit > 9) return;
+  const int channel = model_.PartValue(kReceiveChannel, part);
+  if (channel < 0 || channel >= kChannelOff) return;
+  const std::array<uint8_t, 3> bytes = {static_cast<uint8_t>(0x90 + channel),
+                                        static_cast<uint8_t>(digit * 12), 0x64};
+  SendBytes(bytes);
+}
+
+void SendPath::SendAllNotesOff(int part) {
+  if (!ValidPart(part)) return;
+  const int channel = model_.PartValue(kReceiveChannel, part);
+  if (channel < 0 || channel >= kChannelOff) return;
+  const std::array<uint8_t, 3> bytes = {static_cast<uint8_t>(0xB0 + channel), 0x7B, 0x00};
+  SendBytes(bytes);
+}
+
+void SendPath::SendAllNotesOffAllChannels() {
+  for (int channel = 0; channel < 16; ++channel) {
+    const std::array<uint8_t, 3> bytes = {static_cast<uint8_t>(0xB0 + channel), 0x7B, 0x00};
+    SendBytes(bytes);
+  }
+}
+
+int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>, 82>& drumValues) {
+  // Read the whole block first; a short file supplies only its leading notes.
+  std::array<char, kDrumBlockNotes * kDrumBlockParameters> block{};
+  int got = 0;
+  file.clear();
+  if (file.seekg(kDrumBlockOffset)) {
+    file.read(block.data(), static_cast<std::streamsize>(block.size()));
+    got = static_cast<int>(file.gcount());
+  }
+  file.clear();  // the caller still closes or reuses the stream
+  for (int i = 0; i < got; ++i)
+    drumValues[static_cast<size_t>(i / kDrumBlockParameters)]
+              [static_cast<size_t>(i % kDrumBlockParameters)] =
+                  static_cast<uint8_t>(block[static_cast<size_t>(i)]);
+
+  const std::string header = templates_.entries[0].substr(0, 15);  // "F0 41 10 42 12 "
+  for (int j = 0; j < kDrumBlockParameters; ++j) {
+    for (int half = 0; half < 2; ++half) {
+      std::vector<uint8_t> bytes = {0x49, kDrumBulkAddress[static_cast<size_t>(2 * j + half)],
+                                    0x00};
+      const auto addNibbles = [&](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+          const uint8_t b = drumValues[static_cast<size_t>(i)][static_cast<size_t>(j)];
+          bytes.push_back(static_cast<uint8_t>(b >> 4));
+          bytes.push_back(static_cast<uint8_t>(b & 0x0F));
+        }
+      };
+      if (half == 0) {
+        bytes.insert(bytes.end(), kLeadingZeroBytes, 0);
+        addNibbles(0, kLowerHalfNotes - 1);
+      } else {
+        addNibbles(kLowerHalfNotes, kDrumBlockNotes - 1);
+        bytes.insert(bytes.end(), kTrailingZeroBytes, 0);
+      }
+      int sum = 0;
+      for (const uint8_t b : bytes) sum += b;
+      bytes.push_back(static_cast<uint8_t>(ExclusiveChecksum(sum)));
+      bytes.push_back(0xF7);
+      SendMessageWithId(header + BytesToText(bytes));
+      console_.IoWait();
+    }
+  }
+  return got;
+}
+
+}  // namespace tavlo::midi

@@ -1,0 +1,64 @@
+#include "params/ModelOperations.h"
+
+#include "host/Pc98Key.h"
+
+namespace tavlo::params {
+
+int StepSize(const ParameterModel& model, const console::Console& console) {
+  return console.Held(host::Pc98Key::Shift) ? model.largeStep : 1;
+}
+
+int StepPartValue(const ParameterModel& model, console::Console& console, int part, int row,
+                  int delta) {
+  const int value = model.Value(row, part);
+  if (row > Row::PartialReserve && model.Channel(part) == Row::ChannelOff) {
+    console.Beep();
+    return value;
+  }
+  const int v = value + delta;
+  const int maximum = model.Value(row, kMaximumColumn);
+  int result = v;
+  if (v > maximum) {
+    console.Beep();
+    result = maximum;
+  } else if (v < 0) {
+    console.Beep();
+    result = 0;
+  }
+  if (row < Row::VelocityDepth && v < kLowestEnvelopeValue) {
+    console.Beep();
+    result = kLowestEnvelopeValue;
+  }
+  return result;
+}
+
+int StepPartValue(const ParameterModel& model, console::Console& console, int delta) {
+  return StepPartValue(model, console, model.currentPart, model.currentRow, delta);
+}
+
+bool PartialReserveAllowed(const ParameterModel& model) {
+  int sum = 0;
+  for (int part = 1; part <= kParts; ++part) sum += model.Value(Row::PartialReserve, part);
+  return sum <= model.partialReserveLimit;
+}
+
+bool PartialReserveExceeds(const ParameterModel& model, int part, int value) {
+  int sum = value;
+  for (int p = 1; p <= kParts; ++p)
+    if (p != part) sum += model.Value(Row::PartialReserve, p);
+  return sum > model.partialReserveLimit;
+}
+
+void MacroFollowUp(ParameterModel& model, int field) {
+  if (field != kReverbMacro && field != kChorusMacro) return;
+  const int macro = model.SystemValues[field];
+  if (macro < 0 || macro >= kMacros) return;
+  const int firstRow = field == kReverbMacro ? 1 : 4;
+  for (int row = firstRow; row < firstRow + 3; ++row)
+    model.SystemValues[MacroDefaults[row - 1].systemValue] =
+        static_cast<int16_t>(MacroDefault(row, macro));
+  const int level = field == kReverbMacro ? 2 : 6;
+  model.SystemValues[level] = 64;
+}
+
+}  // namespace tavlo::params
