@@ -1,5 +1,6 @@
 #include "host/KeyScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <unordered_map>
@@ -8,6 +9,8 @@
 
 namespace tavlo::host {
 namespace {
+
+constexpr uint64_t kLongestWaitMilliseconds = 1'000'000'000'000;
 
 struct NamedKey {
   std::string text;
@@ -20,8 +23,8 @@ const std::unordered_map<std::string, NamedKey>& NamedKeys() {
     for (int n = 1; n <= 10; ++n) {
       const auto key = static_cast<Pc98Key>(static_cast<int>(Pc98Key::F1) + n - 1);
       k["F" + std::to_string(n)] = {ExtendedKey(static_cast<uint8_t>(KeyCodes::F1 + n - 1)), key};
-      k["S-F" + std::to_string(n)] = {
-          ExtendedKey(static_cast<uint8_t>(KeyCodes::ShiftF1 + n - 1)), key};
+      k["S-F" + std::to_string(n)] = {ExtendedKey(static_cast<uint8_t>(KeyCodes::ShiftF1 + n - 1)),
+                                      key};
     }
     k["VF1"] = {ExtendedKey(KeyCodes::Vf1), Pc98Key::Vf1};
     k["VF2"] = {ExtendedKey(KeyCodes::Vf2), Pc98Key::Vf2};
@@ -51,7 +54,8 @@ const std::unordered_map<std::string, NamedKey>& NamedKeys() {
 // The key that types a character, by its position on the PC-9801 keyboard.
 std::optional<Pc98Key> KeyOfCharacter(char c) {
   const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (u >= '1' && u <= '9') return static_cast<Pc98Key>(static_cast<int>(Pc98Key::Digit1) + u - '1');
+  if (u >= '1' && u <= '9')
+    return static_cast<Pc98Key>(static_cast<int>(Pc98Key::Digit1) + u - '1');
   static const std::string kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   static const Pc98Key kRowStart[] = {Pc98Key::Q, Pc98Key::A, Pc98Key::Z};
   for (int r = 0; r < 3; ++r) {
@@ -60,30 +64,65 @@ std::optional<Pc98Key> KeyOfCharacter(char c) {
       return static_cast<Pc98Key>(static_cast<int>(kRowStart[r]) + static_cast<int>(pos));
   }
   switch (u) {
-    case '0': return Pc98Key::Digit0;
-    case '-': case '=': return Pc98Key::Minus;
-    case '^': case '~': return Pc98Key::Caret;
-    case '\\': case '|': return Pc98Key::Yen;
-    case '@': case '`': return Pc98Key::At;
-    case '[': case '{': return Pc98Key::LeftBracket;
-    case ']': case '}': return Pc98Key::RightBracket;
-    case ';': case '+': return Pc98Key::Semicolon;
-    case ':': case '*': return Pc98Key::Colon;
-    case ',': case '<': return Pc98Key::Comma;
-    case '.': case '>': return Pc98Key::Period;
-    case '/': case '?': return Pc98Key::Slash;
-    case '_': return Pc98Key::Underscore;
-    case ' ': return Pc98Key::Space;
-    case '!': return Pc98Key::Digit1;
-    case '"': return Pc98Key::Digit2;
-    case '#': return Pc98Key::Digit3;
-    case '$': return Pc98Key::Digit4;
-    case '%': return Pc98Key::Digit5;
-    case '&': return Pc98Key::Digit6;
-    case '\'': return Pc98Key::Digit7;
-    case '(': return Pc98Key::Digit8;
-    case ')': return Pc98Key::Digit9;
-    default: return std::nullopt;
+    case '0':
+      return Pc98Key::Digit0;
+    case '-':
+    case '=':
+      return Pc98Key::Minus;
+    case '^':
+    case '~':
+      return Pc98Key::Caret;
+    case '\\':
+    case '|':
+      return Pc98Key::Yen;
+    case '@':
+    case '`':
+      return Pc98Key::At;
+    case '[':
+    case '{':
+      return Pc98Key::LeftBracket;
+    case ']':
+    case '}':
+      return Pc98Key::RightBracket;
+    case ';':
+    case '+':
+      return Pc98Key::Semicolon;
+    case ':':
+    case '*':
+      return Pc98Key::Colon;
+    case ',':
+    case '<':
+      return Pc98Key::Comma;
+    case '.':
+    case '>':
+      return Pc98Key::Period;
+    case '/':
+    case '?':
+      return Pc98Key::Slash;
+    case '_':
+      return Pc98Key::Underscore;
+    case ' ':
+      return Pc98Key::Space;
+    case '!':
+      return Pc98Key::Digit1;
+    case '"':
+      return Pc98Key::Digit2;
+    case '#':
+      return Pc98Key::Digit3;
+    case '$':
+      return Pc98Key::Digit4;
+    case '%':
+      return Pc98Key::Digit5;
+    case '&':
+      return Pc98Key::Digit6;
+    case '\'':
+      return Pc98Key::Digit7;
+    case '(':
+      return Pc98Key::Digit8;
+    case ')':
+      return Pc98Key::Digit9;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -169,13 +208,15 @@ std::optional<std::vector<ScriptToken>> ParseKeyScript(const std::string& script
         error = "bad wait in key script: " + word;
         return std::nullopt;
       }
+      // Longer than anyone waits, and small enough to stay clear of overflow.
+      ms = std::min<uint64_t>(ms, kLongestWaitMilliseconds);
       tokens.push_back({ScriptToken::Kind::Wait, {}, std::nullopt, ms});
       continue;
     }
     if ((word[0] == '+' || word[0] == '-') && word.size() > 1) {
       if (auto key = HeldKeyByName(word.substr(1))) {
-        tokens.push_back({word[0] == '+' ? ScriptToken::Kind::Press : ScriptToken::Kind::Release,
-                          {}, key, 0});
+        tokens.push_back(
+            {word[0] == '+' ? ScriptToken::Kind::Press : ScriptToken::Kind::Release, {}, key, 0});
         continue;
       }
     }
@@ -197,34 +238,41 @@ std::string KeyScriptPlayer::ReadKey() {
     if (clock_.Microseconds() < *waitUntil_) return {};
     waitUntil_.reset();
   }
-  while (next_ < tokens_.size()) {
-    const ScriptToken& t = tokens_[next_++];
-    // Reaching the next token ends the hold of the key tapped before.
-    if (tapped_) {
-      matrix_.Set(*tapped_, false);
-      tapped_.reset();
-    }
-    switch (t.kind) {
-      case ScriptToken::Kind::Press:
+  // Reaching the next token, or the end of the script, ends the hold of the
+  // key tapped before. When that token taps the same key again (or there is
+  // none), this read only lets the key go, so the program's next matrix scan
+  // sees it released: otherwise "DD" would be one long press, and the end of
+  // a script would leave its last key held for good.
+  if (tapped_) {
+    const Pc98Key released = *tapped_;
+    matrix_.Set(released, false);
+    tapped_.reset();
+    if (next_ >= tokens_.size()) return {};
+    const ScriptToken& coming = tokens_[next_];
+    if (coming.kind == ScriptToken::Kind::Key && coming.key == released) return {};
+  }
+  if (next_ >= tokens_.size()) return {};
+  const ScriptToken& t = tokens_[next_++];
+  switch (t.kind) {
+    case ScriptToken::Kind::Press:
+      matrix_.Set(*t.key, true);
+      return {};
+    case ScriptToken::Kind::Release:
+      matrix_.Set(*t.key, false);
+      return {};
+    case ScriptToken::Kind::Wait:
+      waitUntil_ = clock_.Microseconds() + t.milliseconds * 1000;
+      return {};
+    case ScriptToken::Kind::Key:
+      if (t.key && !matrix_.Held(*t.key)) {
         matrix_.Set(*t.key, true);
-        return {};
-      case ScriptToken::Kind::Release:
-        matrix_.Set(*t.key, false);
-        return {};
-      case ScriptToken::Kind::Wait:
-        waitUntil_ = clock_.Microseconds() + t.milliseconds * 1000;
-        return {};
-      case ScriptToken::Kind::Key:
-        if (t.key && !matrix_.Held(*t.key)) {
-          matrix_.Set(*t.key, true);
-          tapped_ = t.key;
-        }
-        return t.text;
-    }
+        tapped_ = t.key;
+      }
+      return t.text;
   }
   return {};
 }
 
-bool KeyScriptPlayer::UsedUp() const { return next_ >= tokens_.size() && !waitUntil_; }
+bool KeyScriptPlayer::UsedUp() const { return next_ >= tokens_.size() && !waitUntil_ && !tapped_; }
 
 }  // namespace tavlo::host

@@ -15,20 +15,24 @@ class Clock;
 struct ScriptToken {
   enum class Kind { Key, Press, Release, Wait };
   Kind kind = Kind::Key;
-  std::string text;                   // Key: the key text delivered to the stream
-  std::optional<Pc98Key> key;         // Key: the key held while it is current; Press/Release
-  uint64_t milliseconds = 0;          // Wait
+  std::string text;            // Key: the key text delivered to the stream
+  std::optional<Pc98Key> key;  // Key: the key held while it is current; Press/Release
+  uint64_t milliseconds = 0;   // Wait
 };
 
 // The key that types a character, by its place on the PC-9801 keyboard.
 std::optional<Pc98Key> KeyOfCharacter(char c);
 
 // Parses a script; on a bad token returns nothing and sets error.
-std::optional<std::vector<ScriptToken>> ParseKeyScript(const std::string& script, std::string& error);
+std::optional<std::vector<ScriptToken>> ParseKeyScript(const std::string& script,
+                                                       std::string& error);
 
-// Feeds a parsed script to the program: a key token is delivered when the
-// program next reads the key stream, and its key counts as held from then
-// until the next token is reached; WAIT:N keeps the stream empty for N ms.
+// Feeds a parsed script to the program, one token per read: a key token is
+// delivered when the program next reads the key stream, and its key counts
+// as held from then until the next token (or the end) is reached; a read
+// that only lets it go comes between two taps of the same key and after the
+// last one. +KEY/-KEY hold and release a key; WAIT:N keeps the stream empty
+// for N ms of the machine's clock.
 class KeyScriptPlayer {
  public:
   KeyScriptPlayer(std::vector<ScriptToken> tokens, const Clock& clock);
@@ -36,6 +40,7 @@ class KeyScriptPlayer {
   std::string ReadKey();
   // The script's held keys.
   const KeyMatrix& Matrix() const { return matrix_; }
+  // Every token reached, no wait running and no key held by a tap.
   bool UsedUp() const;
 
  private:

@@ -1,18 +1,22 @@
 #include "host/Machine.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 
 #include "host/Clocks.h"
 #include "host/Compositor.h"
 #include "host/Font.h"
 #include "host/HeadlessFrontend.h"
 #include "host/KeyScript.h"
+#include "host/Png.h"
 #include "host/PortBus.h"
 #include "host/ProgramExit.h"
+#include "host/ScreenDump.h"
+#include "host/SdlFrontend.h"
 
 namespace tavlo::host {
 namespace {
@@ -21,6 +25,7 @@ namespace {
 constexpr int kIdleWaitMicroseconds = 5000;
 // How often the window is shown while the program polls without waiting.
 constexpr uint64_t kPollPumpMicroseconds = 4000;
+constexpr uint64_t kIoWaitMicroseconds = 150;
 
 }  // namespace
 
@@ -30,8 +35,14 @@ Machine::Machine(const MachineOptions& options)
     clock_ = std::make_unique<VirtualClock>();
     frontend_ = std::make_unique<HeadlessFrontend>();
   } else {
+    std::string error;
+    frontend_ = SdlFrontend::Open(options.scale, error);
+    if (!frontend_) {
+      std::cerr << "tavlo: cannot open the window (" << error
+                << "); run with --headless for no window\n";
+      throw ProgramExit{1};
+    }
     clock_ = std::make_unique<RealClock>();
-    frontend_ = std::make_unique<HeadlessFrontend>();
   }
   std::vector<ScriptToken> tokens;
   if (options.keyScript) {
@@ -80,7 +91,9 @@ void Machine::IdleWait() {
   PumpFrontend(kIdleWaitMicroseconds);
 }
 
-void Machine::IoWait() { clock_->Delay(150); }
+// 256 writes to port 5Fh take about 0.15 ms. The real clock sleeps for it
+// (no spinning); the virtual clock just moves on.
+void Machine::IoWait() { clock_->Delay(kIoWaitMicroseconds); }
 void Machine::DelayMicroseconds(uint64_t microseconds) { clock_->Delay(microseconds); }
 uint64_t Machine::Microseconds() const { return clock_->Microseconds(); }
 bool Machine::VirtualTime() const { return clock_->Virtual(); }
@@ -109,28 +122,19 @@ std::vector<uint32_t> Machine::Compose() const {
   return out;
 }
 
-std::string Machine::TextDump() const {
-  std::string dump;
-  for (int r = 0; r < kTextRows; ++r) {
-    for (int c = 0; c < kTextColumns; ++c) dump.push_back(static_cast<char>(text_.At(r, c).character));
-    dump.push_back('\n');
-  }
-  dump.push_back('\n');
-  for (int r = 0; r < kTextRows; ++r) {
-    for (int c = 0; c < kTextColumns; ++c) {
-      const uint8_t a = text_.At(r, c).attribute;
-      dump.push_back(static_cast<char>(((a & TextAttribute::kReverse) ? 'A' : '0') + (a & 7)));
-    }
-    dump.push_back('\n');
-  }
-  dump += "beeps " + std::to_string(beeps_) + "\n";
-  return dump;
-}
+std::string Machine::TextDump() const { return host::TextDump(text_, beeps_); }
 
 void Machine::WriteDumps() const {
   if (!options_.dumpTextPath.empty()) {
-    std::ofstream out(options_.dumpTextPath, std::ios::binary);
+    std::ofstream out(options_.dumpTextPath, std::ios::binary | std::ios::trunc);
     out << TextDump();
+    out.flush();
+    if (!out) std::cerr << "tavlo: cannot write " << options_.dumpTextPath << "\n";
+  }
+  if (!options_.screenshotPath.empty()) {
+    std::string error;
+    if (!WritePng(options_.screenshotPath, Compose(), error))
+      std::cerr << "tavlo: cannot write " << options_.screenshotPath << ": " << error << "\n";
   }
 }
 

@@ -59,6 +59,7 @@ class Machine {
   // The raw stream and matrix the frontend fills.
   KeyStream& Stream() { return stream_; }
   KeyMatrix& Matrix() { return matrix_; }
+  const KeyMatrix& Matrix() const { return matrix_; }
   // Drops every key waiting in the stream (not the script's).
   void DiscardKeys() { stream_.Clear(); }
 

@@ -1,0 +1,220 @@
+#include "host/SdlFrontend.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "host/Compositor.h"
+#include "host/HostKeyMap.h"
+#include "host/Keyboard.h"
+#include "host/Machine.h"
+
+namespace tavlo::host {
+namespace {
+
+// A screen that changes on every pass (the player display) is still shown at
+// most this often, so composing it cannot eat the processor.
+constexpr uint64_t kFrameMilliseconds = 16;
+// Room left for the window's title bar when the scale is chosen to fit.
+constexpr int kTitleBarAllowance = 40;
+
+const char* const kWindowTitle = "TAVLO";
+
+int LargestScaleThatFits() {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
+  const int scale =
+      std::min(bounds.w / kScreenWidth, (bounds.h - kTitleBarAllowance) / kScreenHeight);
+  return std::max(scale, 1);
+}
+
+}  // namespace
+
+struct SdlFrontend::Resources {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  ~Resources() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
+  // The program ends on SIGINT/SIGTERM as any other; SDL would turn them into
+  // a quit event that the program might only ask about.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  auto resources = std::make_unique<Resources>();
+  if (scale <= 0) scale = LargestScaleThatFits();
+  resources->window =
+      SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_ALLOW_HIGHDPI);
+  if (resources->window) resources->renderer = SDL_CreateRenderer(resources->window, -1, 0);
+  if (resources->renderer)
+    resources->texture =
+        SDL_CreateTexture(resources->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          kScreenWidth, kScreenHeight);
+  if (!resources->texture) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_RenderSetLogicalSize(resources->renderer, kScreenWidth, kScreenHeight);
+  SDL_RenderSetIntegerScale(resources->renderer, SDL_TRUE);
+  // Events the program has no use for would only wake the key wait.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                      SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP})
+    SDL_EventState(type, SDL_IGNORE);
+  SDL_StartTextInput();
+  return std::unique_ptr<SdlFrontend>(new SdlFrontend(std::move(resources), scale));
+}
+
+SdlFrontend::SdlFrontend(std::unique_ptr<Resources> resources, int scale)
+    : resources_(std::move(resources)),
+      scale_(scale),
+      pixels_(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0) {
+  Render();
+}
+
+SdlFrontend::~SdlFrontend() = default;
+
+bool SdlFrontend::FullScreen() const {
+  return (SDL_GetWindowFlags(resources_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlFrontend::Pump(Machine& machine, int waitMicroseconds) {
+  SDL_Event event;
+  if (waitMicroseconds > 0) {
+    int milliseconds = (waitMicroseconds + 999) / 1000;
+    if (SDL_WaitEventTimeout(&event, milliseconds)) HandleEvent(machine, event);
+  }
+  while (SDL_PollEvent(&event)) HandleEvent(machine, event);
+  ShowIfChanged(machine);
+}
+
+void SdlFrontend::HandleEvent(Machine& machine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      machine.RequestClose();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(machine, event.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleTextInput(machine, event.text.text);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          machine.RequestClose();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys released elsewhere never come back up here: let go of them
+          // all, so no note keeps sounding. CAPS is a lock, not a held key.
+          machine.Matrix().ReleaseAll();
+          machine.Matrix().Set(Pc98Key::Caps, (SDL_GetModState() & KMOD_CAPS) != 0);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          machine.Matrix().Set(Pc98Key::Caps, (SDL_GetModState() & KMOD_CAPS) != 0);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          exposed_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      shownOnce_ = false;  // the texture's contents are gone
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlFrontend::AltHeld(const Machine& machine) const {
+  const KeyMatrix& matrix = machine.Matrix();
+  return matrix.Held(Pc98Key::Nfer) || matrix.Held(Pc98Key::Xfer) ||
+         (SDL_GetModState() & (KMOD_ALT | KMOD_MODE)) != 0;
+}
+
+void SdlFrontend::HandleKey(Machine& machine, const SDL_KeyboardEvent& key) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const bool down = key.type == SDL_KEYDOWN;
+  KeyMatrix& matrix = machine.Matrix();
+  if (down && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) &&
+      ((key.keysym.mod & (KMOD_ALT | KMOD_MODE)) != 0 || AltHeld(machine))) {
+    if (!key.repeat) ToggleFullScreen();
+    return;
+  }
+  const std::optional<Pc98Key> pc98 = Pc98KeyOfScancode(scancode);
+  // CAPS locks: its bit follows the host's lock state, not the key.
+  if (pc98 && *pc98 != Pc98Key::Caps && !key.repeat) matrix.Set(*pc98, down);
+  matrix.Set(Pc98Key::Caps, (key.keysym.mod & KMOD_CAPS) != 0);
+  if (!down) return;
+  // Held keys repeat through the host's key repeat, so ROLL UP held queues
+  // one value step per repeat.
+  const bool shifted = matrix.Held(Pc98Key::Shift) || (key.keysym.mod & KMOD_SHIFT) != 0;
+  std::string text = KeyTextOfScancode(scancode, shifted ? ShiftState::Held : ShiftState::Released);
+  if (!text.empty()) machine.Stream().Push(std::move(text));
+}
+
+void SdlFrontend::HandleTextInput(Machine& machine, const char* text) {
+  // Alt chords are NFER/XFER with a key (the pedal, the menu-line switch);
+  // they must not also type.
+  if (AltHeld(machine)) return;
+  for (std::string& key : KeyTextsOfTextInput(text)) machine.Stream().Push(std::move(key));
+}
+
+void SdlFrontend::ToggleFullScreen() {
+  SDL_SetWindowFullscreen(resources_->window, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  exposed_ = true;
+}
+
+void SdlFrontend::ShowIfChanged(Machine& machine) {
+  const uint64_t textVersion = machine.Text().Version();
+  const uint64_t graphicsVersion = machine.Graphics().Version();
+  const bool changed =
+      !shownOnce_ || textVersion != shownTextVersion_ || graphicsVersion != shownGraphicsVersion_;
+  const uint64_t now = SDL_GetTicks64();
+  if (changed && (!shownOnce_ || now - lastShowTicks_ >= kFrameMilliseconds)) {
+    Compose(machine.Text(), machine.Graphics(), machine.GetFont(), pixels_);
+    SDL_UpdateTexture(resources_->texture, nullptr, pixels_.data(),
+                      kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    shownOnce_ = true;
+    shownTextVersion_ = textVersion;
+    shownGraphicsVersion_ = graphicsVersion;
+    lastShowTicks_ = now;
+    exposed_ = true;
+  }
+  if (exposed_) {
+    Render();
+    exposed_ = false;
+  }
+}
+
+void SdlFrontend::Render() {
+  SDL_SetRenderDrawColor(resources_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(resources_->renderer);
+  if (shownOnce_) SDL_RenderCopy(resources_->renderer, resources_->texture, nullptr, nullptr);
+  SDL_RenderPresent(resources_->renderer);
+}
+
+void SdlFrontend::Bell() {
+  // The console bell of the terminal the program was started from, if any.
+  if (::isatty(STDERR_FILENO)) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, "\a", 1);
+  }
+}
+
+}  // namespace tavlo::host

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Frontend.h"
+
+namespace tavlo::host {
+
+// The SDL2 window: the 640x400 screen at an integer scale (letterboxed in
+// full screen), the real keyboard by position, the close button.
+class SdlFrontend final : public Frontend {
+ public:
+  // Opens the window at the given scale (0 = the largest that fits the
+  // desktop). Returns nothing, with the reason in error, when it cannot.
+  static std::unique_ptr<SdlFrontend> Open(int scale, std::string& error);
+  ~SdlFrontend() override;
+  SdlFrontend(const SdlFrontend&) = delete;
+  SdlFrontend& operator=(const SdlFrontend&) = delete;
+
+  void Pump(Machine& machine, int waitMicroseconds) override;
+  void Bell() override;
+  bool Headless() const override { return false; }
+
+  int Scale() const { return scale_; }
+  bool FullScreen() const;
+
+ private:
+  struct Resources;
+  SdlFrontend(std::unique_ptr<Resources> resources, int scale);
+
+  void HandleEvent(Machine& machine, const SDL_Event& event);
+  void HandleKey(Machine& machine, const SDL_KeyboardEvent& key);
+  void HandleTextInput(Machine& machine, const char* text);
+  bool AltHeld(const Machine& machine) const;
+  void ToggleFullScreen();
+  // Composes the planes into the texture when they changed since the last
+  // show, at most once per frame time; shows the texture when asked to.
+  void ShowIfChanged(Machine& machine);
+  void Render();
+
+  std::unique_ptr<Resources> resources_;
+  int scale_ = 1;
+  std::vector<uint32_t> pixels_;
+  bool shownOnce_ = false;
+  uint64_t shownTextVersion_ = 0;
+  uint64_t shownGraphicsVersion_ = 0;
+  uint64_t lastShowTicks_ = 0;
+  bool exposed_ = false;
+};
+
+}  // namespace tavlo::host
