@@ -19,8 +19,8 @@ enum Colour : int { kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kYellow, k
 // extended keys 1000 + their code byte.
 namespace Key {
 inline constexpr int Tab = 9, Backspace = 8, Return = 13, Esc = 27, Space = 32;
-inline constexpr int F1 = 1059, F2 = 1060, F3 = 1061, F4 = 1062, F5 = 1063, F6 = 1064,
-                     F7 = 1065, F8 = 1066, F9 = 1067, F10 = 1068;
+inline constexpr int F1 = 1059, F2 = 1060, F3 = 1061, F4 = 1062, F5 = 1063, F6 = 1064, F7 = 1065,
+                     F8 = 1066, F9 = 1067, F10 = 1068;
 inline constexpr int ShiftF1 = 1084, ShiftF10 = 1093;
 inline constexpr int Vf1 = 1133, Vf2 = 1134;
 inline constexpr int Up = 1072, Left = 1075, Right = 1077, Down = 1080;
@@ -30,9 +30,8 @@ inline constexpr int HomeClr = 1071, Help = 1079, ShiftHomeClr = 1119;
 
 // The twelve graphics colour roles that every screen draws with.
 struct ColourRoles {
-  int colDesk = 0, colShadow = 1, colLight = 5, colDim = 1, colBar = 8, colAccent = 9,
-      colMark = 10, colDeep = 11, colGroupA = 12, colGroupB = 13, colRhythm = 14,
-      colPanel = 15;
+  int colDesk = 0, colShadow = 1, colLight = 5, colDim = 1, colBar = 8, colAccent = 9, colMark = 10,
+      colDeep = 11, colGroupA = 12, colGroupB = 13, colRhythm = 14, colPanel = 15;
 };
 
 // What runs inside WaitKey between two polls of the keyboard. The player
@@ -62,6 +61,9 @@ class Console {
   // --- text ------------------------------------------------------------------
   void Locate(int packedPosition);
   void LocateRowColumn(int row, int column);
+  // The same, showing the cursor with the given shape or hiding it.
+  void LocateRowColumn(int row, int column, bool cursorShown, int firstLine = 14,
+                       int lastLine = 15);
   void ShowCursor(int firstLine = 14, int lastLine = 15);
   void HideCursor();
   int CursorRow() const { return row_; }
@@ -75,6 +77,8 @@ class Console {
 
   // Prints at the cursor and advances it; past column 80 the cursor goes to
   // the next row, scrolling the text window only when more is printed there.
+  // A double-byte character never splits at column 80: it starts the next
+  // row. Byte 7 beeps, "\n" is a new line, "\r" goes to column 1.
   void Print(std::string_view text);
   void PrintLine(std::string_view text);  // Print, then a new line
   void NewLine();
@@ -138,21 +142,35 @@ class Console {
   void ReadLine(int maxLength, std::string& text, std::string& endKey);
   std::string ReadChar();
   void Beep();
-  // Waits the seconds or until a key is pressed (the key stays queued).
+  // Waits the seconds or until a key is pressed (the key stays queued: the
+  // next ReadKeyNoWait returns it).
   void Sleep(double seconds);
   void IoWait();
   double SecondsSinceMidnight() const;
 
  private:
   void PutCharacter(uint8_t character);
+  void PutDoubleByte(uint8_t lead, uint8_t trail);
   void WrapIfPending();
+  void AdvanceRow();
+  bool RowNeedsScroll() const;
+  void CursorLeft();
+  void SyncCursor();
+  uint8_t ClearAttribute() const;
+  // Viewport coordinates to screen coordinates, and whether that is inside
+  // the clip rectangle.
   bool InViewport(int& x, int& y) const;
+  bool InClip(int x, int y) const;
   void Plot(int x, int y, int colour);
+  void PlotScreen(int x, int y, int colour);
+  void ViewportToScreen(int& x, int& y) const;
 
   host::Machine& machine_;
   ColourRoles roles_{};
   WaitHooks* hooks_ = nullptr;
   std::string lastKey_;
+  // The key that ended a Sleep, handed out by the next ReadKeyNoWait.
+  std::string keyAhead_;
   std::array<uint8_t, 16> keyHeld_{};
   std::array<uint8_t, 16> keyChanged_{};
   int row_ = 1, column_ = 1;
