@@ -46,6 +46,10 @@ SendPath::SendPath(console::Console& console, OutputPort& port, PlayerLink& play
   templates_.Load();
 }
 
+bool SendPath::PlayerTakesMessages() const {
+  return playerTakesMessages ? playerTakesMessages() : player_.TakesMessages();
+}
+
 void SendPath::SendMessage(const MessageText& text) {
   console_.SetColour(console::kGreen);
   console_.LocateRowColumn(25, 2);
@@ -55,7 +59,7 @@ void SendPath::SendMessage(const MessageText& text) {
     console_.Print(std::string(kStatusRowWidth - text.size(), ' '));
   }
 
-  if (player_.TakesMessages()) {
+  if (PlayerTakesMessages()) {
     if (sendThroughPlayer) sendThroughPlayer(TextToBytes(text));
     return;
   }
@@ -87,7 +91,7 @@ void SendPath::SendParameter(int index, int part) {
     value = model_.PartValue(index, part);
   } else {
     value = model_.SystemValue(index - kSystemBase);
-    if (index == kMasterVolume && player_.TakesMessages()) {
+    if (index == kMasterVolume && PlayerTakesMessages()) {
       const int percent = 100 * value / 127;
       console_.LocateRowColumn(2, 22);
       console_.SetColour(console::kMagenta);

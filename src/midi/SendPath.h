@@ -58,8 +58,13 @@ class SendPath {
   std::function<void(int percent)> setPlayerVolume;
   // Set by the player issue: hands bytes to the resident player.
   std::function<void(const std::vector<uint8_t>& bytes)> sendThroughPlayer;
+  // Left empty, the player link decides whether the player takes messages;
+  // a test sets it to stand in for a resident player.
+  std::function<bool()> playerTakesMessages;
 
  private:
+  bool PlayerTakesMessages() const;
+
   console::Console& console_;
   OutputPort& port_;
   PlayerLink& player_;
