@@ -1,0 +1,94 @@
+#include "params/PartGraph.h"
+
+namespace tavlo::params {
+
+namespace {
+
+constexpr int kGraphColour = 2;
+constexpr int kEnvelopeFill = 8;
+constexpr int kBarsFill = 9;
+constexpr int kStripColour = 5;
+
+// Bars: baseline and top of the track, relative to the panel.
+constexpr int kBarBase = 62;
+constexpr int kBarTop = 14;
+
+int BarHeight(int value) { return value * 48 / 127; }
+
+}  // namespace
+
+void DrawPartGraph(console::Console& console, const ParameterModel& model) {
+  const int p = model.currentPart;
+  const int r = model.currentRow;
+  console.SetViewport(kGraphLeft, kGraphTop, kGraphRight, kGraphBottom, kEnvelopeFill, kGraphColour,
+                      true);
+  if (r <= Row::Release) {
+    // The envelope's height follows the cutoff, so a darker tone looks flatter.
+    const int c = model.Value(Row::Cutoff, p);
+    const int steps[4][2] = {
+        {model.Value(Row::Attack, p) / 3, (-58 * c) / 80},
+        {model.Value(Row::Decay, p) / 3, (30 * c) / 80},
+        {25, 0},
+        {model.Value(Row::Release, p) / 3, (28 * c) / 80},
+    };
+    int x = 430, y = 78;
+    for (const auto& step : steps) {
+      console.Line(x, y, x + step[0], y + step[1], kGraphColour);
+      x += step[0];
+      y += step[1];
+    }
+  } else {
+    const int d = model.Value(Row::VelocityDepth, p);
+    const int o = model.Value(Row::VelocityOffset, p);
+    console.Line(420, 112 - o / 2, 590, 112 - d - o / 2, kGraphColour);
+  }
+  console.ResetViewport();
+  // Page 2 shows the separator between "Offset" and "RESERVE"; page 1 hides it.
+  const auto& roles = console.Roles();
+  console.Box(520, 98, 521, 128, r <= Row::Release ? roles.colRhythm : roles.colPanel);
+}
+
+void DrawPartBars(console::Console& console, const ParameterModel& model, bool reset) {
+  const auto& roles = console.Roles();
+  if (reset) {
+    console.SetViewport(kGraphLeft, kGraphTop, kGraphRight, kGraphBottom, kBarsFill, kGraphColour,
+                        false);
+    console.FilledBox(0, 0, 170, 12, kStripColour);
+    DrawKeyboardStrip(console);
+  } else {
+    console.SetViewport(kGraphLeft, kGraphTop, kGraphRight, kGraphBottom, -1, -1, false);
+  }
+  const int r = model.currentRow;
+  for (int p = 1; p <= kParts; ++p) {
+    const int h = BarHeight(model.Value(r, p));
+    const int x = 45 + 7 * (p - 1);
+    if (r == Row::Pan) {
+      console.FilledBox(x + 5, kBarBase, x, kBarBase + 2 - h, roles.colMark);
+      console.FilledBox(x, kBarBase + 2 - h, x + 5, kBarBase - h, roles.colDim);
+    } else {
+      console.FilledBox(x, kBarBase, x + 5, kBarBase - h, roles.colDim);
+    }
+    // The track above the bar or marker; starting one row higher keeps the
+    // bar's top row (a value of 0 still shows one pixel row).
+    console.FilledBox(x + 5, kBarBase - h - 1, x, kBarTop, roles.colMark);
+  }
+}
+
+void DrawKeyboardStrip(console::Console& console) {
+  const int colDim = console.Roles().colDim;
+  for (int n = 25; n <= 106; ++n) {
+    switch (n % 12) {
+      case 1:
+      case 3:
+      case 6:
+      case 8:
+      case 10:
+        console.Box(2 * n - 48, 1, 2 * n - 47, 6, colDim);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace tavlo::params

@@ -1,0 +1,117 @@
+#include "params/SystemScreen.h"
+
+#include "params/ModelOperations.h"
+#include "params/PendingKey.h"
+
+namespace tavlo::params {
+
+namespace {
+
+constexpr int kFields = 11;
+constexpr int kReverbMacroField = 0;
+constexpr int kChorusMacroField = 5;
+constexpr int kSystemParameterBase = 20;
+// The follow cache entries of the system values (player monitor).
+constexpr int kFollowCacheFirst = 64, kFollowCacheLast = 96;
+constexpr int kScreenFlag = 100;
+
+}  // namespace
+
+void ShowSystemField(console::Console& console, const ParameterModel& model, int field) {
+  console.Locate(SystemFieldTable[field].position);
+  const int value = model.SystemValues[field];
+  if (field == kReverbMacroField || field == kChorusMacroField) {
+    const auto& names = field == kReverbMacroField ? ReverbMacroNames : ChorusMacroNames;
+    // A file may have loaded a value that names no macro.
+    console.Print(value >= 0 && value < kMacros ? names[static_cast<size_t>(value)]
+                                                : std::string(kMacroNameWidth, ' '));
+  } else {
+    console.PrintUsing("###", value);
+  }
+}
+
+void ShowSystemFields(console::Console& console, const ParameterModel& model) {
+  console.SetColour(console::kWhite);
+  for (int field = 0; field < kFields; ++field) ShowSystemField(console, model, field);
+}
+
+SystemScreen::SystemScreen(console::Console& console, ParameterModel& model,
+                           midi::SendPath& sendPath, ScreenHost& host)
+    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+
+void SystemScreen::Run() {
+  pending_.clear();
+  for (;;) {
+    ShowSystemFields(console_, model_);
+    ShowCurrentField(console::kYellow);
+    host_.MarkFollowCacheUnseen(kFollowCacheFirst, kFollowCacheLast);
+    const int code = console_.WaitKey(pending_);
+    const int step = StepSize(model_, console_);
+    switch (code) {
+      case console::Key::RollUp:
+        StepWorkingValue(step);
+        break;
+      case console::Key::RollDown:
+        StepWorkingValue(-step);
+        break;
+      case console::Key::Up:
+      case console::Key::Left:
+        MoveField(-1);
+        break;
+      case console::Key::Down:
+      case console::Key::Right:
+        MoveField(1);
+        break;
+      default: {
+        int flag = kScreenFlag;
+        host_.CommonKeys(flag);
+        if (flag == -1) {
+          ShowCurrentField(console::kWhite);
+          return;
+        }
+        break;
+      }
+    }
+  }
+}
+
+void SystemScreen::ShowCurrentField(int colour) {
+  if (colour == console::kYellow)
+    console_.SetColourPair(0, console::kYellow);
+  else
+    console_.SetColour(colour);
+  ShowSystemField(console_, model_, model_.systemField);
+  console_.SetColour(console::kWhite);
+}
+
+void SystemScreen::StepWorkingValue(int delta) {
+  const int maximum = SystemFieldTable[model_.systemField].maximum;
+  int value = model_.systemWorkingValue + delta;
+  if (value > maximum) {
+    console_.Beep();
+    value = maximum;
+  } else if (value < 0) {
+    console_.Beep();
+    value = 0;
+  }
+  model_.systemWorkingValue = value;
+  StoreAndSend();
+}
+
+void SystemScreen::MoveField(int delta) {
+  ShowCurrentField(console::kWhite);
+  model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);
+  model_.systemField = (model_.systemField + delta + kFields) % kFields;
+  model_.systemWorkingValue = model_.SystemValues[model_.systemField];
+}
+
+void SystemScreen::StoreAndSend() {
+  pending_ = console_.ReadKeyNoWait();
+  model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);
+  if (SendDeferredBy(pending_)) return;
+  sendPath_.SendParameter(kSystemParameterBase + model_.systemField, model_.currentPart);
+  MacroFollowUp(model_, model_.systemField);
+  ShowSystemFields(console_, model_);
+}
+
+}  // namespace tavlo::params
