@@ -111,8 +111,8 @@ std::vector<uint32_t> IndexHexLines(std::string_view data) {
       const uint32_t cp = HexNumber(p, static_cast<int>(colon - p));
       const char* digits = colon + 1;
       const size_t length = static_cast<size_t>(lineEnd - digits);
-      if ((length == 32 || length == 64) && AllHex(digits, length) &&
-          static_cast<size_t>(digits - begin) < kWideFlag) {
+      // The digits themselves are checked only for the glyphs used.
+      if ((length == 32 || length == 64) && static_cast<size_t>(digits - begin) < kWideFlag) {
         where[cp] = static_cast<uint32_t>(digits - begin) | (length == 64 ? kWideFlag : 0);
       }
     }
@@ -231,6 +231,7 @@ std::unique_ptr<Font> Font::LoadHexFile(const std::string& path) {
   for (int b = 0; b < 256; ++b) {
     const uint32_t cp = SingleByteCodepoint(static_cast<uint8_t>(b));
     if (cp == 0 || where[cp] == 0 || (where[cp] & kWideFlag)) continue;
+    if (!AllHex(data.data() + where[cp], 32)) continue;
     font->SetHalf(static_cast<uint8_t>(b), DecodeHalf(data.data() + where[cp]));
     any = true;
   }
@@ -240,6 +241,7 @@ std::unique_ptr<Font> Font::LoadHexFile(const std::string& path) {
     const uint32_t cp = unicode[slot];
     if (cp == 0 || where[cp] == 0) continue;
     const char* digits = data.data() + (where[cp] & ~kWideFlag);
+    if (!AllHex(digits, (where[cp] & kWideFlag) ? 64 : 32)) continue;
     font->SetFull(slot, (where[cp] & kWideFlag) ? DecodeFull(digits)
                                                 : WidenHalf(DecodeHalf(digits), IsBoxDrawing(cp)));
     any = true;

@@ -52,7 +52,8 @@ class HexFileTest : public ::testing::Test {
         << "FF71:" << kHexKanaA << "\n"
         << "2500:" << kHexBoxLine << "\n"
         << "00A7:" << kHexSection << "\n"
-        << "0042:12345\n"  // wrong length: ignored
+        << "0042:12345\n"                           // wrong length: ignored
+        << "0044:" << std::string(32, 'G') << "\n"  // not hex: ignored
         << "not a glyph line\n"
         << "20089:" << kHexOn << "\n"  // beyond plane 0: ignored
         << "0043:" << kHexA;           // no final newline
@@ -69,7 +70,8 @@ TEST_F(HexFileTest, SingleByteGlyphsComeFromTheirCodepoints) {
   EXPECT_EQ(font->HalfWidth('A'), Half(kHexA));
   EXPECT_EQ(font->HalfWidth('C'), Half(kHexA));
   EXPECT_EQ(font->HalfWidth(0xB1), Half(kHexKanaA));  // half-width katakana A
-  for (uint8_t b : {uint8_t{'B'}, uint8_t{0x07}, uint8_t{0x81}, uint8_t{0x80}, uint8_t{0xFF}})
+  for (uint8_t b :
+       {uint8_t{'B'}, uint8_t{'D'}, uint8_t{0x07}, uint8_t{0x81}, uint8_t{0x80}, uint8_t{0xFF}})
     EXPECT_TRUE(Blank(font->HalfWidth(b))) << int{b};
 }
 
