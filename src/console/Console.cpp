@@ -278,12 +278,12 @@ void Console::RestoreTextPage() { machine_.Text().RestoreFromBackup(kRestoredCel
 // --- graphics --------------------------------------------------------------------
 
 void Console::ViewportToScreen(int& x, int& y) const {
-  if (viewport_.active && !viewport_.absolute) {
-    x += viewport_.x1;
-    y += viewport_.y1;
-  }
   x = ClampCoordinate(x);
   y = ClampCoordinate(y);
+  if (viewport_.active && !viewport_.absolute) {
+    x = ClampCoordinate(x + viewport_.x1);
+    y = ClampCoordinate(y + viewport_.y1);
+  }
 }
 
 bool Console::InViewport(int& x, int& y) const {
@@ -351,6 +351,8 @@ void Console::FilledBox(int x1, int y1, int x2, int y2, int colour) {
 void Console::Circle(int centreX, int centreY, int radius, int colour) {
   if (radius < 0) return;
   radius = std::min(radius, 32767);
+  centreX = ClampCoordinate(centreX);
+  centreY = ClampCoordinate(centreY);
   // Midpoint circle: one octant computed, eight plotted.
   int x = radius, y = 0, error = 1 - radius;
   while (x >= y) {

@@ -78,7 +78,9 @@ class Console {
   // Prints at the cursor and advances it; past column 80 the cursor goes to
   // the next row, scrolling the text window only when more is printed there.
   // A double-byte character never splits at column 80: it starts the next
-  // row. Byte 7 beeps, "\n" is a new line, "\r" goes to column 1.
+  // row. After column 80 the cursor already stands on the next row, so a
+  // new line then leaves that row empty. Byte 7 beeps, "\n" is a new line,
+  // "\r" goes to column 1.
   void Print(std::string_view text);
   void PrintLine(std::string_view text);  // Print, then a new line
   void NewLine();
@@ -91,9 +93,12 @@ class Console {
   // String picture "&   &": the text left-aligned, cut or padded to the width.
   void PrintUsing(std::string_view picture, std::string_view text);
 
-  void ClearScreen();  // text and graphics, cursor home
+  // Both clear the rows of the text window (in the current colour, never
+  // reverse) and put the cursor at its top left.
+  void ClearScreen();  // text and the whole graphics plane
   void ClearText();    // text only
   // Text window rows top..bottom: printing scrolls and clears inside it.
+  // The cursor goes to its top left.
   void SetTextWindow(int top, int bottom);
   void ResetTextWindow();
   void SaveTextPage();
