@@ -56,4 +56,11 @@ void BM_FontLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_FontLoad)->Unit(benchmark::kMillisecond);
 
+// The program converts its own texts once at start-up, one short line each.
+void BM_Utf8ToCp932Line(benchmark::State& state) {
+  const std::string line = "パート 10 音色 Piano 1";
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8ToCp932(line));
+}
+BENCHMARK(BM_Utf8ToCp932Line);
+
 }  // namespace
