@@ -151,13 +151,15 @@ void Part1Screen::ShowPart1Cell(int colour) {
   if (pending_.empty()) DrawPartGraph(console_, model_);
 }
 
-// While no cursor-group key is held (a value key repeating), the next key is
-// taken as pending and up to two further copies of the same key are dropped,
-// so a repeating value key does not run far ahead of the screen. A different
-// key ends the read-ahead and is kept.
+// While no cursor-group key is held, the next key is taken as pending; when
+// the key being handled is a value key, up to two further copies of it are
+// dropped, so a repeating value key does not run far ahead of the screen.
+// Any other key ends the read-ahead and is kept: typed-ahead keys are not
+// lost.
 void Part1Screen::ReadAhead(int code) {
   if (console_.ReadKeyGroup(kCursorKeyGroup) != 0 || !pending_.empty()) return;
   pending_ = console_.ReadKeyNoWait();
+  if (code != console::Key::RollUp && code != console::Key::RollDown) return;
   for (int i = 0; i < 2 && !pending_.empty() && console::Console::KeyCode(pending_) == code; ++i) {
     std::string next = console_.ReadKeyNoWait();
     if (next.empty()) break;
