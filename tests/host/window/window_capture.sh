@@ -1,0 +1,154 @@
+#!/bin/bash
+# Runs a program in a window under Xvfb and checks that the window shows
+# exactly the pixels of the same program's headless screenshot.
+#
+#   window_capture.sh [options] [--] COMMAND [ARGS...]
+#
+#   --reference PNG   compare with this picture instead of making one by
+#                     running COMMAND --headless --screenshot=FILE ARGS...
+#   --send "KEYS"     xdotool key names to type into the window first
+#   --end "KEYS"      keys that end the program after the capture (else it
+#                     gets SIGTERM); it must then exit with status 0
+#   --name TITLE      window title to look for (default TAVLO)
+#   --keep DIR        keep the captures and the difference picture in DIR
+#
+# Exit status 0 when the pictures match, 1 when not, 77 (skipped) without
+# Xvfb or the X tools.
+set -u
+
+reference=""
+send=""
+end=""
+title="TAVLO"
+keep=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --reference) reference="$2"; shift 2 ;;
+    --send) send="$2"; shift 2 ;;
+    --end) end="$2"; shift 2 ;;
+    --name) title="$2"; shift 2 ;;
+    --keep) keep="$2"; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+if [ $# -eq 0 ]; then
+  sed -n '2,17p' "$0" >&2
+  exit 64
+fi
+
+for tool in Xvfb xdotool import compare identify; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "window_capture: $tool is not installed; skipped" >&2
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ -n "$keep" ]; then
+    mkdir -p "$keep" && cp "$work"/*.png "$keep"/ 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "$reference" ]; then
+  reference="$work/reference.png"
+  if ! "$1" --headless --screenshot="$reference" "${@:2}" >"$work/headless.log" 2>&1; then
+    echo "window_capture: the headless run failed:" >&2
+    cat "$work/headless.log" >&2
+    exit 1
+  fi
+fi
+if [ ! -s "$reference" ]; then
+  echo "window_capture: no reference picture $reference" >&2
+  exit 1
+fi
+
+# Xvfb picks a free display itself and says which on the pipe.
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "window_capture: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+"$@" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1)
+if [ -z "$window" ]; then
+  echo "window_capture: no window named $title appeared" >&2
+  cat "$work/program.log" >&2
+  exit 1
+fi
+xdotool windowfocus --sync "$window" 2>/dev/null
+if [ -n "$send" ]; then
+  # shellcheck disable=SC2086  # one word per key
+  xdotool key --delay 30 $send
+fi
+
+# Capture until the picture holds still (the program may still be drawing).
+previous=""
+for attempt in $(seq 60); do
+  sleep 0.25
+  shot="$work/capture-$attempt.png"
+  import -window "$window" "png24:$shot" 2>>"$work/import.log" || continue
+  if [ -n "$previous" ] && compare -metric AE "$previous" "$shot" null: 2>/dev/null; then
+    break
+  fi
+  previous="$shot"
+done
+capture="$work/capture.png"
+cp "$shot" "$capture"
+
+size=$(identify -format '%wx%h' "$capture")
+want=$(identify -format '%wx%h' "$reference")
+if [ "$size" != "$want" ]; then
+  echo "window_capture: the window is $size, the screenshot $want" >&2
+  exit 1
+fi
+difference=$(compare -metric AE "$reference" "$capture" "$work/difference.png" 2>&1 >/dev/null)
+difference=${difference%% *}
+
+status=0
+if [ "$difference" = "0" ]; then
+  echo "window_capture: the window shows the headless screen exactly ($size)"
+else
+  echo "window_capture: $difference pixels differ from the headless screen" >&2
+  status=1
+fi
+
+if [ -n "$end" ]; then
+  # shellcheck disable=SC2086
+  xdotool key --delay 30 $end
+  for _ in $(seq 50); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    echo "window_capture: the program did not end on $end" >&2
+    status=1
+  else
+    wait "$program_pid"
+    program_status=$?
+    program_pid=""
+    if [ "$program_status" -ne 0 ]; then
+      echo "window_capture: the program ended with status $program_status" >&2
+      status=1
+    fi
+  fi
+fi
+exit $status
