@@ -1,0 +1,169 @@
+// Latency of the send path: from a key waiting in the key stream, through
+// the key wait, the value step and the message builder, the status-row echo
+// and the per-byte port write, to the bytes arriving at the host output.
+// Each key is timed on its own; the counters give the median and the 99th
+// percentile per key.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "host/Clocks.h"
+#include "host/HeadlessFrontend.h"
+#include "host/Keyboard.h"
+#include "host/Machine.h"
+#include "host/devices/Mpu401.h"
+#include "host/outputs/ByteSink.h"
+#include "midi/MessageText.h"
+#include "midi/OutputPort.h"
+#include "midi/PlayerLink.h"
+#include "midi/SendPath.h"
+#include "params/ModelFunctions.h"
+#include "params/ModelOperations.h"
+#include "params/ParameterModel.h"
+
+namespace {
+
+using namespace tavlo;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kRollUp = 0x51;    // ROLL UP, key code 1081
+constexpr uint8_t kRollDown = 0x49;  // ROLL DOWN, key code 1073
+
+// The host output end: counts what the interface hands on.
+class CountingSink final : public host::outputs::ByteSink {
+ public:
+  explicit CountingSink(size_t& count) : count_(count) {}
+  void Receive(uint8_t) override { ++count_; }
+
+ private:
+  size_t& count_;
+};
+
+// The editor's objects on a headless machine with an MPU-401 in UART mode.
+class Rig {
+ public:
+  Rig()
+      : machine_(std::make_unique<host::VirtualClock>(),
+                 std::make_unique<host::HeadlessFrontend>()),
+        console_(machine_),
+        port_(machine_),
+        send_(console_, port_, player_, model_, [](std::string_view) { return false; }) {
+    machine_.Ports().Attach(std::make_shared<host::devices::Mpu401>(
+        0xE0D0, 0xE0D2, std::make_unique<CountingSink>(received_)));
+    machine_.Ports().Out(0xE0D2, host::devices::Mpu401::kEnterUart);
+    params::InitParameterModel(model_, send_.Templates());
+    params::SetPartialReserveLimit(model_, 24);
+  }
+
+  // One value key on the vibrato rate of part 1: wait, step, store, send.
+  void ValueKey(uint8_t key) {
+    machine_.Stream().Push(host::ExtendedKey(key));
+    const int code = console_.WaitKey(pending_);
+    const int step = params::StepSize(model_, console_);
+    const int delta = code == 1081 ? step : -step;
+    model_.Value(1, 1) = static_cast<int16_t>(params::StepPartValue(model_, console_, delta));
+    send_.SendParameter(1, 1);
+  }
+
+  // One key that sends a prepared message text with the device-ID rule.
+  void MessageKey(const midi::MessageText& text) {
+    machine_.Stream().Push(host::ExtendedKey(kRollUp));
+    console_.WaitKey(pending_);
+    send_.SendMessageWithId(text);
+  }
+
+  void DrumBulkKey(const std::string& file) {
+    machine_.Stream().Push(host::ExtendedKey(kRollUp));
+    console_.WaitKey(pending_);
+    std::istringstream stream(file);
+    send_.SendDrumBulk(stream, model_.DrumValues);
+  }
+
+  size_t Received() const { return received_; }
+
+ private:
+  size_t received_ = 0;
+  host::Machine machine_;
+  console::Console console_;
+  midi::PlayerLink player_;
+  midi::OutputPort port_;
+  params::ParameterModel model_;
+  midi::SendPath send_;
+  std::string pending_;
+};
+
+void ReportPercentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
+  if (nanoseconds.empty()) return;
+  std::sort(nanoseconds.begin(), nanoseconds.end());
+  const auto at = [&](double q) {
+    return nanoseconds[static_cast<size_t>(q * static_cast<double>(nanoseconds.size() - 1))];
+  };
+  state.counters["p50_ns"] = at(0.50);
+  state.counters["p99_ns"] = at(0.99);
+}
+
+template <typename Body>
+void TimeEachKey(benchmark::State& state, Body body) {
+  std::vector<double> nanoseconds;
+  nanoseconds.reserve(1 << 16);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    body();
+    const auto stop = Clock::now();
+    nanoseconds.push_back(std::chrono::duration<double, std::nano>(stop - start).count());
+  }
+  ReportPercentiles(state, nanoseconds);
+}
+
+// 11 bytes: F0 41 10 42 12 40 11 30 vv cs F7.
+void BM_KeyToGsMessage(benchmark::State& state) {
+  Rig rig;
+  int keys = 0;
+  TimeEachKey(state, [&] { rig.ValueKey(keys++ % 2 == 0 ? kRollUp : kRollDown); });
+  if (rig.Received() != static_cast<size_t>(keys) * 11) state.SkipWithError("bytes lost");
+  state.SetBytesProcessed(static_cast<int64_t>(rig.Received()));
+}
+BENCHMARK(BM_KeyToGsMessage);
+
+// 138 bytes: one drum bulk message in nibble form (half of one drum parameter).
+void BM_KeyToDrumBulkMessage(benchmark::State& state) {
+  Rig rig;
+  std::vector<uint8_t> bytes = {0x49, 0x02, 0x00};
+  bytes.resize(3 + 128, 0x04);
+  int sum = 0;
+  for (const uint8_t b : bytes) sum += b;
+  bytes.push_back(static_cast<uint8_t>(midi::ExclusiveChecksum(sum)));
+  bytes.push_back(0xF7);
+  const midi::MessageText text = "F0 41 10 42 12 " + midi::BytesToText(bytes);
+  int keys = 0;
+  TimeEachKey(state, [&] {
+    rig.MessageKey(text);
+    ++keys;
+  });
+  if (rig.Received() != static_cast<size_t>(keys) * 138) state.SkipWithError("bytes lost");
+  state.SetBytesProcessed(static_cast<int64_t>(rig.Received()));
+}
+BENCHMARK(BM_KeyToDrumBulkMessage);
+
+// The whole drum set-up from a GSD file: eight 138-byte messages.
+void BM_KeyToDrumBulkFromFile(benchmark::State& state) {
+  Rig rig;
+  std::string file(2006, '\0');
+  for (int i = 0; i < 328; ++i) file += static_cast<char>(i % 128);
+  int keys = 0;
+  TimeEachKey(state, [&] {
+    rig.DrumBulkKey(file);
+    ++keys;
+  });
+  if (rig.Received() != static_cast<size_t>(keys) * 8 * 138) state.SkipWithError("bytes lost");
+  state.SetBytesProcessed(static_cast<int64_t>(rig.Received()));
+}
+BENCHMARK(BM_KeyToDrumBulkFromFile);
+
+}  // namespace
