@@ -17,6 +17,13 @@ std::string NameOf(const std::array<std::string, 129>& table, int program) {
   return table[static_cast<size_t>(program + 1)];
 }
 
+// Built by appending: GCC 12 warns falsely about `"+" + std::string` at -O3.
+std::string Prefixed(char mark, const std::string& name) {
+  std::string text(1, mark);
+  text += name;
+  return text;
+}
+
 }  // namespace
 
 std::string DrumKitName(const std::vector<std::string>& kitList, int program) {
@@ -40,14 +47,14 @@ ToneName MelodicToneName(const ParameterModel& model, int part) {
   if (bank == 0) return {NameOf(names.toneNames000, program)};
   if (bank >= 1 && bank <= 7)
     return {program < 121 ? NameOf(names.toneNames000, program) : "+SFX Variat."};
-  if (bank >= 8 && bank <= 63) return {"+" + NameOf(names.toneNames000, program)};
+  if (bank >= 8 && bank <= 63) return {Prefixed('+', NameOf(names.toneNames000, program))};
   if (bank == 125) {
     if (part >= kFirstCompatiblePart && part <= kLastCompatiblePart)
       return {NameOf(names.toneNames127, program), console::kYellow};
     return {" ???"};
   }
   if (bank == 126) return {"CM-32P mode"};
-  if (bank == 127) return {"#" + NameOf(names.toneNames127, program)};
+  if (bank == 127) return {Prefixed('#', NameOf(names.toneNames127, program))};
   return {" ???"};
 }
 

@@ -10,8 +10,8 @@ class Part2ScreenTest : public ScreenFixture {
  protected:
   Part2ScreenTest() {
     for (int n = 1; n <= 128; ++n) {
-      model_.names.toneNames000[n] = "Capital " + std::to_string(n);
-      model_.names.toneNames127[n] = "Second " + std::to_string(n);
+      model_.names.toneNames000[n] = std::string("Capital ").append(std::to_string(n));
+      model_.names.toneNames127[n] = std::string("Second ").append(std::to_string(n));
     }
   }
   void PushRepeated(const std::string& key, int count) {

@@ -23,8 +23,8 @@ class ToneNameTest : public ScreenFixture {
  protected:
   ToneNameTest() {
     for (int n = 1; n <= 128; ++n) {
-      model_.names.toneNames000[n] = "A" + std::to_string(n);
-      model_.names.toneNames127[n] = "B" + std::to_string(n);
+      model_.names.toneNames000[n] = std::string("A").append(std::to_string(n));
+      model_.names.toneNames127[n] = std::string("B").append(std::to_string(n));
     }
   }
   ToneName NameFor(int part, int bank, int program) {
