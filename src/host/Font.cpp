@@ -247,6 +247,10 @@ std::unique_ptr<Font> Font::LoadHexFile(const std::string& path) {
     any = true;
   }
   if (!any) return nullptr;
+  // A file without ASCII still leaves the program readable.
+  for (int c = 0x20; c <= 0x7E; ++c)
+    if (where[c] == 0 || (where[c] & kWideFlag) || !AllHex(data.data() + where[c], 32))
+      font->SetHalf(static_cast<uint8_t>(c), kBuiltInAscii[c - 0x20]);
   return font;
 }
 

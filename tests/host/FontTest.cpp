@@ -70,9 +70,13 @@ TEST_F(HexFileTest, SingleByteGlyphsComeFromTheirCodepoints) {
   EXPECT_EQ(font->HalfWidth('A'), Half(kHexA));
   EXPECT_EQ(font->HalfWidth('C'), Half(kHexA));
   EXPECT_EQ(font->HalfWidth(0xB1), Half(kHexKanaA));  // half-width katakana A
-  for (uint8_t b :
-       {uint8_t{'B'}, uint8_t{'D'}, uint8_t{0x07}, uint8_t{0x81}, uint8_t{0x80}, uint8_t{0xFF}})
+  for (uint8_t b : {uint8_t{0x07}, uint8_t{0x81}, uint8_t{0x80}, uint8_t{0xFF}})
     EXPECT_TRUE(Blank(font->HalfWidth(b))) << int{b};
+  // ASCII the file lacks or spoils comes from the built-in set.
+  const auto builtIn = Font::BuiltIn();
+  EXPECT_EQ(font->HalfWidth('B'), builtIn->HalfWidth('B'));
+  EXPECT_EQ(font->HalfWidth('D'), builtIn->HalfWidth('D'));
+  EXPECT_FALSE(Blank(font->HalfWidth('D')));
 }
 
 TEST_F(HexFileTest, DoubleByteGlyphsGoThroughCp932) {
