@@ -145,8 +145,12 @@ void Part2Screen::Run() {
         ToggleSolo();
         break;
       case console::Key::Tab:
-        TogglePort();
-        break;
+        if (playerPorts_ == 2) {
+          TogglePort();
+          break;
+        }
+        // With one port TAB is the common key that cycles the screens.
+        [[fallthrough]];
       default: {
         int flag = 0;  // no digit display on this screen
         host_.CommonKeys(flag);
@@ -250,7 +254,6 @@ void Part2Screen::ToggleSolo() {
 }
 
 void Part2Screen::TogglePort() {
-  if (playerPorts_ != 2) return;
   model_.portB = !model_.portB;
   host_.MarkFollowCacheUnseen(kFollowCacheFirst, kFollowCacheLast);
   console_.LocateRowColumn(7, 10);

@@ -141,10 +141,13 @@ TEST_F(Part2ScreenTest, SampleVelocityStopsAtTheEnds) {
   EXPECT_EQ(Beeps(), 2);
 }
 
-TEST_F(Part2ScreenTest, TabChoosesThePortOnlyWithTwoPlayerPorts) {
-  Push({"\t"});
+TEST_F(Part2ScreenTest, TabChoosesThePortWithTwoPlayerPortsAndOtherwiseEndsTheScreen) {
+  Push({"\t", kRollUp});
   RunScreen(screen_);
   EXPECT_FALSE(model_.portB);
+  EXPECT_EQ(console_.LastKey(), "\t");
+  EXPECT_TRUE(Sent().empty());  // the screen ended before the ROLL UP
+  machine_.DiscardKeys();
   host_.versionWord = 0x4061;
   Push({"\t"});
   RunScreen(screen_);

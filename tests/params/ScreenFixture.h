@@ -36,13 +36,14 @@ class MpuCapture final : public host::PortDevice {
   std::vector<uint8_t> bytes;
 };
 
-// The command loop's side: function keys end the screen.
+// The command loop's side: function keys and TAB end the screen.
 class FakeScreenHost final : public ScreenHost {
  public:
   explicit FakeScreenHost(console::Console& console) : console_(console) {}
   void CommonKeys(int& flag) override {
     const int code = console::Console::KeyCode(console_.LastKey());
-    if (code >= console::Key::F1 && code <= console::Key::F10) flag = -1;
+    if ((code >= console::Key::F1 && code <= console::Key::F10) || code == console::Key::Tab)
+      flag = -1;
   }
   int CurrentMode() const override { return mode; }
   uint16_t PlayerVersionWord() const override { return versionWord; }
