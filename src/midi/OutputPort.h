@@ -13,6 +13,13 @@ namespace tavlo::midi {
 // send path uses when no resident player takes the bytes.
 class OutputPort {
  public:
+  // Refused offers of one byte before WriteByte gives up. Device models and
+  // the host outputs behind them never block, so a working interface takes
+  // a byte within a few polls; counting polls rather than time keeps
+  // headless runs deterministic.
+  static constexpr int kWriteRefusalLimit = 100000;
+  static constexpr uint16_t kSerialStatusPort = 0x32;
+
   explicit OutputPort(host::Machine& machine) : machine_(machine) {}
 
   uint16_t DataPort = 0xE0D0;

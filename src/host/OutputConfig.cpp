@@ -1,0 +1,216 @@
+#include "host/OutputConfig.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+#include "host/outputs/RtMidiOutput.h"
+
+namespace tavlo::host {
+namespace {
+
+constexpr const char* kSoundFonts[] = {
+    "/usr/share/sounds/sf2/FluidR3_GS.sf2", "/usr/share/soundfonts/FluidR3_GS.sf2",
+    "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/soundfonts/default.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+// The longest gap that may be set: a minute.
+constexpr int kMaximumGapMilliseconds = 60000;
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// Sets one key; returns false when the key is not an output key.
+bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, bool overwrite,
+            std::string& error) {
+  std::optional<outputs::OutputSpec>* device = nullptr;
+  std::optional<int>* gap = nullptr;
+  if (key == "mpu")
+    device = &config.mpu;
+  else if (key == "serial")
+    device = &config.serial;
+  else if (key == "sb")
+    device = &config.soundBlaster;
+  else if (key == "reset-gap")
+    gap = &config.resetGapMilliseconds;
+  else if (key == "sysex-gap")
+    gap = &config.exclusiveGapMilliseconds;
+  else
+    return false;
+  if (device != nullptr) {
+    if (device->has_value() && !overwrite) return true;
+    auto spec = outputs::OutputSpec::Parse(value, error);
+    if (spec) *device = std::move(*spec);
+    return true;
+  }
+  if (gap->has_value() && !overwrite) return true;
+  int milliseconds = -1;
+  const auto [end, failure] =
+      std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+  if (failure != std::errc() || end != value.data() + value.size() || milliseconds < 0 ||
+      milliseconds > kMaximumGapMilliseconds) {
+    error = std::string(key) + "=" + std::string(value) + ": milliseconds 0-60000 expected";
+    return true;
+  }
+  *gap = milliseconds;
+  return true;
+}
+
+}  // namespace
+
+outputs::PacingGaps OutputConfig::Gaps() const {
+  outputs::PacingGaps gaps;
+  if (resetGapMilliseconds) gaps.afterGsReset = std::chrono::milliseconds(*resetGapMilliseconds);
+  if (exclusiveGapMilliseconds)
+    gaps.afterExclusive = std::chrono::milliseconds(*exclusiveGapMilliseconds);
+  return gaps;
+}
+
+bool SetOutputSetting(std::string_view key, std::string_view value, OutputConfig& config,
+                      std::string& error) {
+  error.clear();
+  return SetKey(key, value, config, true, error);
+}
+
+bool TakeOutputOption(std::string_view argument, OutputConfig& config, std::string& error) {
+  error.clear();
+  if (!argument.starts_with("--")) return false;
+  const auto equals = argument.find('=');
+  if (equals == std::string_view::npos) return false;
+  const std::string_view key = argument.substr(2, equals - 2);
+  if (!SetKey(key, argument.substr(equals + 1), config, true, error)) return false;
+  if (!error.empty()) error = "--" + std::string(key) + ": " + error;
+  return true;
+}
+
+void ApplyHostSection(std::string_view iniText, OutputConfig& config,
+                      std::vector<std::string>& errors) {
+  bool inSection = false;
+  while (!iniText.empty()) {
+    const auto end = iniText.find('\n');
+    const std::string_view line = Trim(iniText.substr(0, end));
+    iniText = end == std::string_view::npos ? std::string_view() : iniText.substr(end + 1);
+    if (line.starts_with("[")) {
+      inSection = Lower(line).starts_with("[host]");
+      continue;
+    }
+    if (!inSection || line.empty() || line.starts_with(";") || line.starts_with("#")) continue;
+    const auto equals = line.find('=');
+    std::string error;
+    if (equals == std::string_view::npos ||
+        !SetKey(Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)), config, false,
+                error)) {
+      errors.push_back("[host] " + std::string(line) + ": unknown setting");
+      continue;
+    }
+    if (!error.empty()) errors.push_back("[host] " + error);
+  }
+}
+
+std::string FindSoundFont() {
+  std::error_code error;
+  for (const char* path : kSoundFonts)
+    if (std::filesystem::is_regular_file(path, error)) return path;
+  return {};
+}
+
+bool IsHardwarePortName(std::string_view name) {
+  // ALSA names end in "client:port"; clients below 128 belong to the kernel
+  // (0 is the system, 14 "Midi Through"), the rest are programs.
+  const auto space = name.rfind(' ');
+  const auto colon = name.rfind(':');
+  if (space == std::string_view::npos || colon == std::string_view::npos || colon < space)
+    return false;
+  int client = -1;
+  const std::string_view number = name.substr(space + 1, colon - space - 1);
+  const auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), client);
+  if (failure != std::errc() || end != number.data() + number.size()) return false;
+  if (name.find("Midi Through") != std::string_view::npos) return false;
+  return client > 0 && client < 128 && client != 14;
+}
+
+std::optional<std::string> FirstHardwareMidiPort() {
+  outputs::OutputStatus status = outputs::OutputStatus::Ok();
+  for (const auto& name : outputs::RtMidiOutput::PortNames(outputs::MidiApi::Alsa, status))
+    if (IsHardwarePortName(name)) return name;
+  return std::nullopt;
+}
+
+void ResolveDefaults(OutputConfig& config, DefaultOutputs defaults) {
+  const outputs::OutputSpec none;
+  if (defaults == DefaultOutputs::Absent) {
+    if (!config.mpu) config.mpu = none;
+    if (!config.serial) config.serial = none;
+    if (!config.soundBlaster) config.soundBlaster = none;
+    return;
+  }
+  if (!config.mpu) {
+    config.mpu = none;
+    if (auto port = FirstHardwareMidiPort()) {
+      config.mpu->kind = outputs::OutputKind::Alsa;
+      config.mpu->target = *port;
+    }
+  }
+  if (!config.serial) config.serial = none;
+  if (!config.soundBlaster) {
+    config.soundBlaster = none;
+    if (const std::string soundFont = FindSoundFont(); !soundFont.empty()) {
+      config.soundBlaster->kind = outputs::OutputKind::Synth;
+      config.soundBlaster->soundFont = soundFont;
+    }
+  }
+}
+
+void ListOutputs(std::ostream& out) {
+  const auto listPorts = [&](const char* title, outputs::MidiApi api) {
+    out << title << "\n";
+    outputs::OutputStatus status = outputs::OutputStatus::Ok();
+    const auto names = outputs::RtMidiOutput::PortNames(api, status);
+    for (const auto& name : names) out << "  " << name << "\n";
+    if (names.empty()) out << "  (none" << (status.IsOk() ? "" : ": " + status.Message()) << ")\n";
+  };
+  listPorts("ALSA MIDI output ports (alsa:NAME, port:NAME):", outputs::MidiApi::Alsa);
+  listPorts("JACK MIDI input ports (jack:NAME):", outputs::MidiApi::Jack);
+
+  out << "SoundFonts (synth[:SOUNDFONT], wav:FILE[:SOUNDFONT]):\n";
+  std::error_code error;
+  bool any = false;
+  const std::string chosen = FindSoundFont();
+  for (const char* path : kSoundFonts)
+    if (std::filesystem::is_regular_file(path, error)) {
+      out << "  " << path << (path == chosen ? " (default)" : "") << "\n";
+      any = true;
+    }
+  if (!any) out << "  (none)\n";
+
+  out << "Serial devices (serial:DEVICE[@31250|@38400]):\n";
+  std::vector<std::string> devices;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("ttyS") || name.starts_with("ttyUSB") || name.starts_with("ttyACM"))
+      devices.push_back(entry.path().string());
+  }
+  std::sort(devices.begin(), devices.end());
+  for (const auto& device : devices) out << "  " << device << "\n";
+  if (devices.empty()) out << "  (none)\n";
+
+  OutputConfig defaults;
+  ResolveDefaults(defaults, DefaultOutputs::Installed);
+  out << "Also: none, log:FILE, virtual[:NAME].\n"
+      << "Defaults: --mpu=" << defaults.mpu->Text() << " --serial=" << defaults.serial->Text()
+      << " --sb=" << defaults.soundBlaster->Text() << "\n";
+}
+
+}  // namespace tavlo::host

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/outputs/OutputSpec.h"
+#include "host/outputs/PacedOutput.h"
+
+namespace tavlo::host {
+
+// Which host output each device model is wired to, and the pacing of the
+// hardware outputs. Unset entries take the defaults.
+struct OutputConfig {
+  std::optional<outputs::OutputSpec> mpu;           // --mpu=, [host] mpu=
+  std::optional<outputs::OutputSpec> serial;        // --serial=, [host] serial=
+  std::optional<outputs::OutputSpec> soundBlaster;  // --sb=, [host] sb=
+  std::optional<int> resetGapMilliseconds;          // --reset-gap=, [host] reset-gap=
+  std::optional<int> exclusiveGapMilliseconds;      // --sysex-gap=, [host] sysex-gap=
+
+  outputs::PacingGaps Gaps() const;
+};
+
+// Sets one output setting by its key ("mpu", "serial", "sb", "reset-gap",
+// "sysex-gap") as the command line gives it. Returns false for an unknown
+// key; error says what is wrong with the value.
+bool SetOutputSetting(std::string_view key, std::string_view value, OutputConfig& config,
+                      std::string& error);
+
+// Takes one command-line argument if it is an output option. Returns false
+// when it is not one; true when it is (error then says what is wrong with it).
+bool TakeOutputOption(std::string_view argument, OutputConfig& config, std::string& error);
+
+// Reads the [host] section of the configuration file text (keys mpu=,
+// serial=, sb=, reset-gap=, sysex-gap=) into what the command line left
+// unset. Bad lines are skipped and described in errors.
+void ApplyHostSection(std::string_view iniText, OutputConfig& config,
+                      std::vector<std::string>& errors);
+
+enum class DefaultOutputs {
+  // The Sound Blaster model gets the embedded synthesizer when a SoundFont
+  // is installed, the MPU board the first hardware MIDI port.
+  Installed,
+  // Every unset device is absent: headless runs give the same bytes on
+  // every machine.
+  Absent,
+};
+
+// Fills the unset devices.
+void ResolveDefaults(OutputConfig& config, DefaultOutputs defaults);
+
+// The first installed GS (else GM) SoundFont, or empty.
+std::string FindSoundFont();
+// The first ALSA output port of a hardware client (not "Midi Through", not
+// a program's virtual port), or nullopt.
+std::optional<std::string> FirstHardwareMidiPort();
+// True for an ALSA port name ("Client:Port 20:0") of a hardware client.
+bool IsHardwarePortName(std::string_view name);
+
+// What --list-outputs prints: the ports, SoundFonts and serial devices there are.
+void ListOutputs(std::ostream& out);
+
+}  // namespace tavlo::host

@@ -1,0 +1,58 @@
+#include "host/OutputDevices.h"
+
+#include <memory>
+
+#include "host/Machine.h"
+#include "host/PortBus.h"
+#include "host/devices/Mpu401.h"
+#include "host/devices/SoundBlasterMpu.h"
+#include "host/devices/SystemTimer.h"
+#include "host/devices/Usart8251.h"
+#include "host/devices/WaitPort.h"
+#include "host/outputs/OutputFactory.h"
+
+namespace tavlo::host {
+namespace {
+
+constexpr uint16_t kMpuDataPort = 0xE0D0;
+constexpr uint16_t kMpuStatusPort = 0xE0D2;
+
+std::unique_ptr<outputs::ByteSink> Open(const char* option,
+                                        const std::optional<outputs::OutputSpec>& spec,
+                                        const outputs::OutputEnvironment& base,
+                                        std::ostream& errors) {
+  if (!spec) return nullptr;
+  outputs::OutputEnvironment environment = base;
+  std::ostream* stream = &errors;
+  const std::string name = std::string(option) + spec->Text();
+  environment.report = [stream, name](std::string_view message) {
+    *stream << "tavlo: " << name << ": " << message << std::endl;
+  };
+  outputs::OutputStatus status = outputs::OutputStatus::Ok();
+  auto sink = outputs::OpenOutput(*spec, environment, status);
+  if (!status.IsOk()) errors << "tavlo: " << name << ": " << status.Message() << std::endl;
+  return sink;
+}
+
+}  // namespace
+
+void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostream& errors) {
+  PortBus& ports = machine.Ports();
+  ports.Attach(std::make_shared<devices::SystemTimer>());
+  ports.Attach(std::make_shared<devices::WaitPort>(machine));
+
+  outputs::OutputEnvironment environment;
+  environment.microseconds = [&machine] { return machine.Microseconds(); };
+  environment.gaps = config.Gaps();
+  environment.defaultSoundFont = FindSoundFont();
+
+  if (auto sink = Open("--mpu=", config.mpu, environment, errors))
+    ports.Attach(std::make_shared<devices::Mpu401>(kMpuDataPort, kMpuStatusPort, std::move(sink)));
+  if (auto sink = Open("--serial=", config.serial, environment, errors))
+    ports.Attach(std::make_shared<devices::Usart8251>(std::move(sink)));
+  if (auto sink = Open("--sb=", config.soundBlaster, environment, errors))
+    ports.Attach(std::make_shared<devices::SoundBlasterMpu>(devices::SoundBlasterMpu::kDefaultBase,
+                                                            std::move(sink)));
+}
+
+}  // namespace tavlo::host

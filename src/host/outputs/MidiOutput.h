@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace tavlo::host::outputs {
+
+// The result of an output operation: errors are values, never exceptions.
+class OutputStatus {
+ public:
+  static OutputStatus Ok() { return OutputStatus(); }
+  static OutputStatus Failure(std::string message) { return OutputStatus(std::move(message)); }
+
+  bool IsOk() const { return !failed_; }
+  const std::string& Message() const { return message_; }
+
+ private:
+  OutputStatus() = default;
+  explicit OutputStatus(std::string message) : message_(std::move(message)), failed_(true) {}
+
+  std::string message_;
+  bool failed_ = false;
+};
+
+// A host MIDI output. It takes whole messages only: a channel or system
+// message with its status byte, or an exclusive message from F0h to F7h.
+class MidiOutput {
+ public:
+  virtual ~MidiOutput() = default;
+  virtual OutputStatus Send(std::span<const uint8_t> message) = 0;
+};
+
+}  // namespace tavlo::host::outputs

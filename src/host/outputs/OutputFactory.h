@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/outputs/AssembledOutput.h"
+#include "host/outputs/ByteSink.h"
+#include "host/outputs/OutputSpec.h"
+#include "host/outputs/PacedOutput.h"
+
+namespace tavlo::host::outputs {
+
+// What opening an output needs from the program around it.
+struct OutputEnvironment {
+  std::function<uint64_t()> microseconds;  // the program's clock, for WAV files
+  PacingGaps gaps;
+  std::string defaultSoundFont;      // for synth and wav without one
+  AssembledOutput::Reporter report;  // failures while sending
+};
+
+// Opens the output a device model transmits to. "none" gives a null sink
+// with an ok status; a failure gives a null sink and the reason.
+std::unique_ptr<ByteSink> OpenOutput(const OutputSpec& spec, const OutputEnvironment& environment,
+                                     OutputStatus& status);
+
+}  // namespace tavlo::host::outputs

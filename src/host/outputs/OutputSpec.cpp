@@ -1,0 +1,118 @@
+#include "host/outputs/OutputSpec.h"
+
+#include <charconv>
+
+namespace tavlo::host::outputs {
+namespace {
+
+struct Split {
+  std::string_view head;
+  std::optional<std::string_view> rest;
+};
+
+Split SplitAt(std::string_view text, char separator) {
+  const size_t at = text.find(separator);
+  if (at == std::string_view::npos) return {text, std::nullopt};
+  return {text.substr(0, at), text.substr(at + 1)};
+}
+
+}  // namespace
+
+std::optional<OutputSpec> OutputSpec::Parse(std::string_view text, std::string& error) {
+  const auto [kindName, argument] = SplitAt(text, ':');
+  const std::string_view value = argument.value_or("");
+  OutputSpec spec;
+  const auto needArgument = [&](const char* what) {
+    if (!value.empty()) return true;
+    error = "\"" + std::string(text) + "\": " + what + " missing";
+    return false;
+  };
+  if (kindName == "none" && !argument) {
+    spec.kind = OutputKind::None;
+  } else if (kindName == "log") {
+    if (!needArgument("file name")) return std::nullopt;
+    spec.kind = OutputKind::Log;
+    spec.target = value;
+  } else if (kindName == "synth") {
+    if (argument && !needArgument("SoundFont")) return std::nullopt;
+    spec.kind = OutputKind::Synth;
+    spec.soundFont = value;
+  } else if (kindName == "wav") {
+    if (!needArgument("file name")) return std::nullopt;
+    const auto [file, soundFont] = SplitAt(value, ':');
+    if (file.empty() || (soundFont && soundFont->empty())) {
+      error = "\"" + std::string(text) + "\": expected wav:FILE[:SOUNDFONT]";
+      return std::nullopt;
+    }
+    spec.kind = OutputKind::Wav;
+    spec.target = file;
+    spec.soundFont = soundFont.value_or("");
+  } else if (kindName == "alsa" || kindName == "jack" || kindName == "port") {
+    if (!needArgument("port name")) return std::nullopt;
+    spec.kind = kindName == "alsa"   ? OutputKind::Alsa
+                : kindName == "jack" ? OutputKind::Jack
+                                     : OutputKind::Port;
+    spec.target = value;
+  } else if (kindName == "virtual") {
+    if (argument && !needArgument("port name")) return std::nullopt;
+    spec.kind = OutputKind::Virtual;
+    spec.target = argument ? std::string(value) : kDefaultVirtualName;
+  } else if (kindName == "serial") {
+    if (!needArgument("device")) return std::nullopt;
+    const auto [device, baudText] = SplitAt(value, '@');
+    spec.kind = OutputKind::Serial;
+    spec.target = device;
+    if (baudText) {
+      int baud = 0;
+      const auto [end, failure] =
+          std::from_chars(baudText->data(), baudText->data() + baudText->size(), baud);
+      if (failure != std::errc() || end != baudText->data() + baudText->size() ||
+          (baud != 31250 && baud != 38400)) {
+        error = "\"" + std::string(text) + "\": the rate must be 31250 or 38400";
+        return std::nullopt;
+      }
+      spec.baud = baud;
+    }
+    if (spec.target.empty()) {
+      error = "\"" + std::string(text) + "\": device missing";
+      return std::nullopt;
+    }
+  } else {
+    error = "\"" + std::string(text) +
+            "\": unknown output (none, log:FILE, synth[:SOUNDFONT], wav:FILE[:SOUNDFONT], "
+            "alsa:NAME, jack:NAME, port:NAME, virtual[:NAME], serial:DEVICE[@BAUD])";
+    return std::nullopt;
+  }
+  return spec;
+}
+
+std::string OutputSpec::Text() const {
+  switch (kind) {
+    case OutputKind::None:
+      return "none";
+    case OutputKind::Log:
+      return "log:" + target;
+    case OutputKind::Synth:
+      return soundFont.empty() ? "synth" : "synth:" + soundFont;
+    case OutputKind::Wav:
+      return "wav:" + target + (soundFont.empty() ? "" : ":" + soundFont);
+    case OutputKind::Alsa:
+      return "alsa:" + target;
+    case OutputKind::Jack:
+      return "jack:" + target;
+    case OutputKind::Port:
+      return "port:" + target;
+    case OutputKind::Virtual:
+      return "virtual:" + target;
+    case OutputKind::Serial:
+      return "serial:" + target + (baud == 31250 ? "" : "@" + std::to_string(baud));
+  }
+  return "none";
+}
+
+bool OutputSpec::Paced() const {
+  return kind == OutputKind::Alsa || kind == OutputKind::Jack || kind == OutputKind::Port ||
+         kind == OutputKind::Serial;
+}
+
+}  // namespace tavlo::host::outputs

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavlo::host::outputs {
+
+enum class OutputKind { None, Log, Synth, Wav, Alsa, Jack, Port, Virtual, Serial };
+
+// One host output as the user names it:
+//   none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |
+//   jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]
+struct OutputSpec {
+  static constexpr const char* kDefaultVirtualName = "TAVLO";
+
+  OutputKind kind = OutputKind::None;
+  std::string target;     // file, port name part, virtual port name or device
+  std::string soundFont;  // synth and wav; empty: the installed default
+  int baud = 31250;       // serial
+
+  // Parses the text; nullopt with the reason in error.
+  static std::optional<OutputSpec> Parse(std::string_view text, std::string& error);
+  // The text that Parse reads back into this spec.
+  std::string Text() const;
+  // Outputs to hardware go through the paced queue.
+  bool Paced() const;
+};
+
+}  // namespace tavlo::host::outputs

@@ -1,0 +1,76 @@
+#include "host/outputs/PacedOutput.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavlo::host::outputs {
+
+PacedOutput::PacedOutput(std::unique_ptr<MidiOutput> output, PacingGaps gaps,
+                         std::unique_ptr<PacingClock> clock)
+    : output_(std::move(output)), gaps_(gaps), clock_(std::move(clock)) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+PacedOutput::~PacedOutput() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+bool PacedOutput::IsGsReset(std::span<const uint8_t> message) {
+  // Any device ID: F0 41 dd 42 12 40 00 7F 00 41 F7.
+  static constexpr std::array<uint8_t, 11> kReset{0xF0, 0x41, 0x00, 0x42, 0x12, 0x40,
+                                                  0x00, 0x7F, 0x00, 0x41, 0xF7};
+  if (message.size() != kReset.size()) return false;
+  for (size_t i = 0; i < kReset.size(); ++i)
+    if (i != 2 && message[i] != kReset[i]) return false;
+  return true;
+}
+
+std::chrono::microseconds PacedOutput::GapAfter(std::span<const uint8_t> message) const {
+  if (IsGsReset(message)) return gaps_.afterGsReset;
+  if (message[0] == 0xF0) return gaps_.afterExclusive;
+  return gaps_.afterChannelMessage;
+}
+
+OutputStatus PacedOutput::Send(std::span<const uint8_t> message) {
+  std::lock_guard lock(mutex_);
+  if (failure_) {
+    OutputStatus failure = *failure_;
+    failure_.reset();
+    return failure;
+  }
+  if (queue_.size() >= kQueueLimit) return OutputStatus::Failure("the device takes no messages");
+  queue_.emplace_back(message.begin(), message.end());
+  changed_.notify_all();
+  return OutputStatus::Ok();
+}
+
+void PacedOutput::Drain() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void PacedOutput::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and everything has gone out
+    std::vector<uint8_t> message = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    const OutputStatus status = output_->Send(message);
+    const auto gap = GapAfter(message);
+    if (gap.count() > 0) clock_->Wait(gap);
+    lock.lock();
+    busy_ = false;
+    if (!status.IsOk() && !failure_) failure_ = status;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace tavlo::host::outputs

@@ -1,0 +1,108 @@
+#include "host/outputs/RtMidiOutput.h"
+
+#include <rtmidi/RtMidi.h>
+
+namespace tavlo::host::outputs {
+namespace {
+
+RtMidi::Api ToRtMidi(MidiApi api) {
+  switch (api) {
+    case MidiApi::Alsa:
+      return RtMidi::LINUX_ALSA;
+    case MidiApi::Jack:
+      return RtMidi::UNIX_JACK;
+    case MidiApi::Default:
+      break;
+  }
+  return RtMidi::UNSPECIFIED;
+}
+
+void KeepError(RtMidiError::Type type, const std::string& text, void* userData) {
+  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
+  auto* error = static_cast<std::string*>(userData);
+  if (error->empty()) *error = text;
+}
+
+}  // namespace
+
+std::unique_ptr<RtMidiOut> RtMidiOutput::Create(MidiApi api, OutputStatus& status) {
+  try {
+    auto port = std::make_unique<RtMidiOut>(ToRtMidi(api), kClientName);
+    status = OutputStatus::Ok();
+    return port;
+  } catch (const RtMidiError& error) {
+    status = OutputStatus::Failure(error.getMessage());
+  }
+  return nullptr;
+}
+
+RtMidiOutput::RtMidiOutput(std::unique_ptr<RtMidiOut> port) : port_(std::move(port)) {
+  port_->setErrorCallback(&KeepError, &error_);
+}
+
+RtMidiOutput::~RtMidiOutput() {
+  try {
+    port_->closePort();
+  } catch (const RtMidiError&) {
+    // Nothing more can be done for a port that fails while closing.
+  }
+}
+
+std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& status) {
+  std::vector<std::string> names;
+  auto port = Create(api, status);
+  if (!port) return names;
+  std::string error;
+  port->setErrorCallback(&KeepError, &error);
+  const unsigned count = port->getPortCount();
+  for (unsigned i = 0; i < count; ++i) names.push_back(port->getPortName(i));
+  if (!error.empty()) status = OutputStatus::Failure(error);
+  return names;
+}
+
+std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::string& nameContains,
+                                                     OutputStatus& status) {
+  auto port = Create(api, status);
+  if (!port) return nullptr;
+  std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));
+  const unsigned count = output->port_->getPortCount();
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string name = output->port_->getPortName(i);
+    if (name.find(nameContains) == std::string::npos) continue;
+    output->port_->openPort(i, kClientName);
+    if (!output->error_.empty() || !output->port_->isPortOpen()) {
+      status = OutputStatus::Failure("cannot open " + name +
+                                     (output->error_.empty() ? "" : ": " + output->error_));
+      return nullptr;
+    }
+    status = OutputStatus::Ok();
+    return output;
+  }
+  status = OutputStatus::Failure(output->error_.empty()
+                                     ? "no MIDI output port named like \"" + nameContains + "\""
+                                     : output->error_);
+  return nullptr;
+}
+
+std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portName,
+                                                        OutputStatus& status) {
+  auto port = Create(MidiApi::Default, status);
+  if (!port) return nullptr;
+  std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));
+  output->port_->openVirtualPort(portName);
+  if (!output->error_.empty()) {
+    status = OutputStatus::Failure("cannot open a virtual port: " + output->error_);
+    return nullptr;
+  }
+  status = OutputStatus::Ok();
+  return output;
+}
+
+OutputStatus RtMidiOutput::Send(std::span<const uint8_t> message) {
+  error_.clear();
+  port_->sendMessage(message.data(), message.size());
+  if (!error_.empty()) return OutputStatus::Failure(error_);
+  return OutputStatus::Ok();
+}
+
+}  // namespace tavlo::host::outputs

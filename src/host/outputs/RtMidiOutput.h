@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/outputs/MidiOutput.h"
+
+class RtMidiOut;
+
+namespace tavlo::host::outputs {
+
+enum class MidiApi { Alsa, Jack, Default };
+
+// A host MIDI port through RtMidi. RtMidi's exceptions and error callbacks
+// end here and come out as status values.
+class RtMidiOutput final : public MidiOutput {
+ public:
+  static constexpr const char* kClientName = "TAVLO";
+
+  // Opens the first output port whose name contains nameContains.
+  static std::unique_ptr<RtMidiOutput> OpenPort(MidiApi api, const std::string& nameContains,
+                                                OutputStatus& status);
+  // Opens a virtual port that other programs connect to.
+  static std::unique_ptr<RtMidiOutput> OpenVirtual(const std::string& portName,
+                                                   OutputStatus& status);
+  // The output ports the API offers now; empty (with the reason in status)
+  // when the API cannot be reached.
+  static std::vector<std::string> PortNames(MidiApi api, OutputStatus& status);
+
+  ~RtMidiOutput() override;
+  RtMidiOutput(const RtMidiOutput&) = delete;
+  RtMidiOutput& operator=(const RtMidiOutput&) = delete;
+
+  OutputStatus Send(std::span<const uint8_t> message) override;
+
+ private:
+  explicit RtMidiOutput(std::unique_ptr<RtMidiOut> port);
+  static std::unique_ptr<RtMidiOut> Create(MidiApi api, OutputStatus& status);
+
+  std::unique_ptr<RtMidiOut> port_;
+  std::string error_;  // filled by RtMidi's error callback
+};
+
+}  // namespace tavlo::host::outputs

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/outputs/FluidRenderer.h"
+#include "host/outputs/MidiOutput.h"
+
+namespace tavlo::host::outputs {
+
+// The embedded synthesizer rendering 16-bit stereo PCM into a WAV file. The
+// file follows the program's clock (virtual time in headless runs): before
+// each message the sound up to now is rendered, so a message lands in the
+// file at the time it was sent. Closing renders up to the clock's time and
+// finishes the header.
+class WavOutput final : public MidiOutput {
+ public:
+  using MicrosecondClock = std::function<uint64_t()>;
+
+  static std::unique_ptr<WavOutput> Open(const std::string& path, const std::string& soundFont,
+                                         MicrosecondClock clock, OutputStatus& status);
+  ~WavOutput() override;
+  WavOutput(const WavOutput&) = delete;
+  WavOutput& operator=(const WavOutput&) = delete;
+
+  OutputStatus Send(std::span<const uint8_t> message) override;
+  // Renders up to now and completes the file; later sends are errors.
+  OutputStatus Close();
+
+ private:
+  WavOutput(std::FILE* file, std::unique_ptr<FluidRenderer> renderer, MicrosecondClock clock);
+  OutputStatus RenderUntilNow();
+  bool WriteHeader();
+
+  std::FILE* file_;
+  std::unique_ptr<FluidRenderer> renderer_;
+  MicrosecondClock clock_;
+  uint64_t startMicroseconds_;
+  uint64_t framesWritten_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace tavlo::host::outputs
