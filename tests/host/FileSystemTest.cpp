@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/FileSystem.h"
+
+namespace tavlo::host {
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("tavlo_fs_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = (directory_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::filesystem::path directory_;
+};
+
+struct LinesCase {
+  const char* bytes;
+  std::vector<std::string> lines;
+};
+
+TEST_F(FileSystemTest, ReadTextLinesSplitsDosAndUnixLines) {
+  const LinesCase cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},  // last line without a line end
+      {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+      {"a\r\nb\r\n\x1A"
+       "junk",
+       {"a", "b"}},  // Ctrl-Z ends the text
+      {"", {}},
+      {"x\ry\r\n", {"x\ry"}},  // a CR inside a line stays
+  };
+  for (const LinesCase& c : cases) {
+    const auto lines = ReadTextLines(Write("t.txt", c.bytes));
+    ASSERT_TRUE(lines.has_value()) << c.bytes;
+    EXPECT_EQ(*lines, c.lines) << c.bytes;
+  }
+}
+
+TEST_F(FileSystemTest, ReadTextLinesFailsForMissingFileAndDirectory) {
+  EXPECT_FALSE(ReadTextLines((directory_ / "missing.txt").string()).has_value());
+  EXPECT_FALSE(ReadTextLines(directory_.string()).has_value());
+}
+
+TEST_F(FileSystemTest, FileExistsOnlyForFiles) {
+  EXPECT_TRUE(FileExists(Write("here.ini", "x")));
+  EXPECT_FALSE(FileExists((directory_ / "absent.ini").string()));
+  EXPECT_FALSE(FileExists(directory_.string()));
+}
+
+TEST(UserConfigDirectoryTest, FollowsXdgRules) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/x/cfg", "/home/u", "/x/cfg"},
+      {"/x/cfg/", "/home/u", "/x/cfg"},
+      {"relative", "/home/u", "/home/u/.config"},  // a relative value is ignored
+      {"", "/home/u/", "/home/u/.config"},
+      {std::nullopt, "/home/u", "/home/u/.config"},
+      {std::nullopt, std::nullopt, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UserConfigDirectory(c.xdg, c.home), c.expected) << c.xdg.value_or("-");
+}
+
+TEST(DataDirectoryTest, SourceDataHoldsTheDefaultConfiguration) {
+  EXPECT_TRUE(FileExists(SourceDataDirectory() + "/tavlo.ini"));
+  EXPECT_FALSE(InstalledDataDirectory().empty());
+}
+
+}  // namespace
+}  // namespace tavlo::host
