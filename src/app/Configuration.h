@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "params/ParameterModel.h"
+
+namespace tavlo::app {
+
+// What LoadConfiguration fills. The app owns every target; the two
+// callbacks let the loader append the switch line and send the start-up
+// message without knowing the option or send objects.
+struct ConfigurationTargets {
+  params::NameTables& names;
+  int& largeStep;
+  std::string& docDefault;
+  std::string& viewerCommand;
+  std::function<void(const std::string&)> appendOptionLine = {};
+  // Receives the "SendMs" message text (with its closing space); not
+  // called while a resident player is present.
+  std::function<void(const std::string&)> sendMessage = {};
+  bool playerResident = false;
+};
+
+// The configuration file tavlo.ini: where it is, its loader and its
+// section reader. Every call opens, reads and closes the file.
+class Configuration {
+ public:
+  static constexpr std::size_t kDrumKitListSize = 11;
+
+  // tavloIni: the value of TAVLOINI. When given, the file is exactly that
+  // prefix + "tavlo.ini"; otherwise the first existing file of fallbacks.
+  explicit Configuration(std::optional<std::string> tavloIni);
+  Configuration(std::optional<std::string> tavloIni, std::vector<std::string> fallbacks);
+
+  // ./tavlo.ini, the user's configuration directory, the installed copy,
+  // the source tree's copy.
+  static std::vector<std::string> StandardLocations();
+
+  // The file the next call reads (the first fallback when none exists).
+  std::string Path() const;
+
+  // Reads the whole file into targets. False when the file cannot be
+  // opened: the caller then ends the program ("Error:[TAVLO.INI] File not
+  // found.", status 255).
+  bool LoadConfiguration(ConfigurationTargets& targets) const;
+
+  // Reads the lines of the section whose header begins with "[" + name into
+  // lines (the caller chose its size) and returns how many it counted; a
+  // header that ends the section stays in the entry after the last line.
+  // -1 when the file cannot be opened.
+  int GetSectionLines(std::string_view name, std::vector<std::string>& lines) const;
+
+  // The key=value lines of the [host] section (output selection), spaces
+  // around key and value removed, in file order. Empty without a file.
+  std::vector<std::pair<std::string, std::string>> GetHostSettings() const;
+
+ private:
+  std::optional<std::vector<std::string>> ReadLines(bool asCp932) const;
+
+  std::optional<std::string> tavloIni_;
+  std::vector<std::string> fallbacks_;
+};
+
+}  // namespace tavlo::app
