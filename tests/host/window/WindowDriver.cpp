@@ -65,6 +65,7 @@ void ShowKeys(Machine& machine) {
   for (;;) {
     if (machine.CloseRequested()) throw ProgramExit{0};
     const std::string key = machine.ReadKey();
+    machine.IoWait();  // as the key-matrix scan of every key-wait pass
     for (int group = 0; group < 16; ++group) {
       const int bits = machine.KeyGroupBits(group);
       if (bits == shownGroups[group]) continue;
