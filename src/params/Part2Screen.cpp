@@ -249,6 +249,8 @@ void Part2Screen::ToggleSolo() {
   model_.soloMode = on;
   model_.currentPart = current;
   SendSoloVolume(false);
+  // White as the cell display leaves it (the message echo changed it).
+  console_.SetColour(console::kWhite);
   console_.LocateRowColumn(7, 66);
   console_.Print(on ? "SOLO" : "    ");
 }
@@ -256,6 +258,7 @@ void Part2Screen::ToggleSolo() {
 void Part2Screen::TogglePort() {
   model_.portB = !model_.portB;
   host_.MarkFollowCacheUnseen(kFollowCacheFirst, kFollowCacheLast);
+  console_.SetColour(console::kWhite);
   console_.LocateRowColumn(7, 10);
   console_.Print(model_.portB ? "[B]" : "[A]");
 }

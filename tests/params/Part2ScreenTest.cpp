@@ -109,6 +109,7 @@ TEST_F(Part2ScreenTest, SoloToggle) {
   RunScreen(screen_);
   EXPECT_TRUE(model_.soloMode);
   EXPECT_EQ(TextAt(7, 66, 4), "SOLO");
+  EXPECT_EQ(AttributeAt(7, 66), console::kWhite);
   Bytes on;
   for (int ch = 0; ch < 16; ++ch) on.insert(on.end(), {uint8_t(0xB0 + ch), 0x07, 0x21});
   on.insert(on.end(), {0xB2, 0x07, 0x64});
