@@ -144,6 +144,14 @@ TEST_F(Part1ScreenTest, AKeyBehindQueuedRollUpsIsNotDropped) {
   EXPECT_EQ(Sent()[8], model_.Value(Row::VibratoRate, 1));
 }
 
+TEST_F(Part1ScreenTest, GraphFollowsTheCurrentPartOnceNoKeyWaits) {
+  model_.Value(Row::Attack, 2) = 30;  // rise ends at x = 430 + 10
+  Push({kDown});
+  RunScreen(screen_);
+  EXPECT_EQ(PixelAt(440, 32), 2);
+  EXPECT_NE(PixelAt(451, 32), 2);
+}
+
 TEST_F(Part1ScreenTest, HeaderShowsPartNumbersAndBand) {
   ShowPart1Header(console_, model_);
   EXPECT_EQ(TextAt(7, 1, 5), " Part");
