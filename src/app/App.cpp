@@ -10,13 +10,14 @@
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
 #include "params/ModelFunctions.h"
+#include "params/ModelOperations.h"
 #include "params/Part1Screen.h"
 #include "params/Part2Screen.h"
 #include "params/SystemScreen.h"
 
 namespace tavlo::app {
 
-using console::Key;
+namespace Key = console::Key;
 using host::Pc98Key;
 
 App::App(host::Machine& machine, const std::string& commandLineTail)
@@ -47,7 +48,9 @@ void App::StartUp() {
 
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
-  midi::DeviceStartUp(console_, port_, player_.Resident(), options_->FindOption("/I3") != 0);
+  midi::DeviceStartUp(console_, port_,
+                      player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
+                      options_->FindOption("/I3") != 0 ? midi::MpuProbe::Skip : midi::MpuProbe::Try);
   RestartFromDefaults();
   CommandLoop();
 }
@@ -67,9 +70,8 @@ void App::PrintUsageText() {
 void App::LoadConfigurationOrEnd() {
   ConfigurationTargets targets{model_.names, model_.largeStep, docDefault_, viewerCommand_};
   targets.appendOptionLine = [this](const std::string& line) { options_->AppendLine(line); };
-  targets.sendMessage = [this](const std::string& text) {
-    if (!player_.Resident()) send_.SendMessageWithId(text);
-  };
+  targets.sendMessage = [this](const std::string& text) { send_.SendMessageWithId(text); };
+  targets.playerResident = player_.Resident();
   if (configuration_->LoadConfiguration(targets)) return;
   console_.Beep();
   console_.SetColour(console::kWhite);
@@ -90,10 +92,8 @@ void App::RestartFromDefaults() {
   console_.SetUpScreen(options_->FindOption("/C8") != 0, background);
   console_.ClearScreen();
 
-  model_.partialReserveLimit = 24;
-  if (options_->FindOption("/PR:") != 0) model_.partialReserveLimit = Options::Number(options_->Value(0));
-  model_.PartValueTable[params::Row::PartialReserve][params::kMaximumColumn] =
-      static_cast<int16_t>(model_.partialReserveLimit);
+  params::SetPartialReserveLimit(
+      model_, options_->FindOption("/PR:") != 0 ? Options::Number(options_->Value(0)) : 24);
   model_.displayPattern.fill(' ');
   model_.systemField = 0;
   model_.systemWorkingValue = 4;
