@@ -3,6 +3,13 @@
 #include <thread>
 
 namespace tavlo::host {
+namespace {
+
+// Oversleep older than this is not credited: the program did other work in
+// between, and its next delay should be a delay again.
+constexpr std::chrono::microseconds kLongestCredit{1000};
+
+}  // namespace
 
 uint64_t RealClock::Microseconds() const {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -11,7 +18,10 @@ uint64_t RealClock::Microseconds() const {
 }
 
 void RealClock::Delay(uint64_t microseconds) {
-  std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+  const auto now = std::chrono::steady_clock::now();
+  if (due_ < now - kLongestCredit) due_ = now;
+  due_ += std::chrono::microseconds(microseconds);
+  if (due_ > now) std::this_thread::sleep_until(due_);
 }
 
 }  // namespace tavlo::host
