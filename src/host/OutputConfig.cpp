@@ -3,18 +3,29 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <span>
 
 #include "host/outputs/RtMidiOutput.h"
 
 namespace tavlo::host {
 namespace {
 
-constexpr const char* kSoundFonts[] = {
-    "/usr/share/sounds/sf2/FluidR3_GS.sf2", "/usr/share/soundfonts/FluidR3_GS.sf2",
+constexpr const char* kGmSoundFonts[] = {
     "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/soundfonts/default.sf2",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2",
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
+constexpr const char* kGsSoundFonts[] = {
+    "/usr/share/sounds/sf2/FluidR3_GS.sf2",
+    "/usr/share/soundfonts/FluidR3_GS.sf2",
+};
+
+const char* FirstFile(std::span<const char* const> paths) {
+  std::error_code error;
+  for (const char* path : paths)
+    if (std::filesystem::is_regular_file(path, error)) return path;
+  return nullptr;
+}
 // The longest gap that may be set: a minute.
 constexpr int kMaximumGapMilliseconds = 60000;
 
@@ -119,11 +130,11 @@ void ApplyHostSection(std::string_view iniText, OutputConfig& config,
   }
 }
 
-std::string FindSoundFont() {
-  std::error_code error;
-  for (const char* path : kSoundFonts)
-    if (std::filesystem::is_regular_file(path, error)) return path;
-  return {};
+std::vector<std::string> FindSoundFonts() {
+  std::vector<std::string> soundFonts;
+  if (const char* gm = FirstFile(kGmSoundFonts)) soundFonts.emplace_back(gm);
+  if (const char* gs = FirstFile(kGsSoundFonts)) soundFonts.emplace_back(gs);
+  return soundFonts;
 }
 
 bool IsHardwarePortName(std::string_view name) {
@@ -166,10 +177,7 @@ void ResolveDefaults(OutputConfig& config, DefaultOutputs defaults) {
   if (!config.serial) config.serial = none;
   if (!config.soundBlaster) {
     config.soundBlaster = none;
-    if (const std::string soundFont = FindSoundFont(); !soundFont.empty()) {
-      config.soundBlaster->kind = outputs::OutputKind::Synth;
-      config.soundBlaster->soundFont = soundFont;
-    }
+    if (!FindSoundFonts().empty()) config.soundBlaster->kind = outputs::OutputKind::Synth;
   }
 }
 
@@ -181,20 +189,15 @@ void ListOutputs(std::ostream& out) {
     for (const auto& name : names) out << "  " << name << "\n";
     if (names.empty()) out << "  (none" << (status.IsOk() ? "" : ": " + status.Message()) << ")\n";
   };
-  listPorts("ALSA MIDI output ports (alsa:NAME, port:NAME):", outputs::MidiApi::Alsa);
-  listPorts("JACK MIDI input ports (jack:NAME):", outputs::MidiApi::Jack);
+  listPorts("ALSA MIDI ports (alsa:NAME, port:NAME):", outputs::MidiApi::Alsa);
+  listPorts("JACK MIDI ports (jack:NAME):", outputs::MidiApi::Jack);
 
   out << "SoundFonts (synth[:SOUNDFONT], wav:FILE[:SOUNDFONT]):\n";
-  std::error_code error;
-  bool any = false;
-  const std::string chosen = FindSoundFont();
-  for (const char* path : kSoundFonts)
-    if (std::filesystem::is_regular_file(path, error)) {
-      out << "  " << path << (path == chosen ? " (default)" : "") << "\n";
-      any = true;
-    }
-  if (!any) out << "  (none)\n";
+  const auto soundFonts = FindSoundFonts();
+  for (const auto& path : soundFonts) out << "  " << path << " (loaded by \"synth\")\n";
+  if (soundFonts.empty()) out << "  (none)\n";
 
+  std::error_code error;
   out << "Serial devices (serial:DEVICE[@31250|@38400]):\n";
   std::vector<std::string> devices;
   for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {

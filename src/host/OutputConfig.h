@@ -51,8 +51,11 @@ enum class DefaultOutputs {
 // Fills the unset devices.
 void ResolveDefaults(OutputConfig& config, DefaultOutputs defaults);
 
-// The first installed GS (else GM) SoundFont, or empty.
-std::string FindSoundFont();
+// The installed SoundFonts the synthesizer loads when none is named, in
+// loading order: a GM set, then the GS supplement (Debian's FluidR3_GS.sf2
+// holds only the GS variation tones, so alone it would leave most programs
+// silent). Empty when none is installed.
+std::vector<std::string> FindSoundFonts();
 // The first ALSA output port of a hardware client (not "Midi Through", not
 // a program's virtual port), or nullopt.
 std::optional<std::string> FirstHardwareMidiPort();

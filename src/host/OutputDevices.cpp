@@ -44,7 +44,7 @@ void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostr
   outputs::OutputEnvironment environment;
   environment.microseconds = [&machine] { return machine.Microseconds(); };
   environment.gaps = config.Gaps();
-  environment.defaultSoundFont = FindSoundFont();
+  environment.defaultSoundFonts = FindSoundFonts();
 
   if (auto sink = Open("--mpu=", config.mpu, environment, errors))
     ports.Attach(std::make_shared<devices::Mpu401>(kMpuDataPort, kMpuStatusPort, std::move(sink)));

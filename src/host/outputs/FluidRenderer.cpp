@@ -4,8 +4,15 @@
 
 namespace tavlo::host::outputs {
 
-std::unique_ptr<FluidRenderer> FluidRenderer::Open(const std::string& soundFont,
+std::unique_ptr<FluidRenderer> FluidRenderer::Open(const std::vector<std::string>& soundFonts,
                                                    OutputStatus& status) {
+  if (soundFonts.empty()) {
+    status = OutputStatus::Failure("no SoundFont installed; name one with synth:SOUNDFONT");
+    return nullptr;
+  }
+  // A channel without a preset would warn on every note; the missing sound
+  // says enough.
+  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   std::unique_ptr<FluidRenderer> renderer(new FluidRenderer());
   renderer->settings_ = new_fluid_settings();
   if (renderer->settings_ == nullptr) {
@@ -20,9 +27,11 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Open(const std::string& soundFont,
     status = OutputStatus::Failure("cannot start the synthesizer");
     return nullptr;
   }
-  if (fluid_synth_sfload(renderer->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
-    status = OutputStatus::Failure("cannot load the SoundFont " + soundFont);
-    return nullptr;
+  for (const auto& soundFont : soundFonts) {
+    if (fluid_synth_sfload(renderer->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
+      status = OutputStatus::Failure("cannot load the SoundFont " + soundFont);
+      return nullptr;
+    }
   }
   status = OutputStatus::Ok();
   return renderer;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/outputs/MidiOutput.h"
 
@@ -20,7 +21,10 @@ class FluidRenderer {
  public:
   static constexpr int kSampleRate = 44100;
 
-  static std::unique_ptr<FluidRenderer> Open(const std::string& soundFont, OutputStatus& status);
+  // Loads the SoundFonts in order; a later one takes precedence for the
+  // presets it has (a GS supplement over a GM set).
+  static std::unique_ptr<FluidRenderer> Open(const std::vector<std::string>& soundFonts,
+                                             OutputStatus& status);
   ~FluidRenderer();
   FluidRenderer(const FluidRenderer&) = delete;
   FluidRenderer& operator=(const FluidRenderer&) = delete;

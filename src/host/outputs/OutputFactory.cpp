@@ -12,12 +12,9 @@ namespace {
 std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputSpec& spec,
                                            const OutputEnvironment& environment,
                                            OutputStatus& status) {
-  const std::string soundFont =
-      spec.soundFont.empty() ? environment.defaultSoundFont : spec.soundFont;
-  if ((spec.kind == OutputKind::Synth || spec.kind == OutputKind::Wav) && soundFont.empty()) {
-    status = OutputStatus::Failure("no SoundFont installed; name one with synth:SOUNDFONT");
-    return nullptr;
-  }
+  const std::vector<std::string> soundFont = spec.soundFont.empty()
+                                                 ? environment.defaultSoundFonts
+                                                 : std::vector<std::string>{spec.soundFont};
   switch (spec.kind) {
     case OutputKind::Synth:
       return SynthOutput::Open(soundFont, status);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/outputs/AssembledOutput.h"
 #include "host/outputs/ByteSink.h"
@@ -16,8 +17,8 @@ namespace tavlo::host::outputs {
 struct OutputEnvironment {
   std::function<uint64_t()> microseconds;  // the program's clock, for WAV files
   PacingGaps gaps;
-  std::string defaultSoundFont;      // for synth and wav without one
-  AssembledOutput::Reporter report;  // failures while sending
+  std::vector<std::string> defaultSoundFonts;  // for synth and wav without one
+  AssembledOutput::Reporter report;            // failures while sending
 };
 
 // Opens the output a device model transmits to. "none" gives a null sink

@@ -16,7 +16,7 @@ struct OutputSpec {
 
   OutputKind kind = OutputKind::None;
   std::string target;     // file, port name part, virtual port name or device
-  std::string soundFont;  // synth and wav; empty: the installed default
+  std::string soundFont;  // synth and wav; empty: the installed ones
   int baud = 31250;       // serial
 
   // Parses the text; nullopt with the reason in error.

@@ -4,8 +4,9 @@
 
 namespace tavlo::host::outputs {
 
-std::unique_ptr<SynthOutput> SynthOutput::Open(const std::string& soundFont, OutputStatus& status) {
-  auto renderer = FluidRenderer::Open(soundFont, status);
+std::unique_ptr<SynthOutput> SynthOutput::Open(const std::vector<std::string>& soundFonts,
+                                               OutputStatus& status) {
+  auto renderer = FluidRenderer::Open(soundFonts, status);
   if (!renderer) return nullptr;
   std::unique_ptr<SynthOutput> output(new SynthOutput(std::move(renderer)));
   output->driver_ =

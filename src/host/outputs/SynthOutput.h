@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/outputs/FluidRenderer.h"
 #include "host/outputs/MidiOutput.h"
@@ -13,7 +14,8 @@ namespace tavlo::host::outputs {
 // The embedded synthesizer playing to the default audio device.
 class SynthOutput final : public MidiOutput {
  public:
-  static std::unique_ptr<SynthOutput> Open(const std::string& soundFont, OutputStatus& status);
+  static std::unique_ptr<SynthOutput> Open(const std::vector<std::string>& soundFonts,
+                                           OutputStatus& status);
   ~SynthOutput() override;
   SynthOutput(const SynthOutput&) = delete;
   SynthOutput& operator=(const SynthOutput&) = delete;

@@ -21,9 +21,10 @@ void PutText(std::vector<uint8_t>& out, const char* text) { out.insert(out.end()
 
 }  // namespace
 
-std::unique_ptr<WavOutput> WavOutput::Open(const std::string& path, const std::string& soundFont,
+std::unique_ptr<WavOutput> WavOutput::Open(const std::string& path,
+                                           const std::vector<std::string>& soundFonts,
                                            MicrosecondClock clock, OutputStatus& status) {
-  auto renderer = FluidRenderer::Open(soundFont, status);
+  auto renderer = FluidRenderer::Open(soundFonts, status);
   if (!renderer) return nullptr;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {

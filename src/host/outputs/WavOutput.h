@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/outputs/FluidRenderer.h"
 #include "host/outputs/MidiOutput.h"
@@ -20,7 +21,8 @@ class WavOutput final : public MidiOutput {
  public:
   using MicrosecondClock = std::function<uint64_t()>;
 
-  static std::unique_ptr<WavOutput> Open(const std::string& path, const std::string& soundFont,
+  static std::unique_ptr<WavOutput> Open(const std::string& path,
+                                         const std::vector<std::string>& soundFonts,
                                          MicrosecondClock clock, OutputStatus& status);
   ~WavOutput() override;
   WavOutput(const WavOutput&) = delete;

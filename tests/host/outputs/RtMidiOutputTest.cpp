@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "host/outputs/RtMidiOutput.h"
+
+namespace tavlo::host::outputs {
+namespace {
+
+// Whether or not the host has a MIDI system, RtMidi's failures come back as
+// values.
+TEST(RtMidiOutputTest, PortThatIsNotThereIsAnErrorValue) {
+  for (MidiApi api : {MidiApi::Alsa, MidiApi::Jack, MidiApi::Default}) {
+    OutputStatus status = OutputStatus::Ok();
+    EXPECT_EQ(RtMidiOutput::OpenPort(api, "no port has this name 7f3a", status), nullptr);
+    EXPECT_FALSE(status.IsOk());
+    EXPECT_FALSE(status.Message().empty());
+  }
+}
+
+}  // namespace
+}  // namespace tavlo::host::outputs
