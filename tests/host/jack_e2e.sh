@@ -1,0 +1,78 @@
+#!/bin/sh
+# End-to-end test over JACK: starts a private JACK server with the dummy
+# driver and a jack_midi_dump client, runs the command given as arguments
+# (every "@PORT@" in it becomes the dump client's name, for jack:@PORT@),
+# and checks that the dump received the GS reset and a note-on.
+#
+#   jack_e2e.sh build/tests/jack_send jack:@PORT@
+#   jack_e2e.sh tavlo --headless --mpu=jack:@PORT@ ...
+#
+# Exit status: 0 passed, 1 failed, 77 skipped (no JACK tools).
+set -u
+
+if [ $# -eq 0 ]; then
+  echo "usage: $0 COMMAND [ARGUMENT...]" >&2
+  exit 64
+fi
+for tool in jackd jack_lsp jack_midi_dump; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed" >&2
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-jack.XXXXXX") || exit 1
+JACK_DEFAULT_SERVER="tavlo_e2e_$$"
+export JACK_DEFAULT_SERVER
+dumpName="tavlo_dump_$$"
+jackPid=""
+dumpPid=""
+
+cleanUp() {
+  [ -n "$dumpPid" ] && kill "$dumpPid" 2>/dev/null && wait "$dumpPid" 2>/dev/null
+  [ -n "$jackPid" ] && kill "$jackPid" 2>/dev/null && wait "$jackPid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanUp EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAILED: $*" >&2
+  for log in jackd dump command; do
+    [ -s "$work/$log.log" ] && { echo "--- $log:" >&2; cat "$work/$log.log" >&2; }
+  done
+  exit 1
+}
+
+# Polls a condition for up to five seconds.
+waitFor() {
+  tries=0
+  until eval "$1"; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 50 ] && return 1
+    sleep 0.1
+  done
+}
+
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackPid=$!
+waitFor 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
+
+jack_midi_dump "$dumpName" >"$work/dump.log" 2>&1 &
+dumpPid=$!
+waitFor 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || fail "jack_midi_dump did not start"
+
+# The command, with @PORT@ replaced in every argument.
+for argument in "$@"; do
+  shift
+  set -- "$@" "$(printf '%s' "$argument" | sed "s/@PORT@/$dumpName/g")"
+done
+"$@" >"$work/command.log" 2>&1 || fail "the command failed: $*"
+
+# jack_midi_dump prints "   0: f0 41 ..." per event; compare in upper case.
+received() {
+  sed -e 's/^ *[0-9]*: //' -e 's/ *note.*$//' "$work/dump.log" | tr 'a-f' 'A-F' | grep -qx "$1"
+}
+waitFor 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || fail "the GS reset did not arrive"
+waitFor 'received "90 3C 64"' || fail "the note-on did not arrive"
+echo "passed: GS reset and note-on arrived over JACK"
