@@ -54,8 +54,12 @@ std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& stat
   if (!port) return names;
   std::string error;
   port->setErrorCallback(&KeepError, &error);
-  const unsigned count = port->getPortCount();
-  for (unsigned i = 0; i < count; ++i) names.push_back(port->getPortName(i));
+  try {
+    const unsigned count = port->getPortCount();
+    for (unsigned i = 0; i < count; ++i) names.push_back(port->getPortName(i));
+  } catch (const RtMidiError& failure) {
+    error = failure.getMessage();
+  }
   if (!error.empty()) status = OutputStatus::Failure(error);
   return names;
 }
@@ -89,7 +93,11 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portN
   auto port = Create(MidiApi::Default, status);
   if (!port) return nullptr;
   std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));
-  output->port_->openVirtualPort(portName);
+  try {
+    output->port_->openVirtualPort(portName);
+  } catch (const RtMidiError& error) {
+    output->error_ = error.getMessage();
+  }
   if (!output->error_.empty()) {
     status = OutputStatus::Failure("cannot open a virtual port: " + output->error_);
     return nullptr;
@@ -100,7 +108,11 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portN
 
 OutputStatus RtMidiOutput::Send(std::span<const uint8_t> message) {
   error_.clear();
-  port_->sendMessage(message.data(), message.size());
+  try {
+    port_->sendMessage(message.data(), message.size());
+  } catch (const RtMidiError& error) {
+    return OutputStatus::Failure(error.getMessage());
+  }
   if (!error_.empty()) return OutputStatus::Failure(error_);
   return OutputStatus::Ok();
 }
