@@ -2,6 +2,10 @@
 
 #include "host/outputs/RtMidiOutput.h"
 
+// RtMidi's JACK backend keeps its ring buffers when no JACK server runs;
+// the sanitizer builds of this test program must not fail over that.
+extern "C" const char* __lsan_default_suppressions() { return "leak:jack_ringbuffer_create\n"; }
+
 namespace tavlo::host::outputs {
 namespace {
 
