@@ -59,6 +59,8 @@ void PacedOutput::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and everything has gone out
+    // A failing device would only make the program's end wait for it.
+    if (stopping_ && failure_) return;
     std::vector<uint8_t> message = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;

@@ -36,7 +36,8 @@ class SleepingPacingClock final : public PacingClock {
 
 // Sends to a hardware output from its own thread, through a queue, with the
 // gaps after each message. Send never waits for the device; the order of
-// messages is kept. Destruction sends what is still queued, then stops.
+// messages is kept. Destruction sends what is still queued (unless the
+// device has failed), then stops.
 class PacedOutput final : public MidiOutput {
  public:
   // More queued messages than this means the device has stopped taking them.
