@@ -60,7 +60,7 @@ void PacedOutput::Run() {
     changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and everything has gone out
     // A failing device would only make the program's end wait for it.
-    if (stopping_ && failure_) return;
+    if (stopping_ && deviceFailed_) return;
     std::vector<uint8_t> message = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
@@ -70,7 +70,10 @@ void PacedOutput::Run() {
     if (gap.count() > 0) clock_->Wait(gap);
     lock.lock();
     busy_ = false;
-    if (!status.IsOk() && !failure_) failure_ = status;
+    if (!status.IsOk()) {
+      deviceFailed_ = true;
+      if (!failure_) failure_ = status;
+    }
     changed_.notify_all();
   }
 }

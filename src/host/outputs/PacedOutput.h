@@ -66,7 +66,8 @@ class PacedOutput final : public MidiOutput {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<uint8_t>> queue_;
-  std::optional<OutputStatus> failure_;
+  std::optional<OutputStatus> failure_;  // not yet reported
+  bool deviceFailed_ = false;
   bool busy_ = false;
   bool stopping_ = false;
   std::thread thread_;
