@@ -7,6 +7,7 @@
 #include "app/MenuLines.h"
 #include "app/Modes.h"
 #include "app/Options.h"
+#include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
 #include "params/ModelFunctions.h"
@@ -20,14 +21,15 @@ namespace tavlo::app {
 namespace Key = console::Key;
 using host::Pc98Key;
 
-App::App(host::Machine& machine, const std::string& commandLineTail)
+App::App(host::Machine& machine, const std::string& commandLineTail, host::OutputConfig outputs)
     : machine_(machine),
       console_(machine),
       options_(std::make_unique<Options>(commandLineTail, machine.GetEnv("TAVLO"))),
       configuration_(std::make_unique<Configuration>(machine.GetEnv("TAVLOINI"))),
       port_(machine),
       send_(console_, port_, player_, model_,
-            [this](std::string_view name) { return options_->FindOption(name) != 0; }) {
+            [this](std::string_view name) { return options_->FindOption(name) != 0; }),
+      outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
   systemScreen_ = std::make_unique<params::SystemScreen>(console_, model_, send_, *this);
   part1Screen_ = std::make_unique<params::Part1Screen>(console_, model_, send_, *this);
@@ -48,6 +50,7 @@ void App::StartUp() {
 
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
+  if (!player_.Resident()) AttachOutputs();
   midi::DeviceStartUp(console_, port_,
                       player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
                       options_->FindOption("/I3") != 0 ? midi::MpuProbe::Skip : midi::MpuProbe::Try);
@@ -65,6 +68,25 @@ void App::PrintUsageText() {
     if (!line.empty() && line[0] == '[') break;
     console_.PrintLine(line);
   }
+}
+
+// The device models and the host outputs behind them: the command line
+// first, then the [host] section of tavlo.ini, then the defaults.
+void App::AttachOutputs() {
+  for (const auto& [key, value] : configuration_->GetHostSettings()) {
+    const bool unset = (key == "mpu" && !outputs_.mpu) || (key == "serial" && !outputs_.serial) ||
+                       (key == "sb" && !outputs_.soundBlaster) ||
+                       (key == "reset-gap" && !outputs_.resetGapMilliseconds) ||
+                       (key == "sysex-gap" && !outputs_.exclusiveGapMilliseconds);
+    std::string error;
+    if (!unset) continue;
+    if (!host::SetOutputSetting(key, value, outputs_, error) || !error.empty())
+      std::cerr << "tavlo: [host] " << key << ": " << (error.empty() ? "unknown key" : error)
+                << "\n";
+  }
+  host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
+                                                      : host::DefaultOutputs::Installed);
+  host::AttachOutputDevices(machine_, outputs_, std::cerr);
 }
 
 void App::LoadConfigurationOrEnd() {

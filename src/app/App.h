@@ -5,6 +5,7 @@
 
 #include "console/Console.h"
 #include "host/Machine.h"
+#include "host/OutputConfig.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
@@ -28,7 +29,8 @@ class App final : public console::WaitHooks, public params::ScreenHost {
  public:
   // commandLineTail: the program's own switches as typed (host options
   // already taken out).
-  App(host::Machine& machine, const std::string& commandLineTail);
+  App(host::Machine& machine, const std::string& commandLineTail,
+      host::OutputConfig outputs = {});
   ~App() override;
 
   // The start-up sequence; ends only through host::ProgramExit.
@@ -66,6 +68,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void MarkNoteReceive(int part, bool on);
   void PrintUsageText();
   void LoadConfigurationOrEnd();
+  void AttachOutputs();
 
   host::Machine& machine_;
   console::Console console_;
@@ -86,6 +89,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string songPath_;
   std::string docDefault_;
   std::string viewerCommand_;
+  host::OutputConfig outputs_;
 };
 
 }  // namespace tavlo::app

@@ -33,7 +33,9 @@ HostArguments ParseHostArguments(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size() && result.error.empty(); ++i) {
     const std::string& a = args[i];
     std::string value;
-    if (a == "--headless") {
+    if (host::TakeOutputOption(a, result.outputs, result.error)) {
+      // an output option
+    } else if (a == "--headless") {
       result.machine.frontend = host::FrontendKind::Headless;
     } else if (a == "--help" || a == "-h") {
       result.help = true;
@@ -61,12 +63,6 @@ HostArguments ParseHostArguments(const std::vector<std::string>& args) {
         result.error = "bad --scale value " + value;
       }
       if (result.machine.scale < 0 || result.machine.scale > 16) result.error = "bad --scale value " + value;
-    } else if (TakeValue(args, i, "--mpu", value, result.error)) {
-      result.mpuOutput = value;
-    } else if (TakeValue(args, i, "--serial", value, result.error)) {
-      result.serialOutput = value;
-    } else if (TakeValue(args, i, "--sb", value, result.error)) {
-      result.sbOutput = value;
     } else if (a.rfind("--", 0) == 0) {
       result.error = "unknown option " + a + " (see --help)";
     } else {
@@ -91,11 +87,16 @@ Host options:
   --mpu=OUTPUT          output of the MPU-401 board
   --serial=OUTPUT       output of the RS-232C port
   --sb=OUTPUT           output of the Sound Blaster MIDI interface
+  --reset-gap=MS        pause after a GS reset on hardware outputs (default 50)
+  --sysex-gap=MS        pause after other exclusive messages there (default 20)
   --list-outputs        list the MIDI outputs there are, and end
   --help                this text
 
 OUTPUT: none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |
         jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]
+Without one, the Sound Blaster interface plays through the built-in synthesizer
+(when a SoundFont is installed) and the MPU-401 board drives the first hardware
+MIDI port; headless runs leave unset devices absent.
 
 Switches: /PR:n /N /TN /I3 /C8 /C:a b /D+ /W:n /E /S:digits /DEFD /MEXD
 )";

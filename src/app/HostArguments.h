@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/Machine.h"
+#include "host/OutputConfig.h"
 
 namespace tavlo::app {
 
@@ -12,7 +13,7 @@ namespace tavlo::app {
 // switch text.
 struct HostArguments {
   host::MachineOptions machine;
-  std::string mpuOutput, serialOutput, sbOutput;  // empty: the default
+  host::OutputConfig outputs;  // unset entries: the [host] section, then the defaults
   bool listOutputs = false;
   bool help = false;
   std::string commandLineTail;  // the switches, joined by spaces

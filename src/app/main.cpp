@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/HostArguments.h"
 #include "host/Machine.h"
+#include "host/OutputConfig.h"
 #include "host/ProgramExit.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     std::cout << app::HostUsage();
     return 0;
   }
+  if (arguments.listOutputs) {
+    host::ListOutputs(std::cout);
+    return 0;
+  }
 
   std::unique_ptr<host::Machine> machine;
   try {
@@ -29,7 +34,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   try {
-    app::App program(*machine, arguments.commandLineTail);
+    app::App program(*machine, arguments.commandLineTail, arguments.outputs);
     program.StartUp();
   } catch (const host::ProgramExit& exit) {
     status = exit.status;

@@ -457,8 +457,16 @@ int Console::KeyCode(std::string_view key) {
 }
 
 std::string Console::ReadKeyNoWait() {
-  if (!keyAhead_.empty()) return std::exchange(keyAhead_, std::string{});
+  if (!keysAhead_.empty()) {
+    std::string key = std::move(keysAhead_.front());
+    keysAhead_.pop_front();
+    return key;
+  }
   return machine_.ReadKey();
+}
+
+void Console::UnreadKey(std::string key) {
+  if (!key.empty()) keysAhead_.push_front(std::move(key));
 }
 
 int Console::WaitKey(std::string& pending) {
@@ -571,8 +579,11 @@ void Console::Sleep(double seconds) {
   const uint64_t start = machine_.Microseconds();
   const uint64_t duration = seconds > 0 ? static_cast<uint64_t>(seconds * 1e6) : 0;
   for (;;) {
-    if (keyAhead_.empty()) keyAhead_ = machine_.ReadKey();
-    if (!keyAhead_.empty()) return;
+    if (keysAhead_.empty()) {
+      std::string key = machine_.ReadKey();
+      if (!key.empty()) keysAhead_.push_back(std::move(key));
+    }
+    if (!keysAhead_.empty()) return;
     const uint64_t elapsed = machine_.Microseconds() - start;
     if (elapsed >= duration) return;
     machine_.DelayMicroseconds(std::min(kPollMicroseconds, duration - elapsed));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -126,6 +127,10 @@ class Console {
   // --- keyboard and time -------------------------------------------------------
   static int KeyCode(std::string_view key);
   std::string ReadKeyNoWait();
+  // Gives a key that was read ahead back to the key stream: the next
+  // ReadKeyNoWait returns it. A screen that ends with a key read ahead hands
+  // it on this way, so no typed key is lost.
+  void UnreadKey(std::string key);
   // Returns pending at once when it is not empty (and empties it); otherwise
   // polls until a key remains, running the wait hooks. Sets lastKey.
   int WaitKey(std::string& pending);
@@ -175,7 +180,7 @@ class Console {
   WaitHooks* hooks_ = nullptr;
   std::string lastKey_;
   // The key that ended a Sleep, handed out by the next ReadKeyNoWait.
-  std::string keyAhead_;
+  std::deque<std::string> keysAhead_;  // keys read ahead and given back
   std::array<uint8_t, 16> keyHeld_{};
   std::array<uint8_t, 16> keyChanged_{};
   int row_ = 1, column_ = 1;

@@ -239,17 +239,14 @@ std::string KeyScriptPlayer::ReadKey() {
     waitUntil_.reset();
   }
   // Reaching the next token, or the end of the script, ends the hold of the
-  // key tapped before. When that token taps the same key again (or there is
-  // none), this read only lets the key go, so the program's next matrix scan
-  // sees it released: otherwise "DD" would be one long press, and the end of
-  // a script would leave its last key held for good.
+  // key tapped before. The same key tapped again stays held, as a key that
+  // auto-repeats does, so its queued repeats reach the program together;
+  // "D WAIT:1 D" plays a key twice. At the end of the script this read only
+  // lets the last key go.
   if (tapped_) {
-    const Pc98Key released = *tapped_;
-    matrix_.Set(released, false);
+    matrix_.Set(*tapped_, false);
     tapped_.reset();
     if (next_ >= tokens_.size()) return {};
-    const ScriptToken& coming = tokens_[next_];
-    if (coming.kind == ScriptToken::Kind::Key && coming.key == released) return {};
   }
   if (next_ >= tokens_.size()) return {};
   const ScriptToken& t = tokens_[next_++];

@@ -1,6 +1,7 @@
 #include "params/Part1Screen.h"
 
 #include <string_view>
+#include <utility>
 
 #include "params/ModelOperations.h"
 #include "params/PartGraph.h"
@@ -126,6 +127,8 @@ void Part1Screen::Run() {
           // No read-ahead here: a key typed after the ending one belongs to
           // the next screen.
           PrintCell(model_.currentPart, model_.currentRow, console::kWhite);
+          // A key read ahead belongs to the next screen.
+          console_.UnreadKey(std::exchange(pending_, std::string{}));
           return;
         }
         break;

@@ -1,5 +1,7 @@
 #include "params/Part2Screen.h"
 
+#include <utility>
+
 #include <array>
 #include <string_view>
 
@@ -156,6 +158,8 @@ void Part2Screen::Run() {
         host_.CommonKeys(flag);
         if (flag == -1) {
           ShowPart2Cell(console_, model_, console::kWhite);
+          // A key read ahead belongs to the next screen.
+          console_.UnreadKey(std::exchange(pending_, std::string{}));
           return;
         }
         break;

@@ -1,5 +1,7 @@
 #include "params/SystemScreen.h"
 
+#include <utility>
+
 #include "params/ModelOperations.h"
 #include "params/PendingKey.h"
 
@@ -67,6 +69,8 @@ void SystemScreen::Run() {
         host_.CommonKeys(flag);
         if (flag == -1) {
           ShowCurrentField(console::kWhite);
+          // A key read ahead belongs to the next screen.
+          console_.UnreadKey(std::exchange(pending_, std::string{}));
           return;
         }
         break;

@@ -24,7 +24,8 @@ TEST(MainScreen, ShowsTitleLabelsPartTableAndMenu) {
     EXPECT_EQ(s.Attributes(1, 1, 80), std::string(80, 'B'));  // reverse blue
     EXPECT_EQ(s.Text(2).substr(0, 14), " MASTER VOLUME");
     EXPECT_EQ(s.Attributes(2, 2, 13), std::string(13, '3'));  // cyan labels
-    EXPECT_EQ(s.Text(5).substr(0, 20), "  P-LPF     LEVEL   ");
+    // The All screen has drawn its values into the labels.
+    EXPECT_EQ(s.Text(5).substr(0, 20), "  P-LPF  0  LEVEL 64");
     EXPECT_EQ(s.Text(7).substr(0, 13), " Part        ");
     EXPECT_EQ(s.Text(9).substr(0, 3), "  1");
     EXPECT_EQ(s.Text(24).substr(0, 3), " 16");

@@ -109,14 +109,16 @@ TEST_F(KeyScriptPlayerTest, TappedKeyIsHeldUntilTheNextToken) {
   EXPECT_TRUE(player_->UsedUp());
 }
 
-TEST_F(KeyScriptPlayerTest, SameKeyTwiceIsLetGoInBetween) {
-  Play("d d");
+// Repeats of one key are queued keys of a key that stays held, as with the
+// host's key repeat; a wait between them lets the key go.
+TEST_F(KeyScriptPlayerTest, SameKeyTwiceStaysHeldUnlessAWaitComesBetween) {
+  Play("d d WAIT:1 d");
+  EXPECT_EQ(player_->ReadKey(), "d");
+  EXPECT_TRUE(Held(Pc98Key::D));
   EXPECT_EQ(player_->ReadKey(), "d");
   EXPECT_TRUE(Held(Pc98Key::D));
   EXPECT_EQ(player_->ReadKey(), "");
   EXPECT_FALSE(Held(Pc98Key::D));
-  EXPECT_EQ(player_->ReadKey(), "d");
-  EXPECT_TRUE(Held(Pc98Key::D));
 }
 
 TEST_F(KeyScriptPlayerTest, PressAndReleaseHoldAcrossKeys) {
