@@ -38,8 +38,7 @@ Machine::Machine(const MachineOptions& options)
     std::string error;
     frontend_ = SdlFrontend::Open(options.scale, error);
     if (!frontend_) {
-      std::cerr << "tavlo: cannot open the window (" << error
-                << "); run with --headless for no window\n";
+      std::cerr << "tavlo: cannot open the window: " << error << "; --headless runs without one\n";
       throw ProgramExit{1};
     }
     clock_ = std::make_unique<RealClock>();

@@ -52,6 +52,14 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
     return nullptr;
   }
   auto resources = std::make_unique<Resources>();
+  // Without a display SDL falls back to drivers that show nothing; the user
+  // would face a program with no window. Only when asked for by name do
+  // they count (tests of this frontend use them).
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    error = "no display to show it on (DISPLAY or WAYLAND_DISPLAY not set)";
+    return nullptr;
+  }
   if (scale <= 0) scale = LargestScaleThatFits();
   resources->window =
       SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
