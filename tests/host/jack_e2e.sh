@@ -28,9 +28,23 @@ dumpName="tavlo_dump_$$"
 jackPid=""
 dumpPid=""
 
+# Stops a process this script started: SIGINT lets JACK clients leave the
+# graph cleanly (after SIGTERM the server waits seconds for them); SIGTERM
+# follows if it is still there after five seconds.
+stop() {
+  kill -INT "$1" 2>/dev/null || return 0
+  tries=0
+  while kill -0 "$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  kill -TERM "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
 cleanUp() {
-  [ -n "$dumpPid" ] && kill "$dumpPid" 2>/dev/null && wait "$dumpPid" 2>/dev/null
-  [ -n "$jackPid" ] && kill "$jackPid" 2>/dev/null && wait "$jackPid" 2>/dev/null
+  [ -n "$dumpPid" ] && stop "$dumpPid"
+  [ -n "$jackPid" ] && stop "$jackPid"
   rm -rf "$work"
 }
 trap cleanUp EXIT
@@ -44,12 +58,12 @@ fail() {
   exit 1
 }
 
-# Polls a condition for up to five seconds.
+# Polls a condition for up to ten seconds (a loaded machine starts JACK slowly).
 waitFor() {
   tries=0
   until eval "$1"; do
     tries=$((tries + 1))
-    [ "$tries" -gt 50 ] && return 1
+    [ "$tries" -gt 100 ] && return 1
     sleep 0.1
   done
 }
