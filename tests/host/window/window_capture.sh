@@ -11,6 +11,7 @@
 #                     gets SIGTERM); it must then exit with status 0
 #   --name TITLE      window title to look for (default TAVLO)
 #   --keep DIR        keep the captures and the difference picture in DIR
+#   --timeout S       how long the window may take to show it (default 20)
 #
 # Exit status 0 when the pictures match, 1 when not, 77 (skipped) without
 # Xvfb or the X tools.
@@ -21,6 +22,7 @@ send=""
 end=""
 title="TAVLO"
 keep=""
+timeout=20
 while [ $# -gt 0 ]; do
   case "$1" in
     --reference) reference="$2"; shift 2 ;;
@@ -28,12 +30,13 @@ while [ $# -gt 0 ]; do
     --end) end="$2"; shift 2 ;;
     --name) title="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
+    --timeout) timeout="$2"; shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
 if [ $# -eq 0 ]; then
-  sed -n '2,17p' "$0" >&2
+  sed -n '2,18p' "$0" >&2
   exit 64
 fi
 
@@ -100,34 +103,34 @@ if [ -n "$send" ]; then
   xdotool key --delay 30 $send
 fi
 
-# Capture until the picture holds still (the program may still be drawing).
-previous=""
-for attempt in $(seq 60); do
-  sleep 0.25
-  shot="$work/capture-$attempt.png"
-  import -window "$window" "png24:$shot" 2>>"$work/import.log" || continue
-  if [ -n "$previous" ] && compare -metric AE "$previous" "$shot" null: 2>/dev/null; then
-    break
-  fi
-  previous="$shot"
-done
-capture="$work/capture.png"
-cp "$shot" "$capture"
-
-size=$(identify -format '%wx%h' "$capture")
+# The program may still be starting or drawing: capture until the window
+# shows the reference, or until the time is up.
+size=""
 want=$(identify -format '%wx%h' "$reference")
-if [ "$size" != "$want" ]; then
-  echo "window_capture: the window is $size, the screenshot $want" >&2
-  exit 1
-fi
-difference=$(compare -metric AE "$reference" "$capture" "$work/difference.png" 2>&1 >/dev/null)
-difference=${difference%% *}
+capture="$work/capture.png"
+difference="none"
+deadline=$((SECONDS + timeout))
+while :; do
+  sleep 0.25
+  if import -window "$window" "png24:$capture" 2>>"$work/import.log"; then
+    size=$(identify -format '%wx%h' "$capture")
+    if [ "$size" = "$want" ]; then
+      difference=$(compare -metric AE "$reference" "$capture" "$work/difference.png" 2>&1 >/dev/null)
+      difference=${difference%% *}
+      [ "$difference" = "0" ] && break
+    fi
+  fi
+  [ "$SECONDS" -ge "$deadline" ] && break
+done
 
 status=0
 if [ "$difference" = "0" ]; then
   echo "window_capture: the window shows the headless screen exactly ($size)"
+elif [ "$size" != "$want" ]; then
+  echo "window_capture: the window is ${size:-not captured}, the screenshot $want" >&2
+  status=1
 else
-  echo "window_capture: $difference pixels differ from the headless screen" >&2
+  echo "window_capture: after ${timeout} s, $difference pixels still differ from the headless screen" >&2
   status=1
 fi
 
