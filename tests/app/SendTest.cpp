@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <sstream>
 
 #include "RunTavlo.h"
@@ -49,6 +52,42 @@ TEST(SendOnStartUp, SoundBlasterTakesEverythingWhenTheOthersAreMissing) {
   EXPECT_EQ(CountLines(log, kReset), 1) << log;
   EXPECT_EQ(CountLines(log, "90 3C 64"), 1) << log;
   EXPECT_EQ(run.screen.Text(25).substr(0, 18), " HexDump:90 3C 64 ");
+}
+
+// The largest sample of a 16-bit PCM WAV file, -1 when it has no data chunk.
+int PeakOfWav(const std::string& wav) {
+  for (size_t at = 12; at + 8 <= wav.size();) {
+    const auto u32 = [&](size_t i) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(wav[i])) |
+             static_cast<uint32_t>(static_cast<uint8_t>(wav[i + 1])) << 8 |
+             static_cast<uint32_t>(static_cast<uint8_t>(wav[i + 2])) << 16 |
+             static_cast<uint32_t>(static_cast<uint8_t>(wav[i + 3])) << 24;
+    };
+    const uint32_t size = u32(at + 4);
+    if (wav.compare(at, 4, "data") == 0) {
+      int peak = 0;
+      for (size_t i = at + 8; i + 1 < wav.size() && i < at + 8 + size; i += 2) {
+        const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(wav[i]) |
+                                               static_cast<uint8_t>(wav[i + 1]) << 8);
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+      }
+      return peak;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+TEST(SendOnStartUp, BuiltInSynthesizerRendersTheTestNote) {
+  const RunResult quiet =
+      RunTavlo({"--mpu=none", "--serial=none", "--sb=wav:quiet.wav", "--keys", "WAIT:1000"});
+  const RunResult note =
+      RunTavlo({"--mpu=none", "--serial=none", "--sb=wav:note.wav", "--keys", "5 WAIT:1000"});
+  ASSERT_EQ(note.status, 0) << note.stderrText;
+  const int silence = PeakOfWav(quiet.ReadFile("quiet.wav"));
+  EXPECT_GE(silence, 0);  // the file was written
+  EXPECT_LT(silence, 50);
+  EXPECT_GT(PeakOfWav(note.ReadFile("note.wav")), 500);
 }
 
 TEST(EditingScreens, ValueKeysSendTheChangedValue) {
