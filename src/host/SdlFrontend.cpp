@@ -98,11 +98,15 @@ bool SdlFrontend::FullScreen() const {
 
 void SdlFrontend::Pump(Machine& machine, int waitMicroseconds) {
   SDL_Event event;
+  // A wait that timed out has already taken in every host event: polling
+  // again would only cost an idle pass more.
+  bool more = true;
   if (waitMicroseconds > 0) {
-    int milliseconds = (waitMicroseconds + 999) / 1000;
-    if (SDL_WaitEventTimeout(&event, milliseconds)) HandleEvent(machine, event);
+    const int milliseconds = (waitMicroseconds + 999) / 1000;
+    more = SDL_WaitEventTimeout(&event, milliseconds) != 0;
+    if (more) HandleEvent(machine, event);
   }
-  while (SDL_PollEvent(&event)) HandleEvent(machine, event);
+  while (more && SDL_PollEvent(&event)) HandleEvent(machine, event);
   ShowIfChanged(machine);
 }
 
