@@ -29,10 +29,10 @@ std::optional<std::vector<ScriptToken>> ParseKeyScript(const std::string& script
 
 // Feeds a parsed script to the program, one token per read: a key token is
 // delivered when the program next reads the key stream, and its key counts
-// as held from then until the next token (or the end) is reached; a read
-// that only lets it go comes between two taps of the same key and after the
-// last one. +KEY/-KEY hold and release a key; WAIT:N keeps the stream empty
-// for N ms of the machine's clock.
+// as held from then until the next token is reached (taps of one key in a
+// row are one held, repeating key). After the last token one more read lets
+// the last key go. +KEY/-KEY hold and release a key; WAIT:N keeps the stream
+// empty for N ms of the machine's clock.
 class KeyScriptPlayer {
  public:
   KeyScriptPlayer(std::vector<ScriptToken> tokens, const Clock& clock);
