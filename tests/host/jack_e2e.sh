@@ -68,7 +68,7 @@ waitFor() {
   done
 }
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 2048 >"$work/jackd.log" 2>&1 &
 jackPid=$!
 waitFor 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
 
