@@ -6,14 +6,30 @@ namespace tavlo::host::outputs {
 
 std::unique_ptr<FluidRenderer> FluidRenderer::Open(const std::vector<std::string>& soundFonts,
                                                    OutputStatus& status) {
+  auto renderer = Create(soundFonts, status);
+  if (!renderer) return nullptr;
+  status = renderer->LoadSoundFonts();
+  if (!status.IsOk()) return nullptr;
+  return renderer;
+}
+
+std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::string>& soundFonts,
+                                                     OutputStatus& status) {
   if (soundFonts.empty()) {
     status = OutputStatus::Failure("no SoundFont installed; name one with synth:SOUNDFONT");
     return nullptr;
+  }
+  for (const auto& soundFont : soundFonts) {
+    if (!fluid_is_soundfont(soundFont.c_str())) {
+      status = OutputStatus::Failure("not a SoundFont: " + soundFont);
+      return nullptr;
+    }
   }
   // A channel without a preset would warn on every note; the missing sound
   // says enough.
   fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   std::unique_ptr<FluidRenderer> renderer(new FluidRenderer());
+  renderer->soundFonts_ = soundFonts;
   renderer->settings_ = new_fluid_settings();
   if (renderer->settings_ == nullptr) {
     status = OutputStatus::Failure("cannot set up the synthesizer");
@@ -27,14 +43,15 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Open(const std::vector<std::string
     status = OutputStatus::Failure("cannot start the synthesizer");
     return nullptr;
   }
-  for (const auto& soundFont : soundFonts) {
-    if (fluid_synth_sfload(renderer->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
-      status = OutputStatus::Failure("cannot load the SoundFont " + soundFont);
-      return nullptr;
-    }
-  }
   status = OutputStatus::Ok();
   return renderer;
+}
+
+OutputStatus FluidRenderer::LoadSoundFonts() {
+  for (const auto& soundFont : soundFonts_)
+    if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED)
+      return OutputStatus::Failure("cannot load the SoundFont " + soundFont);
+  return OutputStatus::Ok();
 }
 
 FluidRenderer::~FluidRenderer() {

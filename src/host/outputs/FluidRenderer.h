@@ -25,6 +25,12 @@ class FluidRenderer {
   // presets it has (a GS supplement over a GM set).
   static std::unique_ptr<FluidRenderer> Open(const std::vector<std::string>& soundFonts,
                                              OutputStatus& status);
+  // Sets the synthesizer up and checks that each file is a SoundFont, but
+  // loads none yet: loading a large set takes a good part of a second.
+  static std::unique_ptr<FluidRenderer> Create(const std::vector<std::string>& soundFonts,
+                                               OutputStatus& status);
+  // Loads the SoundFonts Create checked; may run on another thread.
+  OutputStatus LoadSoundFonts();
   ~FluidRenderer();
   FluidRenderer(const FluidRenderer&) = delete;
   FluidRenderer& operator=(const FluidRenderer&) = delete;
@@ -40,6 +46,8 @@ class FluidRenderer {
 
  private:
   FluidRenderer() = default;
+
+  std::vector<std::string> soundFonts_;
 
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/outputs/FluidRenderer.h"
@@ -11,7 +14,9 @@ struct _fluid_audio_driver_t;
 
 namespace tavlo::host::outputs {
 
-// The embedded synthesizer playing to the default audio device.
+// The embedded synthesizer playing to the default audio device. Its
+// SoundFonts load on a thread of their own, so the editor is on screen at
+// once; messages sent meanwhile are played, in order, when they are loaded.
 class SynthOutput final : public MidiOutput {
  public:
   static std::unique_ptr<SynthOutput> Open(const std::vector<std::string>& soundFonts,
@@ -24,9 +29,15 @@ class SynthOutput final : public MidiOutput {
 
  private:
   explicit SynthOutput(std::unique_ptr<FluidRenderer> renderer) : renderer_(std::move(renderer)) {}
+  void Load();
 
   std::unique_ptr<FluidRenderer> renderer_;
   _fluid_audio_driver_t* driver_ = nullptr;
+  std::mutex mutex_;
+  bool loaded_ = false;
+  OutputStatus loadStatus_ = OutputStatus::Ok();
+  std::vector<std::vector<uint8_t>> early_;  // sent before the SoundFonts were in
+  std::thread loader_;
 };
 
 }  // namespace tavlo::host::outputs
