@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Measures the figures the project keeps an eye on. Anyone can run it:
+#   scripts/bench.sh
+# It builds the release preset, runs the Google Benchmarks (compose, font,
+# start-up, the send path, a key on each screen), times the window's
+# start-up under Xvfb and the CPU an idle editor uses on each screen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh --test
+cmake --preset release >/dev/null
+cmake --build --preset release --target tavlo tavlo_bench >/dev/null
+tavlo=build/release/src/tavlo
+
+echo "== Google Benchmark"
+build/release/bench/tavlo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 2>/dev/null | grep -E "^(BM_|---|Benchmark)" || true
+
+echo "== Window start-up to the first drawn main screen (process start to exit, Xvfb)"
+work=$(mktemp -d)
+trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+times=()
+for _ in $(seq 11); do
+  start=$(date +%s%N)
+  "$tavlo" --keys S-HOME >/dev/null 2>&1 || true
+  times+=($(( ($(date +%s%N) - start) / 1000 )))
+done
+sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+echo "median ${sorted[5]} us, fastest ${sorted[0]} us, slowest ${sorted[10]} us (11 runs)"
+kill "$xvfb" 2>/dev/null || true
+
+echo "== Idle editor in the window: CPU over 10 s"
+for screen in "All:" "Part1:F3" "Part2:F4"; do
+  keys=${screen#*:}
+  printf '%-6s ' "${screen%%:*}"
+  scripts/idle-cpu.sh --seconds 10 "$tavlo" ${keys:+--keys "$keys"}
+done
