@@ -51,9 +51,10 @@ void App::StartUp() {
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
   if (!player_.Resident()) AttachOutputs();
-  midi::DeviceStartUp(console_, port_,
-                      player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
-                      options_->FindOption("/I3") != 0 ? midi::MpuProbe::Skip : midi::MpuProbe::Try);
+  midi::DeviceStartUp(
+      console_, port_,
+      player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
+      options_->FindOption("/I3") != 0 ? midi::MpuProbe::Skip : midi::MpuProbe::Try);
   RestartFromDefaults();
   CommandLoop();
 }
@@ -110,7 +111,8 @@ void App::RestartFromDefaults() {
 
   std::optional<std::pair<int, int>> background;
   if (options_->FindOption("/C:") != 0)
-    background = std::pair{Options::Number(options_->Value(0)), Options::Number(options_->Value(1))};
+    background =
+        std::pair{Options::Number(options_->Value(0)), Options::Number(options_->Value(1))};
   console_.SetUpScreen(options_->FindOption("/C8") != 0, background);
   console_.ClearScreen();
 
@@ -304,8 +306,14 @@ void App::CommonKeys(int& flag) {
     return;
   }
   switch (code) {
-    case Key::ShiftF1: case Key::ShiftF1 + 2: case Key::ShiftF1 + 3: case Key::ShiftF1 + 5:
-    case Key::ShiftF1 + 6: case Key::ShiftF1 + 7: case Key::ShiftF10: case Key::Tab:
+    case Key::ShiftF1:
+    case Key::ShiftF1 + 2:
+    case Key::ShiftF1 + 3:
+    case Key::ShiftF1 + 5:
+    case Key::ShiftF1 + 6:
+    case Key::ShiftF1 + 7:
+    case Key::ShiftF10:
+    case Key::Tab:
       flag = -1;
       return;
     case Key::Esc:

@@ -29,8 +29,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
  public:
   // commandLineTail: the program's own switches as typed (host options
   // already taken out).
-  App(host::Machine& machine, const std::string& commandLineTail,
-      host::OutputConfig outputs = {});
+  App(host::Machine& machine, const std::string& commandLineTail, host::OutputConfig outputs = {});
   ~App() override;
 
   // The start-up sequence; ends only through host::ProgramExit.

@@ -62,7 +62,8 @@ HostArguments ParseHostArguments(const std::vector<std::string>& args) {
       } catch (...) {
         result.error = "bad --scale value " + value;
       }
-      if (result.machine.scale < 0 || result.machine.scale > 16) result.error = "bad --scale value " + value;
+      if (result.machine.scale < 0 || result.machine.scale > 16)
+        result.error = "bad --scale value " + value;
     } else if (a.rfind("--", 0) == 0) {
       result.error = "unknown option " + a + " (see --help)";
     } else {

@@ -54,6 +54,8 @@ inline constexpr uint8_t RollDown = 73, RollUp = 81, Ins = 82, Del = 83;
 inline constexpr uint8_t HomeClr = 71, Help = 79, ShiftHomeClr = 119;
 }  // namespace KeyCodes
 
-inline std::string ExtendedKey(uint8_t code) { return std::string(1, '\0') + static_cast<char>(code); }
+inline std::string ExtendedKey(uint8_t code) {
+  return std::string(1, '\0') + static_cast<char>(code);
+}
 
 }  // namespace tavlo::host

@@ -1,9 +1,8 @@
 #include "params/Part2Screen.h"
 
-#include <utility>
-
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "params/ModelOperations.h"
 #include "params/PartGraph.h"

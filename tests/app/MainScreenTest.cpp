@@ -15,8 +15,8 @@ const std::string kMenu3 =
 TEST(MainScreen, ShowsTitleLabelsPartTableAndMenu) {
   for (const std::string& colours : {std::string(), std::string("/C8")}) {
     SCOPED_TRACE(colours.empty() ? "16 colours" : "8 colours");
-    const RunResult run = RunTavlo(colours.empty() ? std::vector<std::string>{}
-                                                   : std::vector<std::string>{colours});
+    const RunResult run =
+        RunTavlo(colours.empty() ? std::vector<std::string>{} : std::vector<std::string>{colours});
     ASSERT_EQ(run.status, 0) << run.stderrText;
     const TextScreen& s = run.screen;
     EXPECT_EQ(s.Text(1),

@@ -47,7 +47,8 @@ inline TextScreen ParseTextDump(const std::string& dump) {
   for (int i = 0; i < 25 && std::getline(in, line); ++i) screen.rows.push_back(line);
   std::getline(in, line);  // the empty line
   for (int i = 0; i < 25 && std::getline(in, line); ++i) screen.attributes.push_back(line);
-  if (std::getline(in, line) && line.rfind("beeps ", 0) == 0) screen.beeps = std::stoi(line.substr(6));
+  if (std::getline(in, line) && line.rfind("beeps ", 0) == 0)
+    screen.beeps = std::stoi(line.substr(6));
   return screen;
 }
 
@@ -64,7 +65,8 @@ inline RunResult RunTavlo(std::vector<std::string> arguments,
   fs::remove_all(result.directory);
   fs::create_directories(result.directory);
   if (copyConfiguration)
-    fs::copy_file(fs::path(TAVLO_SOURCE_DIR) / "data" / "tavlo.ini", result.directory / "tavlo.ini");
+    fs::copy_file(fs::path(TAVLO_SOURCE_DIR) / "data" / "tavlo.ini",
+                  result.directory / "tavlo.ini");
 
   std::vector<std::string> argv = {TAVLO_BINARY, "--headless", "--dump-text", "screen.txt"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -45,8 +45,7 @@ TEST(SendOnStartUp, GsResetIsSentOnceUnlessSwitchedOff) {
 }
 
 TEST(SendOnStartUp, SoundBlasterTakesEverythingWhenTheOthersAreMissing) {
-  const RunResult run =
-      RunTavlo({"--mpu=none", "--serial=none", "--sb=log:sb.log", "--keys", "5"});
+  const RunResult run = RunTavlo({"--mpu=none", "--serial=none", "--sb=log:sb.log", "--keys", "5"});
   ASSERT_EQ(run.status, 0) << run.stderrText;
   const std::string log = run.ReadFile("sb.log");
   EXPECT_EQ(CountLines(log, kReset), 1) << log;
