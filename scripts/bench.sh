@@ -18,10 +18,9 @@ build/release/bench/tavlo_bench --benchmark_repetitions=5 --benchmark_report_agg
 echo "== Window start-up to the first drawn main screen (process start to exit, Xvfb)"
 work=$(mktemp -d)
 trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+. scripts/lib/xvfb.sh
+start_xvfb "$work"
+xvfb=$xvfb_pid
 times=()
 for _ in $(seq 11); do
   start=$(date +%s%N)

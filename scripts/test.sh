@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 jobs=$(nproc)
 status=0
+echo "=== clang-format"
+find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror || status=1
 for preset in release sanitize; do
   echo "=== $preset build"
   cmake --preset "$preset" >/dev/null

@@ -74,19 +74,8 @@ if [ ! -s "$reference" ]; then
   exit 1
 fi
 
-# Xvfb picks a free display itself and says which on the pipe.
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "window_capture: Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/../../../scripts/lib/xvfb.sh"
+start_xvfb "$work" || exit 1
 
 "$@" >"$work/program.log" 2>&1 &
 program_pid=$!
