@@ -62,8 +62,8 @@ bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, 
     return false;
   if (device != nullptr) {
     if (device->has_value() && !overwrite) return true;
-    auto spec = outputs::OutputSpec::Parse(value, error);
-    if (spec) *device = std::move(*spec);
+    auto choice = outputs::OutputSpec::Parse(value, error);
+    if (choice) *device = std::move(*choice);
     return true;
   }
   if (gap->has_value() && !overwrite) return true;

@@ -18,18 +18,18 @@ constexpr uint16_t kMpuDataPort = 0xE0D0;
 constexpr uint16_t kMpuStatusPort = 0xE0D2;
 
 std::unique_ptr<outputs::ByteSink> Open(const char* option,
-                                        const std::optional<outputs::OutputSpec>& spec,
+                                        const std::optional<outputs::OutputSpec>& choice,
                                         const outputs::OutputEnvironment& base,
                                         std::ostream& errors) {
-  if (!spec) return nullptr;
+  if (!choice) return nullptr;
   outputs::OutputEnvironment environment = base;
   std::ostream* stream = &errors;
-  const std::string name = std::string(option) + spec->Text();
+  const std::string name = std::string(option) + choice->Text();
   environment.report = [stream, name](std::string_view message) {
     *stream << "tavlo: " << name << ": " << message << std::endl;
   };
   outputs::OutputStatus status = outputs::OutputStatus::Ok();
-  auto sink = outputs::OpenOutput(*spec, environment, status);
+  auto sink = outputs::OpenOutput(*choice, environment, status);
   if (!status.IsOk()) errors << "tavlo: " << name << ": " << status.Message() << std::endl;
   return sink;
 }

@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     return 64;
   }
   std::string error;
-  const auto spec = OutputSpec::Parse(argv[1], error);
-  if (!spec) {
+  const auto choice = OutputSpec::Parse(argv[1], error);
+  if (!choice) {
     std::cerr << "jack_send: " << error << "\n";
     return 64;
   }
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     ++failures;
   };
   OutputStatus status = OutputStatus::Ok();
-  auto output = OpenOutput(*spec, environment, status);
+  auto output = OpenOutput(*choice, environment, status);
   if (!output) {
     std::cerr << "jack_send: " << (status.IsOk() ? "no output" : status.Message()) << "\n";
     return 1;

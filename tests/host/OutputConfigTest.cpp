@@ -31,15 +31,15 @@ class OutputSpecTest : public testing::TestWithParam<SpecCase> {};
 
 TEST_P(OutputSpecTest, ParsesAndWritesBack) {
   std::string error;
-  const auto spec = OutputSpec::Parse(GetParam().text, error);
-  ASSERT_TRUE(spec) << error;
-  EXPECT_EQ(spec->kind, GetParam().kind);
-  EXPECT_EQ(spec->target, GetParam().target);
-  EXPECT_EQ(spec->soundFont, GetParam().soundFont);
-  EXPECT_EQ(spec->baud, GetParam().baud);
-  const auto again = OutputSpec::Parse(spec->Text(), error);
+  const auto choice = OutputSpec::Parse(GetParam().text, error);
+  ASSERT_TRUE(choice) << error;
+  EXPECT_EQ(choice->kind, GetParam().kind);
+  EXPECT_EQ(choice->target, GetParam().target);
+  EXPECT_EQ(choice->soundFont, GetParam().soundFont);
+  EXPECT_EQ(choice->baud, GetParam().baud);
+  const auto again = OutputSpec::Parse(choice->Text(), error);
   ASSERT_TRUE(again) << error;
-  EXPECT_EQ(again->Text(), spec->Text());
+  EXPECT_EQ(again->Text(), choice->Text());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,27 +9,27 @@
 namespace tavlo::host::outputs {
 namespace {
 
-std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputSpec& spec,
+std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputSpec& choice,
                                            const OutputEnvironment& environment,
                                            OutputStatus& status) {
-  const std::vector<std::string> soundFont = spec.soundFont.empty()
+  const std::vector<std::string> soundFont = choice.soundFont.empty()
                                                  ? environment.defaultSoundFonts
-                                                 : std::vector<std::string>{spec.soundFont};
-  switch (spec.kind) {
+                                                 : std::vector<std::string>{choice.soundFont};
+  switch (choice.kind) {
     case OutputKind::Synth:
       return SynthOutput::Open(soundFont, status);
     case OutputKind::Wav:
-      return WavOutput::Open(spec.target, soundFont, environment.microseconds, status);
+      return WavOutput::Open(choice.target, soundFont, environment.microseconds, status);
     case OutputKind::Alsa:
-      return RtMidiOutput::OpenPort(MidiApi::Alsa, spec.target, status);
+      return RtMidiOutput::OpenPort(MidiApi::Alsa, choice.target, status);
     case OutputKind::Jack:
-      return RtMidiOutput::OpenPort(MidiApi::Jack, spec.target, status);
+      return RtMidiOutput::OpenPort(MidiApi::Jack, choice.target, status);
     case OutputKind::Port:
-      return RtMidiOutput::OpenPort(MidiApi::Default, spec.target, status);
+      return RtMidiOutput::OpenPort(MidiApi::Default, choice.target, status);
     case OutputKind::Virtual:
-      return RtMidiOutput::OpenVirtual(spec.target, status);
+      return RtMidiOutput::OpenVirtual(choice.target, status);
     case OutputKind::Serial:
-      return SerialOutput::Open(spec.target, spec.baud, status);
+      return SerialOutput::Open(choice.target, choice.baud, status);
     case OutputKind::None:
     case OutputKind::Log:
       break;
@@ -40,14 +40,14 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputSpec& spec,
 
 }  // namespace
 
-std::unique_ptr<ByteSink> OpenOutput(const OutputSpec& spec, const OutputEnvironment& environment,
+std::unique_ptr<ByteSink> OpenOutput(const OutputSpec& choice, const OutputEnvironment& environment,
                                      OutputStatus& status) {
   status = OutputStatus::Ok();
-  if (spec.kind == OutputKind::None) return nullptr;
-  if (spec.kind == OutputKind::Log) return LogOutput::Open(spec.target, status);
-  auto output = OpenMidiOutput(spec, environment, status);
+  if (choice.kind == OutputKind::None) return nullptr;
+  if (choice.kind == OutputKind::Log) return LogOutput::Open(choice.target, status);
+  auto output = OpenMidiOutput(choice, environment, status);
   if (!output) return nullptr;
-  if (spec.Paced()) output = std::make_unique<PacedOutput>(std::move(output), environment.gaps);
+  if (choice.Paced()) output = std::make_unique<PacedOutput>(std::move(output), environment.gaps);
   return std::make_unique<AssembledOutput>(std::move(output), environment.report);
 }
 

@@ -23,7 +23,7 @@ struct OutputEnvironment {
 
 // Opens the output a device model transmits to. "none" gives a null sink
 // with an ok status; a failure gives a null sink and the reason.
-std::unique_ptr<ByteSink> OpenOutput(const OutputSpec& spec, const OutputEnvironment& environment,
+std::unique_ptr<ByteSink> OpenOutput(const OutputSpec& choice, const OutputEnvironment& environment,
                                      OutputStatus& status);
 
 }  // namespace tavlo::host::outputs

@@ -21,22 +21,22 @@ Split SplitAt(std::string_view text, char separator) {
 std::optional<OutputSpec> OutputSpec::Parse(std::string_view text, std::string& error) {
   const auto [kindName, argument] = SplitAt(text, ':');
   const std::string_view value = argument.value_or("");
-  OutputSpec spec;
+  OutputSpec choice;
   const auto needArgument = [&](const char* what) {
     if (!value.empty()) return true;
     error = "\"" + std::string(text) + "\": " + what + " missing";
     return false;
   };
   if (kindName == "none" && !argument) {
-    spec.kind = OutputKind::None;
+    choice.kind = OutputKind::None;
   } else if (kindName == "log") {
     if (!needArgument("file name")) return std::nullopt;
-    spec.kind = OutputKind::Log;
-    spec.target = value;
+    choice.kind = OutputKind::Log;
+    choice.target = value;
   } else if (kindName == "synth") {
     if (argument && !needArgument("SoundFont")) return std::nullopt;
-    spec.kind = OutputKind::Synth;
-    spec.soundFont = value;
+    choice.kind = OutputKind::Synth;
+    choice.soundFont = value;
   } else if (kindName == "wav") {
     if (!needArgument("file name")) return std::nullopt;
     const auto [file, soundFont] = SplitAt(value, ':');
@@ -44,24 +44,24 @@ std::optional<OutputSpec> OutputSpec::Parse(std::string_view text, std::string& 
       error = "\"" + std::string(text) + "\": expected wav:FILE[:SOUNDFONT]";
       return std::nullopt;
     }
-    spec.kind = OutputKind::Wav;
-    spec.target = file;
-    spec.soundFont = soundFont.value_or("");
+    choice.kind = OutputKind::Wav;
+    choice.target = file;
+    choice.soundFont = soundFont.value_or("");
   } else if (kindName == "alsa" || kindName == "jack" || kindName == "port") {
     if (!needArgument("port name")) return std::nullopt;
-    spec.kind = kindName == "alsa"   ? OutputKind::Alsa
-                : kindName == "jack" ? OutputKind::Jack
-                                     : OutputKind::Port;
-    spec.target = value;
+    choice.kind = kindName == "alsa"   ? OutputKind::Alsa
+                  : kindName == "jack" ? OutputKind::Jack
+                                       : OutputKind::Port;
+    choice.target = value;
   } else if (kindName == "virtual") {
     if (argument && !needArgument("port name")) return std::nullopt;
-    spec.kind = OutputKind::Virtual;
-    spec.target = argument ? std::string(value) : kDefaultVirtualName;
+    choice.kind = OutputKind::Virtual;
+    choice.target = argument ? std::string(value) : kDefaultVirtualName;
   } else if (kindName == "serial") {
     if (!needArgument("device")) return std::nullopt;
     const auto [device, baudText] = SplitAt(value, '@');
-    spec.kind = OutputKind::Serial;
-    spec.target = device;
+    choice.kind = OutputKind::Serial;
+    choice.target = device;
     if (baudText) {
       int baud = 0;
       const auto [end, failure] =
@@ -71,9 +71,9 @@ std::optional<OutputSpec> OutputSpec::Parse(std::string_view text, std::string& 
         error = "\"" + std::string(text) + "\": the rate must be 31250 or 38400";
         return std::nullopt;
       }
-      spec.baud = baud;
+      choice.baud = baud;
     }
-    if (spec.target.empty()) {
+    if (choice.target.empty()) {
       error = "\"" + std::string(text) + "\": device missing";
       return std::nullopt;
     }
@@ -83,7 +83,7 @@ std::optional<OutputSpec> OutputSpec::Parse(std::string_view text, std::string& 
             "alsa:NAME, jack:NAME, port:NAME, virtual[:NAME], serial:DEVICE[@BAUD])";
     return std::nullopt;
   }
-  return spec;
+  return choice;
 }
 
 std::string OutputSpec::Text() const {

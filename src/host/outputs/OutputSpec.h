@@ -21,7 +21,7 @@ struct OutputSpec {
 
   // Parses the text; nullopt with the reason in error.
   static std::optional<OutputSpec> Parse(std::string_view text, std::string& error);
-  // The text that Parse reads back into this spec.
+  // The text that Parse reads back into this choice.
   std::string Text() const;
   // Outputs to hardware go through the paced queue.
   bool Paced() const;
