@@ -9,8 +9,8 @@ namespace tavlo::host {
 
 std::string PlayerSegment::Name() { return "/kebri-" + std::to_string(::getuid()); }
 
-std::unique_ptr<PlayerSegment> PlayerSegment::OpenExisting() {
-  const int fd = ::shm_open(Name().c_str(), O_RDWR, 0);
+std::unique_ptr<PlayerSegment> PlayerSegment::OpenExisting(const std::string& name) {
+  const int fd = ::shm_open(name.c_str(), O_RDWR, 0);
   if (fd < 0) return nullptr;
   struct stat info {};
   // Only a segment of our own user is trusted as the player's.

@@ -21,7 +21,7 @@ class PlayerSegment {
   static std::string Name();
   // Maps an existing segment read-write; nullptr when no player made one or
   // it is too small to hold the header.
-  static std::unique_ptr<PlayerSegment> OpenExisting();
+  static std::unique_ptr<PlayerSegment> OpenExisting(const std::string& name = Name());
 
   ~PlayerSegment();
   PlayerSegment(const PlayerSegment&) = delete;

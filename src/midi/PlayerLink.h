@@ -14,6 +14,8 @@ class PlayerLink {
   // Reads the signature (five NULs when no player runs) and, when it is
   // "KEBRI", the version word.
   void Detect();
+  // The same through a segment of another name (tests, several players).
+  void Detect(const std::string& segmentName);
   const std::string& Signature() const { return signature_; }
   bool Resident() const { return signature_ == "KEBRI"; }
   uint16_t VersionWord() const { return versionWord_; }
