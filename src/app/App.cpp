@@ -74,17 +74,9 @@ void App::PrintUsageText() {
 // The device models and the host outputs behind them: the command line
 // first, then the [host] section of tavlo.ini, then the defaults.
 void App::AttachOutputs() {
-  for (const auto& [key, value] : configuration_->GetHostSettings()) {
-    const bool unset = (key == "mpu" && !outputs_.mpu) || (key == "serial" && !outputs_.serial) ||
-                       (key == "sb" && !outputs_.soundBlaster) ||
-                       (key == "reset-gap" && !outputs_.resetGapMilliseconds) ||
-                       (key == "sysex-gap" && !outputs_.exclusiveGapMilliseconds);
-    std::string error;
-    if (!unset) continue;
-    if (!host::SetOutputSetting(key, value, outputs_, error) || !error.empty())
-      std::cerr << "tavlo: [host] " << key << ": " << (error.empty() ? "unknown key" : error)
-                << "\n";
-  }
+  std::vector<std::string> errors;
+  host::ApplyHostSettings(configuration_->GetHostSettings(), outputs_, errors);
+  for (const std::string& error : errors) std::cerr << "tavlo: " << error << "\n";
   host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
                                                       : host::DefaultOutputs::Installed);
   host::AttachOutputDevices(machine_, outputs_, std::cerr);

@@ -29,13 +29,6 @@ const char* FirstFile(std::span<const char* const> paths) {
 // The longest gap that may be set: a minute.
 constexpr int kMaximumGapMilliseconds = 60000;
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -106,24 +99,12 @@ bool TakeOutputOption(std::string_view argument, OutputConfig& config, std::stri
   return true;
 }
 
-void ApplyHostSection(std::string_view iniText, OutputConfig& config,
-                      std::vector<std::string>& errors) {
-  bool inSection = false;
-  while (!iniText.empty()) {
-    const auto end = iniText.find('\n');
-    const std::string_view line = Trim(iniText.substr(0, end));
-    iniText = end == std::string_view::npos ? std::string_view() : iniText.substr(end + 1);
-    if (line.starts_with("[")) {
-      inSection = Lower(line).starts_with("[host]");
-      continue;
-    }
-    if (!inSection || line.empty() || line.starts_with(";") || line.starts_with("#")) continue;
-    const auto equals = line.find('=');
+void ApplyHostSettings(const std::vector<std::pair<std::string, std::string>>& settings,
+                       OutputConfig& config, std::vector<std::string>& errors) {
+  for (const auto& [key, value] : settings) {
     std::string error;
-    if (equals == std::string_view::npos ||
-        !SetKey(Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)), config, false,
-                error)) {
-      errors.push_back("[host] " + std::string(line) + ": unknown setting");
+    if (!SetKey(Lower(key), value, config, false, error)) {
+      errors.push_back("[host] " + key + "=" + value + ": unknown setting");
       continue;
     }
     if (!error.empty()) errors.push_back("[host] " + error);

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/outputs/OutputSpec.h"
@@ -33,11 +34,11 @@ bool SetOutputSetting(std::string_view key, std::string_view value, OutputConfig
 // when it is not one; true when it is (error then says what is wrong with it).
 bool TakeOutputOption(std::string_view argument, OutputConfig& config, std::string& error);
 
-// Reads the [host] section of the configuration file text (keys mpu=,
-// serial=, sb=, reset-gap=, sysex-gap=) into what the command line left
-// unset. Bad lines are skipped and described in errors.
-void ApplyHostSection(std::string_view iniText, OutputConfig& config,
-                      std::vector<std::string>& errors);
+// Takes the key=value lines of the [host] section of the configuration file
+// (keys mpu, serial, sb, reset-gap, sysex-gap) into what the command line
+// left unset. Bad lines are skipped and described in errors.
+void ApplyHostSettings(const std::vector<std::pair<std::string, std::string>>& settings,
+                       OutputConfig& config, std::vector<std::string>& errors);
 
 enum class DefaultOutputs {
   // The Sound Blaster model gets the embedded synthesizer when a SoundFont

@@ -53,10 +53,11 @@ inline TextScreen ParseTextDump(const std::string& dump) {
 }
 
 // Runs the real program headless in a fresh directory (which it keeps as its
-// current directory), with a copy of the shipped tavlo.ini unless told not to.
+// current directory), with a copy of the shipped tavlo.ini unless told not
+// to, and iniPrefix written before the copy's first line.
 inline RunResult RunTavlo(std::vector<std::string> arguments,
                           std::vector<std::pair<std::string, std::string>> environment = {},
-                          bool copyConfiguration = true) {
+                          bool copyConfiguration = true, const std::string& iniPrefix = "") {
   namespace fs = std::filesystem;
   static int counter = 0;
   RunResult result;
@@ -67,6 +68,13 @@ inline RunResult RunTavlo(std::vector<std::string> arguments,
   if (copyConfiguration)
     fs::copy_file(fs::path(TAVLO_SOURCE_DIR) / "data" / "tavlo.ini",
                   result.directory / "tavlo.ini");
+  if (!iniPrefix.empty()) {  // lines before the shipped file's, so their sections come first
+    std::ifstream shipped(result.directory / "tavlo.ini", std::ios::binary);
+    std::ostringstream text;
+    text << iniPrefix << shipped.rdbuf();
+    shipped.close();
+    std::ofstream(result.directory / "tavlo.ini", std::ios::binary) << text.str();
+  }
 
   std::vector<std::string> argv = {TAVLO_BINARY, "--headless", "--dump-text", "screen.txt"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -44,6 +44,14 @@ TEST(SendOnStartUp, GsResetIsSentOnceUnlessSwitchedOff) {
   }
 }
 
+TEST(SendOnStartUp, HostSectionOfTheConfigurationChoosesOutputsTheCommandLineOverrides) {
+  const std::string host = "[host]\r\nmpu=log:ini.log\r\nserial=log:serial.log\r\n";
+  const RunResult run = RunTavlo({"--serial=log:cli.log"}, {}, true, host);
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(CountLines(run.ReadFile("ini.log"), kReset), 1);
+  EXPECT_TRUE(run.ReadFile("serial.log").empty());
+}
+
 TEST(SendOnStartUp, SoundBlasterTakesEverythingWhenTheOthersAreMissing) {
   const RunResult run = RunTavlo({"--mpu=none", "--serial=none", "--sb=log:sb.log", "--keys", "5"});
   ASSERT_EQ(run.status, 0) << run.stderrText;

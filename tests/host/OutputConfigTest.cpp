@@ -77,13 +77,12 @@ TEST(OutputConfigTest, CommandLineOverridesTheHostSectionWhichOverridesDefaults)
   EXPECT_FALSE(TakeOutputOption("--headless", config, error));
   EXPECT_FALSE(TakeOutputOption("--keys=abc", config, error));
   std::vector<std::string> errors;
-  ApplyHostSection(
-      "[usage]\r\nmpu=none\r\n[HOST]\r\n; comment\r\nmpu = log:ini.log\r\nsb=wav:x.wav\r\n"
-      "reset-gap=80\r\nvolume=3\r\n[colors]\r\nserial=none\r\n",
-      config, errors);
+  ApplyHostSettings(
+      {{"mpu", "log:ini.log"}, {"SB", "wav:x.wav"}, {"reset-gap", "80"}, {"volume", "3"}}, config,
+      errors);
   EXPECT_EQ(config.mpu->Text(), "log:cli.log");
   EXPECT_EQ(config.soundBlaster->Text(), "wav:x.wav");
-  EXPECT_FALSE(config.serial);  // the key outside [host] is not read
+  EXPECT_FALSE(config.serial);
   EXPECT_EQ(config.Gaps().afterGsReset, std::chrono::milliseconds(80));
   EXPECT_EQ(config.Gaps().afterExclusive, std::chrono::milliseconds(20));
   ASSERT_EQ(errors.size(), 1u);
