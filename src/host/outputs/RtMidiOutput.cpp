@@ -2,6 +2,8 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <thread>
+
 namespace tavlo::host::outputs {
 namespace {
 
@@ -41,6 +43,13 @@ RtMidiOutput::RtMidiOutput(std::unique_ptr<RtMidiOut> port) : port_(std::move(po
 }
 
 RtMidiOutput::~RtMidiOutput() {
+  // JACK takes what was sent only at its next process cycle (tens of
+  // milliseconds with a long period); closing the port sooner loses it.
+  constexpr auto kFlush = std::chrono::milliseconds(200);
+  if (port_->getCurrentApi() == RtMidi::UNIX_JACK) {
+    const auto since = std::chrono::steady_clock::now() - lastSend_;
+    if (since < kFlush) std::this_thread::sleep_for(kFlush - since);
+  }
   try {
     port_->closePort();
   } catch (const RtMidiError&) {
@@ -110,6 +119,7 @@ OutputStatus RtMidiOutput::Send(std::span<const uint8_t> message) {
   error_.clear();
   try {
     port_->sendMessage(message.data(), message.size());
+    lastSend_ = std::chrono::steady_clock::now();
   } catch (const RtMidiError& error) {
     return OutputStatus::Failure(error.getMessage());
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ class RtMidiOutput final : public MidiOutput {
 
   std::unique_ptr<RtMidiOut> port_;
   std::string error_;  // filled by RtMidi's error callback
+  std::chrono::steady_clock::time_point lastSend_{};
 };
 
 }  // namespace tavlo::host::outputs
