@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "host/QuietStderr.h"
+
 namespace tavlo::host::outputs {
 namespace {
 
@@ -58,6 +60,7 @@ RtMidiOutput::~RtMidiOutput() {
 }
 
 std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& status) {
+  const QuietStderr quiet;  // the libraries' own messages; ours come back in status
   std::vector<std::string> names;
   auto port = Create(api, status);
   if (!port) return names;
@@ -75,6 +78,7 @@ std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& stat
 
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::string& nameContains,
                                                      OutputStatus& status) {
+  const QuietStderr quiet;  // the libraries' own messages; ours come back in status
   auto port = Create(api, status);
   if (!port) return nullptr;
   std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));
@@ -99,6 +103,7 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::str
 
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portName,
                                                         OutputStatus& status) {
+  const QuietStderr quiet;  // the libraries' own messages; ours come back in status
   auto port = Create(MidiApi::Default, status);
   if (!port) return nullptr;
   std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));

@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "host/QuietStderr.h"
+
 namespace tavlo::host::outputs {
 
 std::unique_ptr<SynthOutput> SynthOutput::Open(const std::vector<std::string>& soundFonts,
@@ -11,8 +13,11 @@ std::unique_ptr<SynthOutput> SynthOutput::Open(const std::vector<std::string>& s
   auto renderer = FluidRenderer::Create(soundFonts, status);
   if (!renderer) return nullptr;
   std::unique_ptr<SynthOutput> output(new SynthOutput(std::move(renderer)));
-  output->driver_ =
-      new_fluid_audio_driver(output->renderer_->Settings(), output->renderer_->Synth());
+  {
+    const QuietStderr quiet;  // the audio libraries' own messages; ours is one line
+    output->driver_ =
+        new_fluid_audio_driver(output->renderer_->Settings(), output->renderer_->Synth());
+  }
   if (output->driver_ == nullptr) {
     status = OutputStatus::Failure("cannot open the audio device");
     return nullptr;
