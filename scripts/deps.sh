@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev librtmidi-dev libfluidsynth-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  unifont fluid-soundfont-gs
+  unifont fluid-soundfont-gm fluid-soundfont-gs
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick jackd2)
