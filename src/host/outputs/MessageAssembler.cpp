@@ -32,6 +32,8 @@ std::span<const uint8_t> MessageAssembler::Feed(uint8_t byte) {
   }
   if (byte == 0xF7) {
     const bool complete = exclusive_ && !overlong_;
+    // Like any system common status, a stray F7h ends running status too.
+    runningStatus_ = 0;
     exclusive_ = false;
     expected_ = 0;
     if (!complete) {
