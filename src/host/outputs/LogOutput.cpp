@@ -5,25 +5,33 @@
 
 namespace tavlo::host::outputs {
 
-std::unique_ptr<LogOutput> LogOutput::Open(const std::string& path, OutputStatus& status) {
+std::unique_ptr<LogOutput> LogOutput::Open(const std::string& path, OutputStatus& status,
+                                           Reporter report) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
     status = OutputStatus::Failure("cannot write " + path + ": " + std::strerror(errno));
     return nullptr;
   }
   status = OutputStatus::Ok();
-  return std::unique_ptr<LogOutput>(new LogOutput(file));
+  return std::unique_ptr<LogOutput>(new LogOutput(file, path, std::move(report)));
 }
 
 LogOutput::~LogOutput() {
   EndLine();
-  std::fclose(file_);
+  CheckWritten(std::fclose(file_) == 0);
+}
+
+void LogOutput::CheckWritten(bool written) {
+  if (written || reported_) return;
+  reported_ = true;
+  if (report_) report_("cannot write " + path_ + ": " + std::strerror(errno));
 }
 
 void LogOutput::EndLine() {
   if (!lineOpen_) return;
   std::fputc('\n', file_);
-  std::fflush(file_);
+  // The buffered line reaches the file here, so a full disk shows here.
+  CheckWritten(std::fflush(file_) == 0 && !std::ferror(file_));
   lineOpen_ = false;
 }
 

@@ -44,7 +44,8 @@ std::unique_ptr<ByteSink> OpenOutput(const OutputSpec& choice, const OutputEnvir
                                      OutputStatus& status) {
   status = OutputStatus::Ok();
   if (choice.kind == OutputKind::None) return nullptr;
-  if (choice.kind == OutputKind::Log) return LogOutput::Open(choice.target, status);
+  if (choice.kind == OutputKind::Log)
+    return LogOutput::Open(choice.target, status, environment.report);
   auto output = OpenMidiOutput(choice, environment, status);
   if (!output) return nullptr;
   if (choice.Paced()) output = std::make_unique<PacedOutput>(std::move(output), environment.gaps);

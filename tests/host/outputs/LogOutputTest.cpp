@@ -50,6 +50,19 @@ TEST_F(LogOutputTest, ALineIsCompleteOnDiskAsSoonAsItsMessageIs) {
   EXPECT_EQ(line, "C0 05");
 }
 
+TEST_F(LogOutputTest, AFullDiskIsReportedOnce) {
+  std::vector<std::string> reports;
+  {
+    OutputStatus status = OutputStatus::Ok();
+    auto log = LogOutput::Open("/dev/full", status,
+                               [&](std::string_view message) { reports.emplace_back(message); });
+    ASSERT_TRUE(log) << status.Message();
+    for (uint8_t b : {0xC0, 0x05, 0xC0, 0x06}) log->Receive(b);
+  }
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("/dev/full"), std::string::npos);
+}
+
 TEST_F(LogOutputTest, UnwritableFileIsAnErrorValue) {
   OutputStatus status = OutputStatus::Ok();
   EXPECT_EQ(LogOutput::Open("/nonexistent-dir/x.log", status), nullptr);
