@@ -19,9 +19,15 @@ class AssembledOutput final : public ByteSink {
   using Reporter = std::function<void(std::string_view message)>;
 
   AssembledOutput(std::unique_ptr<MidiOutput> output, Reporter report);
+  // Finishes the output; a failure while finishing is reported, too.
+  ~AssembledOutput() override;
+  AssembledOutput(const AssembledOutput&) = delete;
+  AssembledOutput& operator=(const AssembledOutput&) = delete;
   void Receive(uint8_t byte) override;
 
  private:
+  void Report(const OutputStatus& status);
+
   std::unique_ptr<MidiOutput> output_;
   Reporter report_;
   MessageAssembler assembler_;

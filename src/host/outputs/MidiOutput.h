@@ -30,6 +30,9 @@ class MidiOutput {
  public:
   virtual ~MidiOutput() = default;
   virtual OutputStatus Send(std::span<const uint8_t> message) = 0;
+  // Sends what is still pending and ends the output; a failure on the way
+  // (one no later Send can report any more) comes back here.
+  virtual OutputStatus Finish() { return OutputStatus::Ok(); }
 };
 
 }  // namespace tavlo::host::outputs

@@ -11,13 +11,27 @@ PacedOutput::PacedOutput(std::unique_ptr<MidiOutput> output, PacingGaps gaps,
   thread_ = std::thread([this] { Run(); });
 }
 
-PacedOutput::~PacedOutput() {
+PacedOutput::~PacedOutput() { Stop(); }
+
+void PacedOutput::Stop() {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
   thread_.join();
+}
+
+OutputStatus PacedOutput::Finish() {
+  Stop();
+  const OutputStatus last = output_->Finish();
+  if (failure_) {
+    OutputStatus failure = *failure_;
+    failure_.reset();
+    return failure;
+  }
+  return last;
 }
 
 bool PacedOutput::IsGsReset(std::span<const uint8_t> message) {
@@ -43,6 +57,7 @@ OutputStatus PacedOutput::Send(std::span<const uint8_t> message) {
     failure_.reset();
     return failure;
   }
+  if (stopping_) return OutputStatus::Failure("the output is closed");
   if (queue_.size() >= kQueueLimit) return OutputStatus::Failure("the device takes no messages");
   queue_.emplace_back(message.begin(), message.end());
   changed_.notify_all();

@@ -53,11 +53,14 @@ class PacedOutput final : public MidiOutput {
   OutputStatus Send(std::span<const uint8_t> message) override;
   // Blocks until the queue is empty and the last gap has passed.
   void Drain();
+  // Sends the queue, stops the thread and returns a failure not yet reported.
+  OutputStatus Finish() override;
 
   static bool IsGsReset(std::span<const uint8_t> message);
 
  private:
   void Run();
+  void Stop();
   std::chrono::microseconds GapAfter(std::span<const uint8_t> message) const;
 
   std::unique_ptr<MidiOutput> output_;

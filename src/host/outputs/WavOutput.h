@@ -31,6 +31,7 @@ class WavOutput final : public MidiOutput {
   OutputStatus Send(std::span<const uint8_t> message) override;
   // Renders up to now and completes the file; later sends are errors.
   OutputStatus Close();
+  OutputStatus Finish() override { return Close(); }
 
  private:
   WavOutput(std::FILE* file, std::unique_ptr<FluidRenderer> renderer, MicrosecondClock clock);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/outputs/AssembledOutput.h"
 #include "host/outputs/PacedOutput.h"
 
 namespace tavlo::host::outputs {
@@ -114,6 +115,21 @@ TEST(PacedOutputTest, DeviceFailureComesBackOnALaterSend) {
   const OutputStatus status = paced.Send(kNoteOn);
   EXPECT_FALSE(status.IsOk());
   EXPECT_EQ(status.Message(), "unplugged");
+}
+
+TEST(PacedOutputTest, FailureOfTheLastQueuedMessageIsReportedWhenTheOutputCloses) {
+  Events events;
+  auto output = std::make_unique<RecordingOutput>(events);
+  output->failWith_ = "unplugged";
+  std::vector<std::string> reports;
+  {
+    AssembledOutput assembled(
+        std::make_unique<PacedOutput>(std::move(output), PacingGaps{},
+                                      std::make_unique<RecordingClock>(events)),
+        [&](std::string_view message) { reports.emplace_back(message); });
+    for (uint8_t b : kNoteOn) assembled.Receive(b);
+  }  // no later send could carry the failure
+  EXPECT_EQ(reports, std::vector<std::string>{"unplugged"});
 }
 
 }  // namespace
