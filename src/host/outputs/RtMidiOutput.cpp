@@ -22,12 +22,16 @@ RtMidi::Api ToRtMidi(MidiApi api) {
 }
 
 void KeepError(RtMidiError::Type type, const std::string& text, void* userData) {
-  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
-  auto* error = static_cast<std::string*>(userData);
-  if (error->empty()) *error = text;
+  if (type == RtMidiError::DEBUG_WARNING) return;
+  static_cast<RtMidiErrors*>(userData)->Keep(type == RtMidiError::WARNING, text);
 }
 
 }  // namespace
+
+void RtMidiErrors::Keep(bool warning, const std::string& message) {
+  if (warning && !sending) return;
+  if (text.empty()) text = message;
+}
 
 std::unique_ptr<RtMidiOut> RtMidiOutput::Create(MidiApi api, OutputStatus& status) {
   try {
@@ -41,7 +45,7 @@ std::unique_ptr<RtMidiOut> RtMidiOutput::Create(MidiApi api, OutputStatus& statu
 }
 
 RtMidiOutput::RtMidiOutput(std::unique_ptr<RtMidiOut> port) : port_(std::move(port)) {
-  port_->setErrorCallback(&KeepError, &error_);
+  port_->setErrorCallback(&KeepError, &errors_);
 }
 
 RtMidiOutput::~RtMidiOutput() {
@@ -64,15 +68,15 @@ std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& stat
   std::vector<std::string> names;
   auto port = Create(api, status);
   if (!port) return names;
-  std::string error;
-  port->setErrorCallback(&KeepError, &error);
+  RtMidiErrors errors;
+  port->setErrorCallback(&KeepError, &errors);
   try {
     const unsigned count = port->getPortCount();
     for (unsigned i = 0; i < count; ++i) names.push_back(port->getPortName(i));
   } catch (const RtMidiError& failure) {
-    error = failure.getMessage();
+    errors.text = failure.getMessage();
   }
-  if (!error.empty()) status = OutputStatus::Failure(error);
+  if (!errors.text.empty()) status = OutputStatus::Failure(errors.text);
   return names;
 }
 
@@ -87,17 +91,18 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::str
     const std::string name = output->port_->getPortName(i);
     if (name.find(nameContains) == std::string::npos) continue;
     output->port_->openPort(i, kClientName);
-    if (!output->error_.empty() || !output->port_->isPortOpen()) {
-      status = OutputStatus::Failure("cannot open " + name +
-                                     (output->error_.empty() ? "" : ": " + output->error_));
+    if (!output->errors_.text.empty() || !output->port_->isPortOpen()) {
+      status =
+          OutputStatus::Failure("cannot open " + name +
+                                (output->errors_.text.empty() ? "" : ": " + output->errors_.text));
       return nullptr;
     }
     status = OutputStatus::Ok();
     return output;
   }
-  status = OutputStatus::Failure(output->error_.empty()
+  status = OutputStatus::Failure(output->errors_.text.empty()
                                      ? "no MIDI output port named like \"" + nameContains + "\""
-                                     : output->error_);
+                                     : output->errors_.text);
   return nullptr;
 }
 
@@ -110,10 +115,10 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portN
   try {
     output->port_->openVirtualPort(portName);
   } catch (const RtMidiError& error) {
-    output->error_ = error.getMessage();
+    output->errors_.text = error.getMessage();
   }
-  if (!output->error_.empty()) {
-    status = OutputStatus::Failure("cannot open a virtual port: " + output->error_);
+  if (!output->errors_.text.empty()) {
+    status = OutputStatus::Failure("cannot open a virtual port: " + output->errors_.text);
     return nullptr;
   }
   status = OutputStatus::Ok();
@@ -121,14 +126,16 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portN
 }
 
 OutputStatus RtMidiOutput::Send(std::span<const uint8_t> message) {
-  error_.clear();
+  errors_.text.clear();
+  errors_.sending = true;
   try {
     port_->sendMessage(message.data(), message.size());
     lastSend_ = std::chrono::steady_clock::now();
   } catch (const RtMidiError& error) {
-    return OutputStatus::Failure(error.getMessage());
+    errors_.text = error.getMessage();
   }
-  if (!error_.empty()) return OutputStatus::Failure(error_);
+  errors_.sending = false;
+  if (!errors_.text.empty()) return OutputStatus::Failure(errors_.text);
   return OutputStatus::Ok();
 }
 

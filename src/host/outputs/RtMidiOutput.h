@@ -13,6 +13,15 @@ namespace tavlo::host::outputs {
 
 enum class MidiApi { Alsa, Jack, Default };
 
+// What RtMidi's error callback leaves for the output to look at: the first
+// error. Its warnings count only while a message is sent, where each one
+// (a full ALSA buffer, an event it cannot encode) means the message is lost.
+struct RtMidiErrors {
+  std::string text;
+  bool sending = false;
+  void Keep(bool warning, const std::string& message);
+};
+
 // A host MIDI port through RtMidi. RtMidi's exceptions and error callbacks
 // end here and come out as status values.
 class RtMidiOutput final : public MidiOutput {
@@ -40,7 +49,7 @@ class RtMidiOutput final : public MidiOutput {
   static std::unique_ptr<RtMidiOut> Create(MidiApi api, OutputStatus& status);
 
   std::unique_ptr<RtMidiOut> port_;
-  std::string error_;  // filled by RtMidi's error callback
+  RtMidiErrors errors_;
   std::chrono::steady_clock::time_point lastSend_{};
 };
 

@@ -20,5 +20,17 @@ TEST(RtMidiOutputTest, PortThatIsNotThereIsAnErrorValue) {
   }
 }
 
+// A warning while opening is RtMidi's chatter; while sending, the message
+// is lost, and the send must say so.
+TEST(RtMidiOutputTest, WarningsFailOnlyASend) {
+  RtMidiErrors errors;
+  errors.Keep(true, "MidiOutAlsa::openPort: a valid connection already exists!");
+  EXPECT_TRUE(errors.text.empty());
+  errors.sending = true;
+  errors.Keep(true, "MidiOutAlsa::sendMessage: error sending MIDI message to port.");
+  errors.Keep(false, "later");
+  EXPECT_EQ(errors.text, "MidiOutAlsa::sendMessage: error sending MIDI message to port.");
+}
+
 }  // namespace
 }  // namespace tavlo::host::outputs
