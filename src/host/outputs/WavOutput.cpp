@@ -91,6 +91,12 @@ OutputStatus WavOutput::Send(std::span<const uint8_t> message) {
   OutputStatus status = RenderUntilNow();
   if (!status.IsOk()) return status;
   renderer_->Play(message);
+  // A program ended by a signal never closes the file; what it holds up to
+  // this message stays a valid WAV file.
+  if (!WriteHeader() || std::fflush(file_) != 0) {
+    failed_ = true;
+    return OutputStatus::Failure("cannot write the WAV file");
+  }
   return OutputStatus::Ok();
 }
 

@@ -15,8 +15,8 @@ namespace tavlo::host::outputs {
 // The embedded synthesizer rendering 16-bit stereo PCM into a WAV file. The
 // file follows the program's clock (virtual time in headless runs): before
 // each message the sound up to now is rendered, so a message lands in the
-// file at the time it was sent. Closing renders up to the clock's time and
-// finishes the header.
+// file at the time it was sent, and the header is brought up to date.
+// Closing renders up to the clock's time and finishes the header.
 class WavOutput final : public MidiOutput {
  public:
   using MicrosecondClock = std::function<uint64_t()>;

@@ -79,6 +79,22 @@ TEST_F(WavOutputTest, NoteOnSoundsAtTheTimeItWasSentOnTheProgramsClock) {
   EXPECT_GT(Peak(file, 22050, 44100), 1000);
 }
 
+TEST_F(WavOutputTest, FileIsCompleteUpToTheLastMessageWhileStillOpen) {
+  OutputStatus status = OutputStatus::Ok();
+  auto wav = WavOutput::Open(
+      path, {kGmSoundFont, kSoundFont}, [this] { return now; }, status);
+  ASSERT_TRUE(wav) << status.Message();
+  now = 250'000;
+  const uint8_t noteOn[] = {0x90, 0x3C, 0x64};
+  EXPECT_TRUE(wav->Send(noteOn).IsOk());
+
+  const auto file = ReadFile();  // as a program killed now would leave it
+  ASSERT_GE(file.size(), 44u);
+  EXPECT_EQ(Word(file, 40), 11025u * 4);
+  EXPECT_EQ(Word(file, 4), 36 + Word(file, 40));
+  EXPECT_EQ(file.size(), 44 + Word(file, 40));
+}
+
 TEST_F(WavOutputTest, MissingSoundFontIsAnErrorValue) {
   OutputStatus status = OutputStatus::Ok();
   EXPECT_EQ(WavOutput::Open(
