@@ -11,7 +11,9 @@ int StepSize(const ParameterModel& model, const console::Console& console) {
 int StepPartValue(const ParameterModel& model, console::Console& console, int part, int row,
                   int delta) {
   const int value = model.Value(row, part);
-  if (row > Row::PartialReserve && model.Channel(part) == Row::ChannelOff) {
+  // A channel outside 0-15 (16, or what a file loaded) receives nothing.
+  const int channel = model.Channel(part);
+  if (row > Row::PartialReserve && (channel < 0 || channel >= Row::ChannelOff)) {
     console.Beep();
     return value;
   }

@@ -12,8 +12,8 @@ int StepSize(const ParameterModel& model, const console::Console& console);
 
 // The value of row `row` of `part` moved by delta and held to the row's
 // limits (maximum column, 0, and 14 for rows 1-8), beeping at each limit it
-// hits. Rows 12 and above of a part whose channel is off do not change (one
-// beep). Returns the value for the caller to store.
+// hits. Rows 12 and above of a part whose channel is off (any channel but
+// 0-15) do not change (one beep). Returns the value for the caller to store.
 int StepPartValue(const ParameterModel& model, console::Console& console, int part, int row,
                   int delta);
 // The same for the current part and row.

@@ -66,6 +66,14 @@ TEST_F(StepTest, ChannelOffRefusesRowsAboveElevenWithOneBeep) {
   EXPECT_EQ(machine_.BeepCount(), 1);
 }
 
+TEST_F(StepTest, ChannelOutsideTheSixteenIsOffToo) {
+  for (const int16_t channel : {int16_t{17}, int16_t{-1}}) {
+    model_.Value(Row::Channel, 3) = channel;
+    EXPECT_EQ(StepPartValue(model_, console_, 3, Row::Pan, 1), 64) << channel;
+  }
+  EXPECT_EQ(machine_.BeepCount(), 2);
+}
+
 TEST_F(StepTest, CurrentPartAndRow) {
   model_.currentPart = 2;
   model_.currentRow = Row::Cutoff;
