@@ -77,11 +77,14 @@ int Options::FindOption(std::string_view name) {
 }
 
 void Options::AppendLine(std::string_view line) {
+  if (appendedLine_ == line && optionString_ == fieldAfterAppend_) return;
   std::string text = optionString_;
   const std::size_t last = text.find_last_not_of(' ');
   text.erase(last == std::string::npos ? 0 : last + 1);
   text += line;
   optionString_ = FixField(std::move(text));
+  appendedLine_ = std::string(line);
+  fieldAfterAppend_ = optionString_;
 }
 
 void Options::SetOptionString(std::string_view text) {

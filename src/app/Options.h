@@ -32,6 +32,10 @@ class Options {
   const std::string& Value(int index) const { return optionValues_.at(index); }
 
   // Strips the trailing spaces of the field, then appends line directly.
+  // Every Reset reads the configuration again and hands in the same line:
+  // appending it to the field it already made would end a value at the
+  // field's end with the line's "/" instead of a space ("/C:1 2/C:1 2"
+  // loses the 2), so that repeat leaves the field alone.
   void AppendLine(std::string_view line);
   // Replaces the whole field (the OP command).
   void SetOptionString(std::string_view text);
@@ -48,6 +52,9 @@ class Options {
 
   std::string optionString_;
   std::array<std::string, 3> optionValues_;
+  // The last line appended and the field it made.
+  std::optional<std::string> appendedLine_;
+  std::string fieldAfterAppend_;
 };
 
 }  // namespace tavlo::app

@@ -40,6 +40,23 @@ TEST(OptionsTest, AppendLineStripsTrailingSpacesFirst) {
   EXPECT_NE(options.FindOption("/C8"), 0);
 }
 
+// Reset hands the configuration's line in again; a value at the end of the
+// line must survive it.
+TEST(OptionsTest, SameLineAgainLeavesTheFieldAsItWas) {
+  Options options("/N", std::nullopt);
+  options.AppendLine("/C:1911 1911");
+  const std::string afterStartUp = options.OptionString();
+  options.AppendLine("/C:1911 1911");
+  EXPECT_EQ(options.OptionString(), afterStartUp);
+  ASSERT_NE(options.FindOption("/C:"), 0);
+  EXPECT_EQ(options.Value(1), "1911 ");
+
+  // A field replaced in between (the OP command) takes the line again.
+  options.SetOptionString("/PR:20 ");
+  options.AppendLine("/C:1911 1911");
+  EXPECT_EQ(options.OptionString().substr(0, 20), "/PR:20/C:1911 1911  ");
+}
+
 struct FindCase {
   const char* tail;
   const char* environment;  // nullptr: variable not set
