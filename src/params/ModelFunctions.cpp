@@ -1,5 +1,6 @@
 #include "params/ModelFunctions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,9 @@ void InitParameterModel(ParameterModel& model, midi::MessageTemplates& templates
 }
 
 void SetPartialReserveLimit(ParameterModel& model, int limit) {
+  // A part's reserve is sent as one data byte; a negative limit would make the
+  // value keys store negative reserves.
+  limit = std::clamp(limit, 0, 127);
   model.partialReserveLimit = limit;
   model.PartValueTable[Row::PartialReserve][kMaximumColumn] = static_cast<int16_t>(limit);
 }

@@ -12,7 +12,8 @@ namespace tavlo::params {
 // configuration file right after (it belongs to the application).
 void InitParameterModel(ParameterModel& model, midi::MessageTemplates& templates);
 
-// The "/PR:" limit: largest partial reserve of a part and of the sum.
+// The "/PR:" limit: largest partial reserve of a part and of the sum, held
+// to 0-127.
 void SetPartialReserveLimit(ParameterModel& model, int limit);
 
 // Copies the kit defaults of the configuration into DrumValues notes 27-89

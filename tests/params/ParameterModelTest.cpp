@@ -2,6 +2,7 @@
 
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "host/TextEncoding.h"
 #include "midi/MessageText.h"
@@ -50,6 +51,11 @@ TEST_F(ModelTest, MaximumColumn) {
   SetPartialReserveLimit(model_, 20);
   EXPECT_EQ(model_.Value(Row::PartialReserve, kMaximumColumn), 20);
   EXPECT_EQ(model_.partialReserveLimit, 20);
+  for (const auto& [limit, held] : {std::pair{-3, 0}, std::pair{70000, 127}}) {
+    SetPartialReserveLimit(model_, limit);
+    EXPECT_EQ(model_.partialReserveLimit, held) << limit;
+    EXPECT_EQ(model_.Value(Row::PartialReserve, kMaximumColumn), held) << limit;
+  }
 }
 
 TEST_F(ModelTest, PartialReserveFillsTheDefaultLimit) {
