@@ -1,5 +1,7 @@
 #include "params/PartGraph.h"
 
+#include <algorithm>
+
 namespace tavlo::params {
 
 namespace {
@@ -13,7 +15,8 @@ constexpr int kStripColour = 5;
 constexpr int kBarBase = 62;
 constexpr int kBarTop = 14;
 
-int BarHeight(int value) { return value * 48 / 127; }
+// A value outside 0-127 (as a file could load) stands at the nearer end.
+int BarHeight(int value) { return std::clamp(value, 0, 127) * 48 / 127; }
 
 }  // namespace
 
@@ -69,8 +72,10 @@ void DrawPartBars(console::Console& console, const ParameterModel& model, bool r
       console.FilledBox(x, kBarBase, x + 5, kBarBase - h, roles.colDim);
     }
     // The track above the bar or marker; starting one row higher keeps the
-    // bar's top row (a value of 0 still shows one pixel row).
-    console.FilledBox(x + 5, kBarBase - h - 1, x, kBarTop, roles.colMark);
+    // bar's top row (a value of 0 still shows one pixel row). A full bar
+    // leaves no track to clear.
+    if (kBarBase - h - 1 >= kBarTop)
+      console.FilledBox(x + 5, kBarBase - h - 1, x, kBarTop, roles.colMark);
   }
 }
 

@@ -78,6 +78,18 @@ TEST_F(PartGraphTest, VolumeBarsStandAboveTheirBase) {
   EXPECT_EQ(PixelAt(BarX(16), BarY(14)), roles.colMark);
 }
 
+TEST_F(PartGraphTest, FullBarsStayInTheirTrack) {
+  model_.currentRow = Row::Volume;
+  model_.Value(Row::Volume, 2) = 127;
+  model_.Value(Row::Volume, 3) = 200;  // as a file could load
+  DrawPartBars(console_, model_, true);
+  for (const int p : {2, 3}) {
+    EXPECT_EQ(PixelAt(BarX(p), BarY(14)), console_.Roles().colDim) << p;
+    EXPECT_EQ(PixelAt(BarX(p), BarY(13)), 9) << p;
+    EXPECT_EQ(PixelAt(BarX(p), BarY(3)), 5) << p;  // the keyboard strip
+  }
+}
+
 TEST_F(PartGraphTest, PanShowsAThreePixelMarker) {
   model_.currentRow = Row::Pan;
   DrawPartBars(console_, model_, true);
