@@ -180,12 +180,12 @@ void Part1Screen::StepValue(int delta) {
 // Partial reserve is sent as the block of all parts elsewhere; here only the
 // sum over the parts is held to the limit.
 void Part1Screen::RaisePartialReserve(int step) {
-  int16_t& value = model_.Value(kLastRow, model_.currentPart);
-  value = static_cast<int16_t>(value + step);
-  if (!PartialReserveAllowed(model_)) {
+  // Summed in int: a 16-bit value a file loaded must not wrap past the limit.
+  const int raised = model_.Value(kLastRow, model_.currentPart) + step;
+  if (PartialReserveExceeds(model_, model_.currentPart, raised))
     console_.Beep();
-    value = static_cast<int16_t>(value - step);
-  }
+  else
+    model_.Value(kLastRow, model_.currentPart) = static_cast<int16_t>(raised);
 }
 
 void Part1Screen::SendWhenIdle() {

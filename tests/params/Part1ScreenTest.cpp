@@ -99,6 +99,15 @@ TEST_F(Part1ScreenTest, PartialReserveSumIsHeldToTheLimit) {
   EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(Part1ScreenTest, PartialReserveAtTheTopOfItsRangeIsNotRaised) {
+  model_.Value(Row::PartialReserve, 1) = 32767;  // as a file could load
+  for (int i = 0; i < 10; ++i) machine_.Stream().Push(kRight);
+  Push({kRollUp, kF2});
+  RunScreen(screen_);
+  EXPECT_EQ(model_.Value(Row::PartialReserve, 1), 32767);
+  EXPECT_EQ(Beeps(), 1);
+}
+
 TEST_F(Part1ScreenTest, HomeClrRestoresAndSendsEvenWithKeysQueued) {
   model_.Value(Row::VibratoDepth, 1) = 70;
   Push({kRight, kHomeClr, kDown, kF2});
