@@ -112,7 +112,9 @@ void ReadEnvironmentLine(const std::string& line, ConfigurationTargets& targets)
   } else if (key == "Editor") {
     targets.viewerCommand = value;
   } else if (key == "LargeC") {
-    targets.largeStep = Options::Number(value);
+    // The step is added to parameter values; the 16-bit range it always had
+    // keeps those sums far from overflowing.
+    targets.largeStep = std::clamp(Options::Number(value), -32768, 32767);
   } else if (key == "SendMs") {
     if (!targets.playerResident && targets.sendMessage) targets.sendMessage(value + " ");
   }

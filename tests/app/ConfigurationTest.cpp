@@ -104,6 +104,8 @@ TEST_F(ConfigurationTest, EnvironmentKeys) {
       {"LargeCount=10", 10, "", ""},
       {"LargeC", 0, "", ""},  // no "=": the whole line is the value
       {"LargeCount=ten", 0, "", ""},
+      {"LargeCount=99999999999", 32767, "", ""},  // a step, not a reason to overflow
+      {"LargeCount=-99999999999", -32768, "", ""},
       {"DocDir=/usr/share/doc/=x", 5, "/usr/share/doc/=x", ""},
       {"Editor=less -R", 5, "", "less -R"},
       {"Editors", 5, "", "Editors"},
