@@ -191,7 +191,9 @@ void App::CommandLoop() {
     if (code == Key::Tab) {
       currentMode_ = NextScreenMode(currentMode_, false);
     } else if (const int mode = ModeOfKey(code); mode != 0) {
-      if (IsPopupMode(mode)) previousMode_ = currentMode_;
+      // A pop-up chosen from another pop-up (one that is not built yet and
+      // ended by a key) returns where the first one would have.
+      if (IsPopupMode(mode) && !IsPopupMode(currentMode_)) previousMode_ = currentMode_;
       currentMode_ = mode;
     }
 

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     std::cerr << "tavlo: " << error.what() << "\n";
     status = 70;
   }
-  machine->WriteDumps();
+  // A script that asked for dumps must not read a run without them as a success.
+  constexpr int kCannotCreate = 73;
+  if (!machine->WriteDumps() && status == 0) status = kCannotCreate;
   return status;
 }

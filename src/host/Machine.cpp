@@ -123,18 +123,25 @@ std::vector<uint32_t> Machine::Compose() const {
 
 std::string Machine::TextDump() const { return host::TextDump(text_, beeps_); }
 
-void Machine::WriteDumps() const {
+bool Machine::WriteDumps() const {
+  bool written = true;
   if (!options_.dumpTextPath.empty()) {
     std::ofstream out(options_.dumpTextPath, std::ios::binary | std::ios::trunc);
     out << TextDump();
     out.flush();
-    if (!out) std::cerr << "tavlo: cannot write " << options_.dumpTextPath << "\n";
+    if (!out) {
+      std::cerr << "tavlo: cannot write " << options_.dumpTextPath << "\n";
+      written = false;
+    }
   }
   if (!options_.screenshotPath.empty()) {
     std::string error;
-    if (!WritePng(options_.screenshotPath, Compose(), error))
+    if (!WritePng(options_.screenshotPath, Compose(), error)) {
       std::cerr << "tavlo: cannot write " << options_.screenshotPath << ": " << error << "\n";
+      written = false;
+    }
   }
+  return written;
 }
 
 std::optional<std::string> Machine::GetEnv(const std::string& name) const {

@@ -91,8 +91,9 @@ class Machine {
   void Present();
   // Composes the 640x400 screen (0x00RRGGBB per pixel).
   std::vector<uint32_t> Compose() const;
-  // Writes the --dump-text and --screenshot files, if asked for.
-  void WriteDumps() const;
+  // Writes the --dump-text and --screenshot files, if asked for; false
+  // (with the reason on stderr) when one cannot be written.
+  bool WriteDumps() const;
   // The text dump: 25 rows of text as UTF-8, an empty line, 25 rows of
   // attribute characters, "beeps N".
   std::string TextDump() const;

@@ -74,6 +74,19 @@ TEST(CommonKeys, PopUpFromAllReturnsToPart1) {
   EXPECT_EQ(run.screen.Attributes(9, 12, 3), "GGG");  // Part1's cursor on part 1, rate
 }
 
+TEST(CommonKeys, PopUpChosenFromAPlaceholderReturnsToTheScreenBefore) {
+  // f.6 has no screen yet; f.1 chosen there returns to Part2, where f.6 began.
+  const RunResult run = RunTavlo({"--keys", "F4 F6 F1"});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(run.screen.Text(7).substr(0, 22), " Part              VEL");
+}
+
+TEST(EditingScreens, Part1ClearsTheToneNamesOfPart2) {
+  const RunResult run = RunTavlo({"--keys", "F4 F3"});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  for (int row = 9; row <= 24; ++row) EXPECT_EQ(run.screen.Text(row).substr(4, 6), "      ") << row;
+}
+
 TEST(EditingScreens, BankOfACompatiblePartSendsItsModeFirst) {
   // Part 5, CC#0 column, 125 queued ROLL UPs: one burst, one pair of messages.
   const std::string keys = "F4 DOWN DOWN DOWN DOWN " + Repeat("RIGHT", 5) + Repeat("ROLLUP", 125);

@@ -66,6 +66,12 @@ TEST(MainScreen, MissingConfigurationEndsWith255) {
       << run.screen.Text(1);
 }
 
+TEST(MainScreen, DumpThatCannotBeWrittenIsNotASuccess) {
+  const RunResult run = RunTavlo({"--dump-text", "/nonexistent/dir/screen.txt"});
+  EXPECT_EQ(run.status, 73);
+  EXPECT_NE(run.stderrText.find("cannot write /nonexistent/dir/screen.txt"), std::string::npos);
+}
+
 TEST(MainScreen, UnknownHostOptionIsRefusedWithAMessage) {
   const RunResult run = RunTavlo({"--no-such-option"});
   EXPECT_EQ(run.status, 64);

@@ -3,6 +3,7 @@
 #include <rtmidi/RtMidi.h>
 
 #include <thread>
+#include <utility>
 
 #include "host/QuietStderr.h"
 
@@ -82,6 +83,10 @@ std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& stat
 
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::string& nameContains,
                                                      OutputStatus& status) {
+  if (api == MidiApi::Default)
+    return EitherApi(
+        [&](MidiApi each, OutputStatus& result) { return OpenPort(each, nameContains, result); },
+        status);
   const QuietStderr quiet;  // the libraries' own messages; ours come back in status
   auto port = Create(api, status);
   if (!port) return nullptr;
@@ -106,10 +111,32 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::str
   return nullptr;
 }
 
+std::unique_ptr<RtMidiOutput> RtMidiOutput::EitherApi(
+    const std::function<std::unique_ptr<RtMidiOutput>(MidiApi, OutputStatus&)>& open,
+    OutputStatus& status) {
+  // RtMidi's own choice stops at ALSA when its sequencer is missing, even
+  // where JACK would do.
+  std::string reasons;
+  for (const auto& [api, name] :
+       {std::pair{MidiApi::Alsa, "ALSA"}, std::pair{MidiApi::Jack, "JACK"}}) {
+    if (auto output = open(api, status)) return output;
+    reasons += (reasons.empty() ? "" : "; ") + std::string(name) + ": " + status.Message();
+  }
+  status = OutputStatus::Failure(reasons);
+  return nullptr;
+}
+
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portName,
                                                         OutputStatus& status) {
+  return EitherApi(
+      [&](MidiApi api, OutputStatus& result) { return OpenVirtual(api, portName, result); },
+      status);
+}
+
+std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(MidiApi api, const std::string& portName,
+                                                        OutputStatus& status) {
   const QuietStderr quiet;  // the libraries' own messages; ours come back in status
-  auto port = Create(MidiApi::Default, status);
+  auto port = Create(api, status);
   if (!port) return nullptr;
   std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));
   try {

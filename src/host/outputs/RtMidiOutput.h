@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,10 +29,12 @@ class RtMidiOutput final : public MidiOutput {
  public:
   static constexpr const char* kClientName = "TAVLO";
 
-  // Opens the first output port whose name contains nameContains.
+  // Opens the first output port whose name contains nameContains; with
+  // Default, ALSA's first and then JACK's.
   static std::unique_ptr<RtMidiOutput> OpenPort(MidiApi api, const std::string& nameContains,
                                                 OutputStatus& status);
-  // Opens a virtual port that other programs connect to.
+  // Opens a virtual port that other programs connect to: ALSA's, or where
+  // that cannot be, JACK's.
   static std::unique_ptr<RtMidiOutput> OpenVirtual(const std::string& portName,
                                                    OutputStatus& status);
   // The output ports the API offers now; empty (with the reason in status)
@@ -46,6 +49,12 @@ class RtMidiOutput final : public MidiOutput {
 
  private:
   explicit RtMidiOutput(std::unique_ptr<RtMidiOut> port);
+  static std::unique_ptr<RtMidiOutput> OpenVirtual(MidiApi api, const std::string& portName,
+                                                   OutputStatus& status);
+  // The first of ALSA and JACK that open gives an output; else the reasons of both.
+  static std::unique_ptr<RtMidiOutput> EitherApi(
+      const std::function<std::unique_ptr<RtMidiOutput>(MidiApi, OutputStatus&)>& open,
+      OutputStatus& status);
   static std::unique_ptr<RtMidiOut> Create(MidiApi api, OutputStatus& status);
 
   std::unique_ptr<RtMidiOut> port_;
