@@ -8,5 +8,5 @@ trap 'rm -rf "$work"' EXIT
 cp data/tavlo.ini "$work/"
 shot() { (cd "$work" && "$OLDPWD/$tavlo" --headless --mpu=none --keys "$2" --screenshot "$OLDPWD/docs/$1"); }
 shot screen-all.png "DOWN DOWN DOWN ROLLUP"
-shot screen-part1.png "F3 ROLLUP ROLLUP RIGHT RIGHT RIGHT ROLLDOWN ROLLDOWN ROLLDOWN DOWN"
-shot screen-part2.png "F4 DOWN ROLLUP ROLLUP ROLLUP ROLLUP RIGHT RIGHT ROLLDOWN ROLLDOWN"
+shot screen-exclusive.png "F3 ROLLUP ROLLUP RIGHT RIGHT RIGHT ROLLDOWN ROLLDOWN ROLLDOWN DOWN"
+shot screen-controller.png "F4 DOWN ROLLUP ROLLUP ROLLUP ROLLUP RIGHT RIGHT ROLLDOWN ROLLDOWN"

@@ -10,10 +10,10 @@
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
+#include "params/ControllerScreen.h"
+#include "params/ExclusiveScreen.h"
 #include "params/ModelFunctions.h"
 #include "params/ModelOperations.h"
-#include "params/Part1Screen.h"
-#include "params/Part2Screen.h"
 #include "params/SystemScreen.h"
 
 namespace tavlo::app {

@@ -39,7 +39,7 @@ std::string Lower(std::string_view text) {
 // Sets one key; returns false when the key is not an output key.
 bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, bool overwrite,
             std::string& error) {
-  std::optional<outputs::OutputSpec>* device = nullptr;
+  std::optional<outputs::OutputChoice>* device = nullptr;
   std::optional<int>* gap = nullptr;
   if (key == "mpu")
     device = &config.mpu;
@@ -55,7 +55,7 @@ bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, 
     return false;
   if (device != nullptr) {
     if (device->has_value() && !overwrite) return true;
-    auto choice = outputs::OutputSpec::Parse(value, error);
+    auto choice = outputs::OutputChoice::Parse(value, error);
     if (choice) *device = std::move(*choice);
     return true;
   }
@@ -141,7 +141,7 @@ std::optional<std::string> FirstHardwareMidiPort() {
 }
 
 void ResolveDefaults(OutputConfig& config, DefaultOutputs defaults) {
-  const outputs::OutputSpec none;
+  const outputs::OutputChoice none;
   if (defaults == DefaultOutputs::Absent) {
     if (!config.mpu) config.mpu = none;
     if (!config.serial) config.serial = none;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/outputs/OutputSpec.h"
+#include "host/outputs/OutputChoice.h"
 #include "host/outputs/PacedOutput.h"
 
 namespace tavlo::host {
@@ -15,11 +15,11 @@ namespace tavlo::host {
 // Which host output each device model is wired to, and the pacing of the
 // hardware outputs. Unset entries take the defaults.
 struct OutputConfig {
-  std::optional<outputs::OutputSpec> mpu;           // --mpu=, [host] mpu=
-  std::optional<outputs::OutputSpec> serial;        // --serial=, [host] serial=
-  std::optional<outputs::OutputSpec> soundBlaster;  // --sb=, [host] sb=
-  std::optional<int> resetGapMilliseconds;          // --reset-gap=, [host] reset-gap=
-  std::optional<int> exclusiveGapMilliseconds;      // --sysex-gap=, [host] sysex-gap=
+  std::optional<outputs::OutputChoice> mpu;           // --mpu=, [host] mpu=
+  std::optional<outputs::OutputChoice> serial;        // --serial=, [host] serial=
+  std::optional<outputs::OutputChoice> soundBlaster;  // --sb=, [host] sb=
+  std::optional<int> resetGapMilliseconds;            // --reset-gap=, [host] reset-gap=
+  std::optional<int> exclusiveGapMilliseconds;        // --sysex-gap=, [host] sysex-gap=
 
   outputs::PacingGaps Gaps() const;
 };

@@ -18,7 +18,7 @@ constexpr uint16_t kMpuDataPort = 0xE0D0;
 constexpr uint16_t kMpuStatusPort = 0xE0D2;
 
 std::unique_ptr<outputs::ByteSink> Open(const char* option,
-                                        const std::optional<outputs::OutputSpec>& choice,
+                                        const std::optional<outputs::OutputChoice>& choice,
                                         const outputs::OutputEnvironment& base,
                                         std::ostream& errors) {
   if (!choice) return nullptr;

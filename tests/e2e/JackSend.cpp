@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   std::string error;
-  const auto choice = OutputSpec::Parse(argv[1], error);
+  const auto choice = OutputChoice::Parse(argv[1], error);
   if (!choice) {
     std::cerr << "jack_send: " << error << "\n";
     return 64;

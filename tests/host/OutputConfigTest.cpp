@@ -16,8 +16,8 @@
 namespace tavlo::host {
 namespace {
 
+using outputs::OutputChoice;
 using outputs::OutputKind;
-using outputs::OutputSpec;
 
 struct SpecCase {
   const char* text;
@@ -27,23 +27,23 @@ struct SpecCase {
   int baud;
 };
 
-class OutputSpecTest : public testing::TestWithParam<SpecCase> {};
+class OutputChoiceTest : public testing::TestWithParam<SpecCase> {};
 
-TEST_P(OutputSpecTest, ParsesAndWritesBack) {
+TEST_P(OutputChoiceTest, ParsesAndWritesBack) {
   std::string error;
-  const auto choice = OutputSpec::Parse(GetParam().text, error);
+  const auto choice = OutputChoice::Parse(GetParam().text, error);
   ASSERT_TRUE(choice) << error;
   EXPECT_EQ(choice->kind, GetParam().kind);
   EXPECT_EQ(choice->target, GetParam().target);
   EXPECT_EQ(choice->soundFont, GetParam().soundFont);
   EXPECT_EQ(choice->baud, GetParam().baud);
-  const auto again = OutputSpec::Parse(choice->Text(), error);
+  const auto again = OutputChoice::Parse(choice->Text(), error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(again->Text(), choice->Text());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, OutputSpecTest,
+    Texts, OutputChoiceTest,
     testing::Values(
         SpecCase{"none", OutputKind::None, "", "", 31250},
         SpecCase{"log:/tmp/a.log", OutputKind::Log, "/tmp/a.log", "", 31250},
@@ -59,12 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"serial:/dev/ttyUSB0", OutputKind::Serial, "/dev/ttyUSB0", "", 31250},
         SpecCase{"serial:/dev/ttyS0@38400", OutputKind::Serial, "/dev/ttyS0", "", 38400}));
 
-TEST(OutputSpecErrorTest, BadTextsSayWhy) {
+TEST(OutputChoiceErrorTest, BadTextsSayWhy) {
   for (const char* text :
        {"", "bogus", "log:", "wav:", "wav:a.wav:", "alsa:", "virtual:", "serial:",
         "serial:/dev/ttyS0@9600", "serial:/dev/ttyS0@fast", "none:x"}) {
     std::string error;
-    EXPECT_FALSE(OutputSpec::Parse(text, error)) << text;
+    EXPECT_FALSE(OutputChoice::Parse(text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
   }
 }

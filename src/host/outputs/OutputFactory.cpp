@@ -9,7 +9,7 @@
 namespace tavlo::host::outputs {
 namespace {
 
-std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputSpec& choice,
+std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
                                            const OutputEnvironment& environment,
                                            OutputStatus& status) {
   const std::vector<std::string> soundFont = choice.soundFont.empty()
@@ -40,8 +40,8 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputSpec& choice,
 
 }  // namespace
 
-std::unique_ptr<ByteSink> OpenOutput(const OutputSpec& choice, const OutputEnvironment& environment,
-                                     OutputStatus& status) {
+std::unique_ptr<ByteSink> OpenOutput(const OutputChoice& choice,
+                                     const OutputEnvironment& environment, OutputStatus& status) {
   status = OutputStatus::Ok();
   if (choice.kind == OutputKind::None) return nullptr;
   if (choice.kind == OutputKind::Log)

@@ -8,7 +8,7 @@
 
 #include "host/outputs/AssembledOutput.h"
 #include "host/outputs/ByteSink.h"
-#include "host/outputs/OutputSpec.h"
+#include "host/outputs/OutputChoice.h"
 #include "host/outputs/PacedOutput.h"
 
 namespace tavlo::host::outputs {
@@ -23,7 +23,7 @@ struct OutputEnvironment {
 
 // Opens the output a device model transmits to. "none" gives a null sink
 // with an ok status; a failure gives a null sink and the reason.
-std::unique_ptr<ByteSink> OpenOutput(const OutputSpec& choice, const OutputEnvironment& environment,
-                                     OutputStatus& status);
+std::unique_ptr<ByteSink> OpenOutput(const OutputChoice& choice,
+                                     const OutputEnvironment& environment, OutputStatus& status);
 
 }  // namespace tavlo::host::outputs

@@ -1,5 +1,5 @@
 #include "ScreenFixture.h"
-#include "params/Part1Screen.h"
+#include "params/ExclusiveScreen.h"
 
 namespace tavlo::params::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/outputs/OutputSpec.h"
+#include "host/outputs/OutputChoice.h"
 
 #include <charconv>
 
@@ -18,10 +18,10 @@ Split SplitAt(std::string_view text, char separator) {
 
 }  // namespace
 
-std::optional<OutputSpec> OutputSpec::Parse(std::string_view text, std::string& error) {
+std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::string& error) {
   const auto [kindName, argument] = SplitAt(text, ':');
   const std::string_view value = argument.value_or("");
-  OutputSpec choice;
+  OutputChoice choice;
   const auto needArgument = [&](const char* what) {
     if (!value.empty()) return true;
     error = "\"" + std::string(text) + "\": " + what + " missing";
@@ -86,7 +86,7 @@ std::optional<OutputSpec> OutputSpec::Parse(std::string_view text, std::string& 
   return choice;
 }
 
-std::string OutputSpec::Text() const {
+std::string OutputChoice::Text() const {
   switch (kind) {
     case OutputKind::None:
       return "none";
@@ -110,7 +110,7 @@ std::string OutputSpec::Text() const {
   return "none";
 }
 
-bool OutputSpec::Paced() const {
+bool OutputChoice::Paced() const {
   return kind == OutputKind::Alsa || kind == OutputKind::Jack || kind == OutputKind::Port ||
          kind == OutputKind::Serial;
 }

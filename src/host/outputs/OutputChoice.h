@@ -11,7 +11,7 @@ enum class OutputKind { None, Log, Synth, Wav, Alsa, Jack, Port, Virtual, Serial
 // One host output as the user names it:
 //   none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |
 //   jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]
-struct OutputSpec {
+struct OutputChoice {
   static constexpr const char* kDefaultVirtualName = "TAVLO";
 
   OutputKind kind = OutputKind::None;
@@ -20,7 +20,7 @@ struct OutputSpec {
   int baud = 31250;       // serial
 
   // Parses the text; nullopt with the reason in error.
-  static std::optional<OutputSpec> Parse(std::string_view text, std::string& error);
+  static std::optional<OutputChoice> Parse(std::string_view text, std::string& error);
   // The text that Parse reads back into this choice.
   std::string Text() const;
   // Outputs to hardware go through the paced queue.

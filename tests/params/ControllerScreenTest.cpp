@@ -1,5 +1,5 @@
 #include "ScreenFixture.h"
-#include "params/Part2Screen.h"
+#include "params/ControllerScreen.h"
 
 namespace tavlo::params::testing {
 namespace {
