@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -99,11 +100,16 @@ bool Machine::VirtualTime() const { return clock_->Virtual(); }
 
 double Machine::SecondsSinceMidnight() const {
   if (clock_->Virtual()) return static_cast<double>(clock_->Microseconds()) / 1e6;
-  const std::time_t now = std::time(nullptr);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
-  localtime_r(&now, &local);
-  const double fraction = static_cast<double>(clock_->Microseconds() % 1000000) / 1e6;
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+  localtime_r(&seconds, &local);
+  // The fraction of the same instant, so the value never runs backwards.
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                          now - std::chrono::system_clock::from_time_t(seconds))
+                          .count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         static_cast<double>(micros) / 1e6;
 }
 
 void Machine::Beep() {
