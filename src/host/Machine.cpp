@@ -22,8 +22,11 @@
 namespace tavlo::host {
 namespace {
 
-// How long one idle pass of a key wait blocks on host events.
-constexpr int kIdleWaitMicroseconds = 5000;
+// How long one idle pass of a key wait blocks on host events in the window
+// (keys wake it at once; the rest of the pass costs a wake-up of its own),
+// and how much virtual time it lets pass in headless runs.
+constexpr int kIdleWaitMicroseconds = 10000;
+constexpr int kVirtualIdleMicroseconds = 5000;
 // How often the window is shown while the program polls without waiting.
 constexpr uint64_t kPollPumpMicroseconds = 4000;
 constexpr uint64_t kIoWaitMicroseconds = 150;
@@ -85,7 +88,7 @@ uint8_t Machine::KeyGroupBits(int group) {
 void Machine::IdleWait() {
   if (frontend_->Headless()) {
     if (script_->UsedUp() && stream_.Empty()) throw ProgramExit{0};
-    clock_->Delay(kIdleWaitMicroseconds);
+    clock_->Delay(kVirtualIdleMicroseconds);
     return;
   }
   PumpFrontend(kIdleWaitMicroseconds);

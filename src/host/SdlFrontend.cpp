@@ -47,6 +47,12 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
   // a quit event that the program might only ask about.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A 640x400 picture redrawn only when it changes needs no GPU: the
+  // software renderer on the window's own framebuffer starts without
+  // loading OpenGL, which takes most of a second's tenth. The environment
+  // (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) may still choose.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
