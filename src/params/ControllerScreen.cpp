@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string_view>
-#include <utility>
 
 #include "params/ModelOperations.h"
 #include "params/PartGraph.h"
@@ -153,12 +152,9 @@ void Part2Screen::Run() {
         // With one port TAB is the common key that cycles the screens.
         [[fallthrough]];
       default: {
-        int flag = 0;  // no digit display on this screen
-        host_.CommonKeys(flag);
-        if (flag == -1) {
+        // Flag 0: no digit display on this screen.
+        if (CommonKeysEndScreen(host_, console_, 0, pending_)) {
           ShowPart2Cell(console_, model_, console::kWhite);
-          // A key read ahead belongs to the next screen.
-          console_.UnreadKey(std::exchange(pending_, std::string{}));
           return;
         }
         break;

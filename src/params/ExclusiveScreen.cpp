@@ -125,14 +125,8 @@ void Part1Screen::Run() {
         RestoreDefault();
         break;
       default: {
-        int flag = kScreenFlag;
-        host_.CommonKeys(flag);
-        if (flag == -1) {
-          // No read-ahead here: a key typed after the ending one belongs to
-          // the next screen.
+        if (CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
           PrintCell(model_.currentPart, model_.currentRow, console::kWhite);
-          // A key read ahead belongs to the next screen.
-          console_.UnreadKey(std::exchange(pending_, std::string{}));
           return;
         }
         break;

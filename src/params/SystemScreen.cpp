@@ -1,7 +1,5 @@
 #include "params/SystemScreen.h"
 
-#include <utility>
-
 #include "params/ModelOperations.h"
 #include "params/PendingKey.h"
 
@@ -65,12 +63,8 @@ void SystemScreen::Run() {
         MoveField(1);
         break;
       default: {
-        int flag = kScreenFlag;
-        host_.CommonKeys(flag);
-        if (flag == -1) {
+        if (CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
           ShowCurrentField(console::kWhite);
-          // A key read ahead belongs to the next screen.
-          console_.UnreadKey(std::exchange(pending_, std::string{}));
           return;
         }
         break;
