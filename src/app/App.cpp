@@ -7,6 +7,9 @@
 #include "app/MenuLines.h"
 #include "app/Modes.h"
 #include "app/Options.h"
+#include "files/FileNameDialog.h"
+#include "files/GsdFiles.h"
+#include "files/SettingsFiles.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
@@ -15,6 +18,7 @@
 #include "params/ModelFunctions.h"
 #include "params/ModelOperations.h"
 #include "params/SystemScreen.h"
+#include "tools/DisplayEditor.h"
 
 namespace tavlo::app {
 
@@ -34,6 +38,10 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
   systemScreen_ = std::make_unique<params::SystemScreen>(console_, model_, send_, *this);
   part1Screen_ = std::make_unique<params::Part1Screen>(console_, model_, send_, *this);
   part2Screen_ = std::make_unique<params::Part2Screen>(console_, model_, send_, *this);
+  displayEditor_ = std::make_unique<tools::DisplayEditor>(console_, model_, send_, *this);
+  fileNameDialog_ = std::make_unique<files::FileNameDialog>(console_);
+  settingsFiles_ = std::make_unique<files::SettingsFiles>(console_, model_, send_);
+  gsdFiles_ = std::make_unique<files::GsdFiles>(console_, model_, send_);
 }
 
 App::~App() = default;
@@ -189,7 +197,7 @@ void App::CommandLoop() {
 
     const int code = console::Console::KeyCode(console_.LastKey());
     if (code == Key::Tab) {
-      currentMode_ = NextScreenMode(currentMode_, false);
+      currentMode_ = NextScreenMode(currentMode_, true);
     } else if (const int mode = ModeOfKey(code); mode != 0) {
       // A pop-up chosen from another pop-up (one that is not built yet and
       // ended by a key) returns where the first one would have.
@@ -206,6 +214,16 @@ void App::CommandLoop() {
         break;
       case Mode::Part2:
         part2Screen_->Run();
+        break;
+      case Mode::Display:
+        displayEditor_->Run();
+        break;
+      case Mode::Save:
+      case Mode::Load:
+      case Mode::GsdSave:
+      case Mode::GsdLoad:
+        RunFileCommand(currentMode_);
+        ReturnToPreviousScreen();
         break;
       case Mode::Credits:
         ShowCredits();
@@ -235,6 +253,36 @@ void App::WaitInPlaceholder() {
     flag = 100;
     CommonKeys(flag);
   }
+}
+
+void App::RunFileCommand(int mode) {
+  const bool saving = mode == Mode::Save || mode == Mode::GsdSave;
+  std::string extension = mode == Mode::Save ? ".DEF" : mode == Mode::Load ? ".SET" : ".GSD";
+  fileNameDialog_->AskFileName(basePath_, saving ? "保存する" : "読み込む", extension);
+  if (extension == files::kEscMark) return;
+  switch (mode) {
+    case Mode::Save:
+      settingsFiles_->SaveSettings(basePath_, ExportSwitches());
+      break;
+    case Mode::Load:
+      settingsFiles_->LoadSettings(basePath_);
+      break;
+    case Mode::GsdSave:
+      gsdFiles_->SaveGsd(basePath_);
+      break;
+    default:
+      gsdFiles_->LoadGsd(basePath_, false);
+      break;
+  }
+}
+
+files::ExportOptions App::ExportSwitches() {
+  files::ExportOptions switches;
+  switches.listToNull = options_->FindOption("/DEFD") != 0;
+  switches.rawToNull = options_->FindOption("/MEXD") != 0;
+  if (const int at = options_->FindOption("/S:"); at != 0)
+    switches.selection = options_->OptionString().substr(static_cast<size_t>(at - 1 + 3));
+  return switches;
 }
 
 void App::ReturnToPreviousScreen() {

@@ -17,6 +17,15 @@ class SystemScreen;
 class Part1Screen;
 class Part2Screen;
 }  // namespace tavlo::params
+namespace tavlo::files {
+class SettingsFiles;
+class GsdFiles;
+class FileNameDialog;
+struct ExportOptions;
+}  // namespace tavlo::files
+namespace tavlo::tools {
+class DisplayEditor;
+}  // namespace tavlo::tools
 
 namespace tavlo::app {
 
@@ -68,6 +77,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void PrintUsageText();
   void LoadConfigurationOrEnd();
   void AttachOutputs();
+  // Save, Load, GSD_S and GSD_L: the file-name dialog, then the file work.
+  void RunFileCommand(int mode);
+  files::ExportOptions ExportSwitches();
 
   host::Machine& machine_;
   console::Console console_;
@@ -80,6 +92,10 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<params::SystemScreen> systemScreen_;
   std::unique_ptr<params::Part1Screen> part1Screen_;
   std::unique_ptr<params::Part2Screen> part2Screen_;
+  std::unique_ptr<tools::DisplayEditor> displayEditor_;
+  std::unique_ptr<files::FileNameDialog> fileNameDialog_;
+  std::unique_ptr<files::SettingsFiles> settingsFiles_;
+  std::unique_ptr<files::GsdFiles> gsdFiles_;
 
   int currentMode_ = 0;
   int previousMode_ = 0;
