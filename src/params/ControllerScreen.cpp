@@ -145,12 +145,10 @@ void Part2Screen::Run() {
         ToggleSolo();
         break;
       case console::Key::Tab:
-        if (playerPorts_ == 2) {
-          TogglePort();
-          break;
-        }
-        // With one port TAB is the common key that cycles the screens.
-        [[fallthrough]];
+        // TAB belongs to this screen: it chooses the player port, and with
+        // one port it does nothing here.
+        if (playerPorts_ == 2) TogglePort();
+        break;
       default: {
         // Flag 0: no digit display on this screen.
         if (CommonKeysEndScreen(host_, console_, 0, pending_)) {
