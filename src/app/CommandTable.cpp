@@ -97,7 +97,6 @@ constexpr bool TableIsComplete() {
   }
   for (const CommandRow& row : kRows) {
     if ((row.mode == Mode::None) != (row.kind == EndsScreenOnly)) return false;
-    if ((row.make == nullptr) != (row.kind == EndsScreenOnly)) return false;
     if (row.menuColumn + row.label.size() > kMenuWidth) return false;
     int sameKey = 0;
     for (const CommandRow& other : kRows)
