@@ -56,7 +56,7 @@ class Rig {
         send_(console_, port_, player_, model_, [](std::string_view) { return false; }) {
     machine_.Ports().Attach(std::make_shared<host::devices::Mpu401>(
         0xE0D0, 0xE0D2, std::make_unique<CountingSink>(received_)));
-    machine_.Ports().Out(0xE0D2, host::devices::Mpu401::kEnterUart);
+    machine_.Ports().Out(0xE0D2, host::ports::kMpuEnterUart);
     params::InitParameterModel(model_, send_.Templates());
     params::SetPartialReserveLimit(model_, 24);
   }

@@ -2,19 +2,13 @@
 
 #include <utility>
 
+#include "midi/ParameterIndex.h"
+
 namespace tavlo::midi {
 
 namespace {
 
 constexpr int kStatusRowWidth = 68;  // texts this long (23 bytes) are not echoed
-constexpr int kSystemBase = 20;
-constexpr int kMasterVolume = 30;
-constexpr int kReceiveChannel = 19;
-constexpr int kProgram = 12;
-constexpr int kBank = 17;
-constexpr int kBendRange = 18;
-constexpr int kChannelOff = 16;
-constexpr int kParts = 16;
 
 constexpr std::string_view kNoteReceiveHead = "F0 41 10 42 12 40 10 08 ";
 constexpr std::string_view kTailOn = "01 cs F7 ";
@@ -80,8 +74,8 @@ void SendPath::SendMessageWithId(MessageText text) {
 void SendPath::SendBytes(std::span<const uint8_t> bytes) { SendMessage(BytesToText(bytes)); }
 
 void SendPath::SendParameter(int index, int part) {
-  const bool partValue = (index >= 1 && index <= 10) || index == kReceiveChannel;
-  const bool systemValue = index >= kSystemBase && index <= kMasterVolume;
+  const bool partValue = (index >= 1 && index <= 10) || index == Row::Channel;
+  const bool systemValue = index >= kSystemBase && index <= kMasterVolumeIndex;
   if (!partValue && !systemValue) return;  // 11 and the channel messages have their own senders
   std::string& entry = templates_.entries[static_cast<size_t>(index)];
   int value = 0;
@@ -91,7 +85,7 @@ void SendPath::SendParameter(int index, int part) {
     value = model_.PartValue(index, part);
   } else {
     value = model_.SystemValue(index - kSystemBase);
-    if (index == kMasterVolume && PlayerTakesMessages()) {
+    if (index == kMasterVolumeIndex && PlayerTakesMessages()) {
       const int percent = 100 * value / 127;
       console_.LocateRowColumn(2, 22);
       console_.SetColour(console::kMagenta);
@@ -106,7 +100,7 @@ void SendPath::SendParameter(int index, int part) {
 }
 
 MessageText SendPath::SendSystemParameter(int k) {
-  if (k < 0 || k > 10) return {};
+  if (k < 0 || k > kLastSentSystemValue) return {};
   const std::string& entry = templates_.entries[static_cast<size_t>(kSystemBase + k)];
   const int value = model_.SystemValue(k);
   const int sum = 0x40 + HexByteAt(entry, 1) + HexByteAt(entry, 4) + value;
@@ -117,14 +111,14 @@ MessageText SendPath::SendSystemParameter(int k) {
 }
 
 void SendPath::SendChannelParameter(int part, int index) {
-  if (!ValidPart(part) || index < kProgram || index > kBendRange) return;
-  const int channel = model_.PartValue(kReceiveChannel, part);
-  if (channel < 0 || channel >= kChannelOff || model_.PortBSelected()) return;
+  if (!ValidPart(part) || index < Row::Program || index > Row::BendRange) return;
+  const int channel = model_.PartValue(Row::Channel, part);
+  if (channel < 0 || channel >= Row::ChannelOff || model_.PortBSelected()) return;
 
   // Parts 2-9 double as the compatible parts of the module: banks 124-126
   // switch them on (125: on this channel) before the bank select.
-  if (index == kBank && part >= 2 && part <= 9) {
-    const int bank = model_.PartValue(kBank, part);
+  if (index == Row::Bank && part >= 2 && part <= 9) {
+    const int bank = model_.PartValue(Row::Bank, part);
     if (bank == 124 || bank == 125 || bank == 126) {
       const int data = bank == 125 ? channel : 0x10;
       const int address = part + 11;
@@ -146,11 +140,11 @@ void SendPath::SendChannelParameter(int part, int index) {
 
   std::string text = templates_.entries[static_cast<size_t>(index)];
   text[1] = ChannelDigit(channel);
-  const size_t valuePosition = index == kProgram ? 4 : index == kBendRange ? 19 : 7;
+  const size_t valuePosition = index == Row::Program ? 4 : index == Row::BendRange ? 19 : 7;
   text.replace(valuePosition - 1, 3, HexPair(model_.PartValue(index, part)));
-  if (index == kBank) {
+  if (index == Row::Bank) {
     text[10] = ChannelDigit(channel);
-    text.replace(12, 3, HexPair(model_.PartValue(kProgram, part)));
+    text.replace(12, 3, HexPair(model_.PartValue(Row::Program, part)));
   }
   SendMessage(text);
 }
@@ -174,8 +168,8 @@ void SendPath::SendGsReset() { SendMessageWithId(BytesToText(kGsReset)); }
 
 void SendPath::SendTestNote(int part, int digit) {
   if (!ValidPart(part) || digit < 1 || digit > 9) return;
-  const int channel = model_.PartValue(kReceiveChannel, part);
-  if (channel < 0 || channel >= kChannelOff) return;
+  const int channel = model_.PartValue(Row::Channel, part);
+  if (channel < 0 || channel >= Row::ChannelOff) return;
   const std::array<uint8_t, 3> bytes = {static_cast<uint8_t>(0x90 + channel),
                                         static_cast<uint8_t>(digit * 12), 0x64};
   SendBytes(bytes);
@@ -183,8 +177,8 @@ void SendPath::SendTestNote(int part, int digit) {
 
 void SendPath::SendAllNotesOff(int part) {
   if (!ValidPart(part)) return;
-  const int channel = model_.PartValue(kReceiveChannel, part);
-  if (channel < 0 || channel >= kChannelOff) return;
+  const int channel = model_.PartValue(Row::Channel, part);
+  if (channel < 0 || channel >= Row::ChannelOff) return;
   const std::array<uint8_t, 3> bytes = {static_cast<uint8_t>(0xB0 + channel), 0x7B, 0x00};
   SendBytes(bytes);
 }

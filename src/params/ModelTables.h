@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "midi/ParameterIndex.h"
+
 namespace tavlo::params {
 
 // Built-in tables of the parameter model: defaults, limits and where the
@@ -27,9 +29,10 @@ inline constexpr std::array<SystemField, 11> SystemFieldTable = {{{403, 7},
                                                                   {647, 127},
                                                                   {218, 127}}};
 
-inline constexpr int kReverbMacro = 0;  // system value of the reverb macro
-inline constexpr int kChorusMacro = 5;
-inline constexpr int kMasterVolume = 10;
+// System values of the reverb and chorus macros and of the master volume.
+using midi::kChorusMacro;
+using midi::kMasterVolume;
+using midi::kReverbMacro;
 inline constexpr int kMacros = 8;
 
 // MacroDefaults rows 1-6: the system value each row sets and its value for
