@@ -10,9 +10,9 @@ namespace {
 
 constexpr int kStatusRowWidth = 68;  // texts this long (23 bytes) are not echoed
 
-constexpr std::string_view kNoteReceiveHead = "F0 41 10 42 12 40 10 08 ";
-constexpr std::string_view kTailOn = "01 cs F7 ";
-constexpr std::string_view kTailOff = "00 cs F7 ";
+// The compatible parts' data sets are of another model than the GS ones.
+constexpr std::string_view kCompatibleHead = "F0 41 10 16 12 ";
+constexpr uint8_t kNoteReceiveSwitch = 0x08;  // low address byte of the part block
 
 // Drum block of a GSD file: 82 notes x level, pan, reverb, chorus.
 constexpr std::streamoff kDrumBlockOffset = 2006;
@@ -81,7 +81,7 @@ void SendPath::SendParameter(int index, int part) {
   int value = 0;
   if (partValue) {
     if (!ValidPart(part)) return;
-    entry[1] = templates_.BlockDigit(part);
+    entry[1] = templates_.BlockDigit(part);  // the template keeps the part's block
     value = model_.PartValue(index, part);
   } else {
     value = model_.SystemValue(index - kSystemBase);
@@ -94,18 +94,21 @@ void SendPath::SendParameter(int index, int part) {
       return;
     }
   }
-  const int sum = 0x40 + HexByteAt(entry, 1) + HexByteAt(entry, 4) + value;
-  SendMessageWithId(templates_.entries[0] + entry + HexPair(value) +
-                    HexPair(ExclusiveChecksum(sum)) + "F7 ");
+  SendMessageWithId(ParameterMessage(entry, value));
+}
+
+MessageText SendPath::ParameterMessage(const std::string& entry, int value) const {
+  const std::array<uint8_t, 3> address = {templates_.FirstAddressByte(),
+                                          static_cast<uint8_t>(HexByteAt(entry, 1)),
+                                          static_cast<uint8_t>(HexByteAt(entry, 4))};
+  const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
+  return DataSet(templates_.Head(), address, data);
 }
 
 MessageText SendPath::SendSystemParameter(int k) {
   if (k < 0 || k > kLastSentSystemValue) return {};
-  const std::string& entry = templates_.entries[static_cast<size_t>(kSystemBase + k)];
-  const int value = model_.SystemValue(k);
-  const int sum = 0x40 + HexByteAt(entry, 1) + HexByteAt(entry, 4) + value;
-  MessageText text =
-      templates_.entries[0] + entry + HexPair(value) + HexPair(ExclusiveChecksum(sum)) + "F7 ";
+  MessageText text = ParameterMessage(templates_.entries[static_cast<size_t>(kSystemBase + k)],
+                                      model_.SystemValue(k));
   SendMessageWithId(text);
   return text;
 }
@@ -120,21 +123,9 @@ void SendPath::SendChannelParameter(int part, int index) {
   if (index == Row::Bank && part >= 2 && part <= 9) {
     const int bank = model_.PartValue(Row::Bank, part);
     if (bank == 124 || bank == 125 || bank == 126) {
-      const int data = bank == 125 ? channel : 0x10;
-      const int address = part + 11;
-      const std::array<uint8_t, 11> bytes = {
-          0xF0,
-          0x41,
-          0x10,
-          0x16,
-          0x12,
-          0x10,
-          0x00,
-          static_cast<uint8_t>(address),
-          static_cast<uint8_t>(data),
-          static_cast<uint8_t>(ExclusiveChecksum(0x10 + 0x00 + address + data)),
-          0xF7};
-      SendBytes(bytes);
+      const std::array<uint8_t, 3> address = {0x10, 0x00, static_cast<uint8_t>(part + 11)};
+      const std::array<uint8_t, 1> data = {static_cast<uint8_t>(bank == 125 ? channel : 0x10)};
+      SendMessage(DataSet(kCompatibleHead, address, data));
     }
   }
 
@@ -155,12 +146,12 @@ void SendPath::SendNoteReceiveSwitch(int part, bool on) {
   for (int target = 1; target <= kParts; ++target) {
     const bool isTarget = group == 0 ? target == part : model_.PartGroup(target) == group;
     if (!isTarget) continue;
-    MessageText text = std::string(kNoteReceiveHead) + std::string(on ? kTailOn : kTailOff);
-    const char digit = templates_.BlockDigit(target);
-    text[19] = digit;
-    const int block = HexByteAt(std::string{'0', digit}, 1);
-    text.replace(27, 3, HexPair(ExclusiveChecksum(block + (on ? 0x59 : 0x58))));
-    SendMessageWithId(text);
+    const char block[] = {'1', templates_.BlockDigit(target)};  // 1xh: the part's block
+    const std::array<uint8_t, 3> address = {
+        templates_.FirstAddressByte(),
+        static_cast<uint8_t>(HexByteAt(std::string_view(block, 2), 1)), kNoteReceiveSwitch};
+    const std::array<uint8_t, 1> data = {static_cast<uint8_t>(on ? 1 : 0)};
+    SendMessageWithId(DataSet(templates_.Head(), address, data));
   }
 }
 
@@ -205,11 +196,12 @@ int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>
               [static_cast<size_t>(i % kDrumBlockParameters)] =
                   static_cast<uint8_t>(block[static_cast<size_t>(i)]);
 
-  const std::string header = templates_.entries[0].substr(0, 15);  // "F0 41 10 42 12 "
+  std::vector<uint8_t> bytes;
   for (int j = 0; j < kDrumBlockParameters; ++j) {
     for (int half = 0; half < 2; ++half) {
-      std::vector<uint8_t> bytes = {0x49, kDrumBulkAddress[static_cast<size_t>(2 * j + half)],
-                                    0x00};
+      const std::array<uint8_t, 3> address = {
+          0x49, kDrumBulkAddress[static_cast<size_t>(2 * j + half)], 0x00};
+      bytes.clear();
       const auto addNibbles = [&](int first, int last) {
         for (int i = first; i <= last; ++i) {
           const uint8_t b = drumValues[static_cast<size_t>(i)][static_cast<size_t>(j)];
@@ -224,11 +216,7 @@ int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>
         addNibbles(kLowerHalfNotes, kDrumBlockNotes - 1);
         bytes.insert(bytes.end(), kTrailingZeroBytes, 0);
       }
-      int sum = 0;
-      for (const uint8_t b : bytes) sum += b;
-      bytes.push_back(static_cast<uint8_t>(ExclusiveChecksum(sum)));
-      bytes.push_back(0xF7);
-      SendMessageWithId(header + BytesToText(bytes));
+      SendMessageWithId(DataSet(templates_.Head(), address, bytes));
       console_.IoWait();
     }
   }

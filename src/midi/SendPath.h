@@ -64,6 +64,8 @@ class SendPath {
 
  private:
   bool PlayerTakesMessages() const;
+  // The data set of a part or system value from its template entry.
+  MessageText ParameterMessage(const std::string& entry, int value) const;
 
   console::Console& console_;
   OutputPort& port_;
