@@ -30,7 +30,7 @@ char ChannelDigit(int channel) { return "0123456789ABCDEF"[channel & 0x0F]; }
 
 }  // namespace
 
-SendPath::SendPath(console::Console& console, OutputPort& port, PlayerLink& player,
+SendPath::SendPath(console::Console& console, OutputPort& port, PlayerService& player,
                    const ModelView& model, OptionLookup findOption)
     : console_(console),
       port_(port),
@@ -38,10 +38,6 @@ SendPath::SendPath(console::Console& console, OutputPort& port, PlayerLink& play
       model_(model),
       findOption_(std::move(findOption)) {
   templates_.Load();
-}
-
-bool SendPath::PlayerTakesMessages() const {
-  return playerTakesMessages ? playerTakesMessages() : player_.TakesMessages();
 }
 
 void SendPath::SendMessage(const MessageText& text) {
@@ -53,8 +49,8 @@ void SendPath::SendMessage(const MessageText& text) {
     console_.Print(std::string(kStatusRowWidth - text.size(), ' '));
   }
 
-  if (PlayerTakesMessages()) {
-    if (sendThroughPlayer) sendThroughPlayer(TextToBytes(text));
+  if (player_.TakesMessages()) {
+    player_.SendBytes(TextToBytes(text));
     return;
   }
   std::string_view rest = text;
@@ -85,12 +81,12 @@ void SendPath::SendParameter(int index, int part) {
     value = model_.PartValue(index, part);
   } else {
     value = model_.SystemValue(index - kSystemBase);
-    if (index == kMasterVolumeIndex && PlayerTakesMessages()) {
+    if (index == kMasterVolumeIndex && player_.TakesMessages()) {
       const int percent = 100 * value / 127;
       console_.LocateRowColumn(2, 22);
       console_.SetColour(console::kMagenta);
       console_.PrintUsing("(###)", percent);
-      if (setPlayerVolume) setPlayerVolume(percent);
+      player_.SetVolume(percent);
       return;
     }
   }
