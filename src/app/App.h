@@ -2,38 +2,27 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/CommandTable.h"
 #include "console/Console.h"
+#include "files/MessageListExport.h"
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
-
-namespace tavlo::params {
-class SystemScreen;
-class Part1Screen;
-class Part2Screen;
-}  // namespace tavlo::params
-namespace tavlo::files {
-class SettingsFiles;
-class GsdFiles;
-class FileNameDialog;
-struct ExportOptions;
-}  // namespace tavlo::files
-namespace tavlo::tools {
-class DisplayEditor;
-}  // namespace tavlo::tools
 
 namespace tavlo::app {
 
 class Options;
 class Configuration;
 
-// The program: owns the console, the model, the send path and the screens,
-// runs the start-up and the command loop.
+// The program: owns the console, the model, the send path and the screens
+// of the command table, runs the start-up and the command loop.
 class App final : public console::WaitHooks, public params::ScreenHost {
  public:
   // commandLineTail: the program's own switches as typed (host options
@@ -49,10 +38,12 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void DrawMainFrame();
   void DrawMainScreen();
   void CommandLoop();
+  // Silences the module (without a resident player) and ends the program.
+  [[noreturn]] void EndProgram();
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;
-  int CurrentMode() const override { return currentMode_; }
+  int CurrentMode() const override { return static_cast<int>(currentMode_); }
   uint16_t PlayerVersionWord() const override { return player_.VersionWord(); }
 
   // console::WaitHooks
@@ -63,23 +54,21 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   params::ParameterModel& Model() { return model_; }
   midi::SendPath& Send() { return send_; }
   const std::string& BasePath() const { return basePath_; }
+  // The file commands change it to the name the user chose.
+  std::string& BasePath() { return basePath_; }
+  // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
+  files::ExportOptions ExportSwitches();
   int NoPlayerOrPaused() const { return noPlayerOrPaused_; }
 
  private:
   void PrintMenuLine(std::string_view line);
   void PrintChannel(int part, int colour, int background = -1);
-  void ShowCredits();
-  void WaitInPlaceholder();
   void ReturnToPreviousScreen();
-  void EndProgram();
   void SetPartButton(int part);
   void MarkNoteReceive(int part, bool on);
   void PrintUsageText();
   void LoadConfigurationOrEnd();
   void AttachOutputs();
-  // Save, Load, GSD_S and GSD_L: the file-name dialog, then the file work.
-  void RunFileCommand(int mode);
-  files::ExportOptions ExportSwitches();
 
   host::Machine& machine_;
   console::Console console_;
@@ -89,19 +78,13 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   midi::PlayerLink player_;
   midi::OutputPort port_;
   midi::SendPath send_;
-  std::unique_ptr<params::SystemScreen> systemScreen_;
-  std::unique_ptr<params::Part1Screen> part1Screen_;
-  std::unique_ptr<params::Part2Screen> part2Screen_;
-  std::unique_ptr<tools::DisplayEditor> displayEditor_;
-  std::unique_ptr<files::FileNameDialog> fileNameDialog_;
-  std::unique_ptr<files::SettingsFiles> settingsFiles_;
-  std::unique_ptr<files::GsdFiles> gsdFiles_;
+  // One per row of CommandTable(), in its order.
+  std::vector<std::unique_ptr<params::Screen>> screens_;
 
-  int currentMode_ = 0;
-  int previousMode_ = 0;
+  Mode currentMode_ = Mode::None;
+  Mode previousMode_ = Mode::None;
   int noPlayerOrPaused_ = 0;
   std::string basePath_;
-  std::string songPath_;
   std::string docDefault_;
   std::string viewerCommand_;
   host::OutputConfig outputs_;

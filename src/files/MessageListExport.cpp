@@ -114,16 +114,11 @@ void MessageListExport::SystemSection() {
 
 void MessageListExport::PartExclusiveSection() {
   Line(" ; == Part1 mode data (exclusive) ==       (Part,Value)");
-  const midi::MessageTemplates& templates = sendPath_.Templates();
   for (int part = 1; part <= params::kParts; ++part)
     for (int row = params::Row::VibratoRate; row <= params::Row::VelocityOffset; ++row) {
       const int value = model_.PartValueTable[row][part];
       if (value == 64) continue;  // the default of all ten rows
-      std::string address = templates.entries[static_cast<size_t>(row)];
-      address[1] = templates.BlockDigit(part);
-      const int sum = 0x40 + midi::HexByteAt(address, 1) + midi::HexByteAt(address, 4) + value;
-      const std::string text = templates.entries[0] + address + HexPair(value) +
-                               HexPair(midi::ExclusiveChecksum(sum)) + "F7 ";
+      const std::string text = sendPath_.PartParameterText(row, part, value);
       Line(std::string(kSend) + text + "   ; (" + Right(part, 2) + " ," + Right(value, 3) + ") " +
            std::string(kExclusiveNames[static_cast<size_t>(row - 1)]));
       WriteRaw(text);
@@ -133,7 +128,6 @@ void MessageListExport::PartExclusiveSection() {
 // Channel messages are listed only: the module already has them.
 void MessageListExport::ControlChangeSection(const std::string& selection) {
   Line(" ; == Part2 mode data (control change) ==");
-  const midi::MessageTemplates& templates = sendPath_.Templates();
   for (const char c : selection) {
     const int digit = c >= '0' && c <= '9' ? c - '0' : 0;
     if (digit == 0) break;
@@ -142,17 +136,9 @@ void MessageListExport::ControlChangeSection(const std::string& selection) {
     for (int part = 1; part <= params::kParts; ++part) {
       const int value = model_.PartValueTable[row][part];
       if (value == model_.PartValueTable[row][params::kDefaultColumn]) continue;
-      std::string text = templates.entries[static_cast<size_t>(row)];
-      const char channel = "0123456789ABCDEF"[part - 1];
-      text[1] = channel;
-      const size_t position = row == params::Row::Program     ? 4
-                              : row == params::Row::BendRange ? 19
-                                                              : 7;
-      text.replace(position - 1, 3, HexPair(value));
-      if (row == params::Row::Bank) {
-        text[10] = channel;
-        text.replace(12, 3, HexPair(model_.PartValueTable[params::Row::Program][part]));
-      }
+      // The part's own number as the channel, not its receive channel.
+      const std::string text = sendPath_.ChannelParameterText(
+          row, part - 1, value, model_.PartValueTable[params::Row::Program][part]);
       Line(std::string(kSend) + text);
     }
   }
@@ -161,20 +147,18 @@ void MessageListExport::ControlChangeSection(const std::string& selection) {
 // One block message for all parts, in block order: part 10, parts 1-9, 11-16.
 void MessageListExport::PartialReserveSection() {
   Line(" ; == partial reserve data ==");
-  const midi::MessageTemplates& templates = sendPath_.Templates();
-  std::string text =
-      templates.entries[0] + templates.entries[static_cast<size_t>(params::Row::PartialReserve)];
-  int sum = 0x40 + 0x01 + 0x10;
+  std::vector<uint8_t> values;
   const auto add = [&](int part) {
-    const int value = model_.PartValueTable[params::Row::PartialReserve][part];
-    text += HexPair(value);
-    sum += value;
+    values.push_back(
+        static_cast<uint8_t>(model_.PartValueTable[params::Row::PartialReserve][part]));
   };
   add(10);
   for (int part = 1; part <= 9; ++part) add(part);
-  const size_t firstLine = text.size();
   for (int part = 11; part <= params::kParts; ++part) add(part);
-  text += HexPair(midi::ExclusiveChecksum(sum)) + "F7 ";
+  const std::array<uint8_t, 3> address = {0x40, 0x01, 0x10};
+  const std::string text = midi::DataSet(sendPath_.Templates().Head(), address, values);
+  // The first line ends after part 9's value: the head, the address and ten values.
+  const size_t firstLine = sendPath_.Templates().Head().size() + 3 * (3 + 10);
   Line(std::string(kSend) + text.substr(0, firstLine));
   Line(std::string(kSend) + text.substr(firstLine));
   WriteRaw(text);
@@ -196,9 +180,10 @@ void MessageListExport::DrumSections() {
       if (value == byDefault) continue;
       const int note = n + params::kFirstDrumNote;
       const int address = kDrumSections[j].address;
-      const std::string text =
-          "F0 41 10 42 12 41 " + HexPair(address) + HexPair(note) + HexPair(value) +
-          HexPair(midi::ExclusiveChecksum(0x41 + address + note + value)) + "F7 ";
+      const std::array<uint8_t, 3> drumAddress = {0x41, static_cast<uint8_t>(address),
+                                                  static_cast<uint8_t>(note)};
+      const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
+      const std::string text = midi::DataSet(sendPath_.Templates().Head(), drumAddress, data);
       Line(std::string(kSend) + text + "   ;    " + names.drumNoteNames[static_cast<size_t>(note)]);
       WriteRaw(text);
     }

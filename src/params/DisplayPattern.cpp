@@ -5,15 +5,9 @@
 namespace tavlo::params {
 
 std::vector<uint8_t> DisplayMessage(const DisplayPattern& pattern) {
-  std::vector<uint8_t> bytes = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x10, 0x01, 0x00};
-  int sum = 0x10 + 0x01 + 0x00;
-  for (const uint8_t b : pattern) {
-    bytes.push_back(b);
-    sum += b;
-  }
-  bytes.push_back(static_cast<uint8_t>(midi::ExclusiveChecksum(sum)));
-  bytes.push_back(0xF7);
-  return bytes;
+  constexpr std::string_view kDisplayHead = "F0 41 10 45 12 ";
+  constexpr std::array<uint8_t, 3> kAddress = {0x10, 0x01, 0x00};
+  return midi::TextToBytes(midi::DataSet(kDisplayHead, kAddress, pattern));
 }
 
 }  // namespace tavlo::params

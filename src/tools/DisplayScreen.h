@@ -6,6 +6,7 @@
 #include "midi/SendPath.h"
 #include "params/DisplayPattern.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::tools {
@@ -14,13 +15,13 @@ namespace tavlo::tools {
 // enlarged in the graph panel at the top right. SPACE toggles the dot under
 // the blinking cursor, "S" writes TAVLO.PRT for the sequencer, and leaving
 // the screen sends the picture.
-class DisplayEditor {
+class DisplayScreen final : public params::Screen {
  public:
-  DisplayEditor(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
+  DisplayScreen(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
                 params::ScreenHost& host);
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
-  void Run();
+  params::ScreenEnd Run() override;
 
   // The 160-byte part file of the picture.
   static std::string PartFile(const params::DisplayPattern& pattern);

@@ -1,4 +1,4 @@
-#include "tools/DisplayEditor.h"
+#include "tools/DisplayScreen.h"
 
 #include <cmath>
 
@@ -21,26 +21,26 @@ int DotY(int byte) { return 14 + 3 * ((byte - 1) % kRowsPerGroup); }
 
 }  // namespace
 
-DisplayEditor::DisplayEditor(console::Console& console, params::ParameterModel& model,
+DisplayScreen::DisplayScreen(console::Console& console, params::ParameterModel& model,
                              midi::SendPath& sendPath, params::ScreenHost& host)
     : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
 
-void DisplayEditor::OpenViewport(int fill) {
+void DisplayScreen::OpenViewport(int fill) {
   console_.SetViewport(420, 17, 589, 80, fill, 2, false);
 }
 
-void DisplayEditor::DrawDot(int byte, int bit) {
+void DisplayScreen::DrawDot(int byte, int bit) {
   const bool set = (model_.displayPattern[static_cast<size_t>(byte - 1)] >> bit) & 1;
   const int x = DotX(byte, bit), y = DotY(byte);
   console_.FilledBox(x, y, x + 5, y + 3, set ? console_.Roles().colDim : kClearDotColour);
 }
 
-void DisplayEditor::OutlineCursor(int colour) {
+void DisplayScreen::OutlineCursor(int colour) {
   const int x = DotX(byte_, bit_), y = DotY(byte_);
   console_.Box(x, y, x + 5, y + 3, colour);
 }
 
-std::string DisplayEditor::PartFile(const params::DisplayPattern& pattern) {
+std::string DisplayScreen::PartFile(const params::DisplayPattern& pattern) {
   const std::vector<uint8_t> message = params::DisplayMessage(pattern);
   std::string file = {'R',    'C',    'P',    'P',    'R',    '\x12',
                       '\x98', '\x00', '\x98', '\x01', '\x00', '\x00'};
@@ -51,14 +51,14 @@ std::string DisplayEditor::PartFile(const params::DisplayPattern& pattern) {
   return file;
 }
 
-void DisplayEditor::WritePartFile() {
+void DisplayScreen::WritePartFile() {
   if (const host::FileResult result =
           host::ReplaceFile(std::string(kPartFileName), PartFile(model_.displayPattern));
       !result)
     console::ShowFileError(console_, result.error);
 }
 
-void DisplayEditor::Move(int code) {
+void DisplayScreen::Move(int code) {
   switch (code) {
     case console::Key::Left:
       ++bit_;
@@ -87,7 +87,7 @@ void DisplayEditor::Move(int code) {
   if (byte_ > kShownBytes) byte_ -= kShownBytes;
 }
 
-void DisplayEditor::Run() {
+params::ScreenEnd DisplayScreen::Run() {
   model_.currentRow = 1;
   byte_ = 1;
   bit_ = 4;
@@ -133,7 +133,7 @@ void DisplayEditor::Run() {
         sendPath_.SendMessageWithId(
             midi::BytesToText(params::DisplayMessage(model_.displayPattern)));
         console_.ResetViewport();
-        return;
+        return params::ScreenEnd::Key;
       }
       OpenViewport(-1);
     }
