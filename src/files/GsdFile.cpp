@@ -33,12 +33,18 @@ constexpr std::array<uint8_t, 7> kTail = {0x8F, 0x14, 0x3F, 0x72, 0x00, 0x20, 0x
 constexpr size_t kTailOffset = 2666;
 constexpr size_t kRhythmMarkOffset = 1172;
 
-// Block offsets 3-120 of a new part block.
-std::string BlockTemplate() {
+// A new part block: offsets 3-32 and 43-120 (the fields between are written
+// with the values).
+constexpr size_t kTemplateHeadOffset = 3;
+constexpr size_t kTemplateTailOffset = 43;
+std::string BlockTemplateHead() {
   std::string t(18, '\x01');
   for (const int b : {0x00, 0x40, 0x08, 0x00, 0x64, 0x40, 0x40, 0x40, 0x00, 0x7F, 0x10, 0x11})
     t += static_cast<char>(b);
-  t.append(12, '\x40');
+  return t;
+}
+std::string BlockTemplateTail() {
+  std::string t(12, '\x40');
   for (const int b : {0x40, 0x40, 0x40, 0x40, 0x0A, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00,
                       0x42, 0x40, 0x40, 0x40, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00})
     t += static_cast<char>(b);
@@ -81,9 +87,12 @@ std::string NewGsdFile(const params::ParameterModel& model) {
   PutAll(bytes, kSystemTemplateOffset, kSystemTemplate);
   PutDrumValues(model, bytes, kSecondDrumOffset);
   PutAll(bytes, kTailOffset, kTail);
-  const std::string block = BlockTemplate();
-  for (int part = 1; part <= params::kParts; ++part)
-    PutAll(bytes, kBlocksOffset + kBlockSize * static_cast<size_t>(part - 1) + 3, block);
+  const std::string head = BlockTemplateHead(), tail = BlockTemplateTail();
+  for (int part = 1; part <= params::kParts; ++part) {
+    const size_t block = kBlocksOffset + kBlockSize * static_cast<size_t>(part - 1);
+    PutAll(bytes, block + kTemplateHeadOffset, head);
+    PutAll(bytes, block + kTemplateTailOffset, tail);
+  }
   Put(bytes, kRhythmMarkOffset, 0x00);
   Put(bytes, kRhythmMarkOffset + 1, 0x01);
   return bytes;
