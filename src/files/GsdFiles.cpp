@@ -44,6 +44,10 @@ void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
       console::ShowFileError(console_, read.error);
     return;
   }
+  LoadGsdFrom(bytes, quiet);
+}
+
+void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
   const int rememberedPart = model_.currentPart;
   if (IsGsdFile(bytes)) {
     if (bytes.size() < kGsdLoadableSize) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/Console.h"
 #include "midi/SendPath.h"
@@ -22,6 +23,8 @@ class GsdFiles {
   // unless quiet, sends those off their defaults, the receive channels and
   // the drum map. A short GSD file beeps, shows why and changes nothing.
   void LoadGsd(const std::string& name, bool quiet);
+  // The same for the bytes of a file read already.
+  void LoadGsdFrom(std::string_view bytes, bool quiet);
 
  private:
   console::Console& console_;

@@ -60,6 +60,10 @@ void SettingsFiles::LoadSettings(const std::string& name) {
       console::ShowFileError(console_, result.error);
     return;
   }
+  LoadSettingsFrom(bytes, name);
+}
+
+void SettingsFiles::LoadSettingsFrom(std::string_view bytes, const std::string& name) {
   SettingsImage image;
   const SettingsRead read = DecodeSettings(bytes, model_, image);
   if (read == SettingsRead::Short) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/Console.h"
 #include "files/MessageListExport.h"
@@ -26,6 +27,8 @@ class SettingsFiles {
   // nothing. A file that is not a settings file only refreshes the receive
   // channels.
   void LoadSettings(const std::string& name);
+  // The same for the bytes of a file read already (name as the user gave it).
+  void LoadSettingsFrom(std::string_view bytes, const std::string& name);
 
  private:
   void RefreshChannels(bool resetChannels);
