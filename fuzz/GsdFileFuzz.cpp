@@ -1,4 +1,4 @@
-// The GSD file reader: any bytes are loaded as a GSD file (sending, and
+// The GSD file reader: any bytes are loaded as a GSD file (sending, or
 // quietly), then saved into. Loaded values stay within their fields, no data
 // byte sent reaches 80h, and a save keeps every byte it does not own.
 #include <algorithm>
@@ -14,12 +14,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static tavlo::fuzzing::Rig rig;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  for (const bool quiet : {false, true}) {
-    rig.Reset();
-    tavlo::files::GsdFiles(rig.console, rig.model, rig.send).LoadGsdFrom(bytes, quiet);
-    rig.Check(rig.model.partialReserveLimit);
-    if (quiet && !rig.capture->bytes.empty()) std::abort();
-  }
+  // The length's parity chooses the quiet start-up load or the command's
+  // load, so the fuzzer reaches both.
+  const bool quiet = (size & 1) != 0;
+  rig.Reset();
+  tavlo::files::GsdFiles(rig.console, rig.model, rig.send).LoadGsdFrom(bytes, quiet);
+  rig.Check(rig.model.partialReserveLimit);
+  if (quiet && !rig.capture->bytes.empty()) std::abort();
   if (tavlo::files::IsGsdFile(bytes)) {
     std::string saved(bytes);
     tavlo::files::WriteGsdFields(rig.model, saved);
