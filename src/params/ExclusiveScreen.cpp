@@ -1,11 +1,13 @@
 #include "params/ExclusiveScreen.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "params/ModelOperations.h"
 #include "params/PartGraph.h"
 #include "params/PendingKey.h"
+#include "params/ToneNames.h"
 
 namespace tavlo::params {
 
@@ -66,10 +68,10 @@ void ShowPart1Header(console::Console& console, const ParameterModel&) {
   for (int p = 1; p <= kParts; ++p) {
     console.LocateRowColumn(8 + p, 1);
     console.PrintUsing(" ##", p);
-    // The tone names of the Part2 screen stand in columns 5-18; the values
-    // cover 11 on, the rest is cleared here (column 4 keeps the part's mark).
-    console.LocateRowColumn(8 + p, 5);
-    console.Print("      ");
+    // The tone names of the Part2 screen stand in columns 5-18: all of it is
+    // cleared (column 4 keeps the part's mark).
+    console.LocateRowColumn(8 + p, kToneNameColumn);
+    console.Print(std::string(kToneNameWidth, ' '));
   }
 }
 
