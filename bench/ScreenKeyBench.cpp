@@ -15,10 +15,10 @@
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ControllerScreen.h"
-#include "params/ExclusiveScreen.h"
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
+#include "params/Part1Screen.h"
+#include "params/Part2Screen.h"
 #include "params/ScreenHost.h"
 #include "params/SystemScreen.h"
 

@@ -23,8 +23,8 @@
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ModelFunctions.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
+#include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
-#include "params/ControllerScreen.h"
-#include "params/ExclusiveScreen.h"
-#include "params/ModelFunctions.h"
-#include "params/ModelOperations.h"
+#include "params/ControllerTable.h"
+#include "params/EditingRules.h"
+#include "params/ExclusiveTable.h"
+#include "params/ModelSetUp.h"
 
 namespace tavlo::app {
 

@@ -1,6 +1,6 @@
 #include "params/SystemScreen.h"
 
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 #include "params/PendingKey.h"
 
 namespace tavlo::params {

@@ -1,7 +1,7 @@
 #include "params/ToneNames.h"
 
 #include "midi/MessageText.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 
 namespace tavlo::params {
 

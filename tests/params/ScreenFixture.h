@@ -19,7 +19,7 @@
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 #include "params/ParameterModel.h"
 #include "params/ScreenHost.h"
 

@@ -11,14 +11,6 @@
 
 namespace tavlo::params {
 
-// The Part2 header: band, texts of rows 7-8, all 16 x 7 values, every tone
-// name and, for a player of version word above 3666h, the header glyph.
-void ShowPart2Header(console::Console& console, ParameterModel& model, const ScreenHost& host);
-// The current cell: colour 6 highlights it; any other colour c shows it in c,
-// or red when it differs from the row's default. Reprints the tone name on
-// the PC# and CC#0 columns.
-void ShowPart2Cell(console::Console& console, ParameterModel& model, int colour);
-
 // The "Part2" screen: program, volume, pan, reverb and chorus send, bank and
 // bend range of all sixteen parts, with tone names, bars, solo and the
 // sample-tone velocity.

@@ -10,15 +10,6 @@
 
 namespace tavlo::params {
 
-// The part table header of rows 7-8, the part numbers of rows 9-24 and the
-// header band with its separators. (The header shows no values; the model
-// is taken so that every table drawing is called alike.)
-void ShowPart1Header(console::Console& console, const ParameterModel& model);
-// Rows 1-8 of every part in the page 1 columns. markChanged shows values
-// other than 64 in red (the Part1 screen); the main screen prints all in white.
-void ShowPart1Values(console::Console& console, const ParameterModel& model,
-                     bool markChanged = false);
-
 // The "Part1" screen: the exclusive part values (vibrato, filter, envelope,
 // velocity sense, partial reserve) of all sixteen parts on two pages.
 class Part1Screen final : public Screen {

@@ -1,4 +1,4 @@
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 
 #include "host/Pc98Key.h"
 
