@@ -31,28 +31,21 @@ int CellColumn(int row) { return 20 + 8 * (row - kFirstRow); }
 // PC# shows as 1-128.
 int Shown(int row, int value) { return row == Row::Program ? value + 1 : value; }
 
-int PlainColour(const ParameterModel& model, int row, int part, int colour) {
-  return model.Value(row, part) != model.Value(row, kDefaultColumn) ? console::kRed : colour;
+bool Changed(const ParameterModel& model, int row, int part) {
+  return model.Value(row, part) != model.Value(row, kDefaultColumn);
 }
 
 }  // namespace
 
 void ShowPart2Header(console::Console& console, ParameterModel& model, const ScreenHost& host) {
   const auto& roles = console.Roles();
-  console.FilledBox(6, 98, 598, 128, roles.colRhythm);
+  ShowHeaderBand(console, kHeaderRow7, kHeaderRow8);
   console.Box(116, 98, 117, 128, roles.colPanel);
   console.Line(119, 113, 597, 113, roles.colPanel);
-  console.SetColour(console::kCyan);
-  console.LocateRowColumn(7, 1);
-  console.Print(kHeaderRow7);
-  console.LocateRowColumn(8, 1);
-  console.Print(kHeaderRow8);
   for (int p = 1; p <= kParts; ++p) {
-    for (int r = kFirstRow; r <= kLastRow; ++r) {
-      console.SetColour(PlainColour(model, r, p, console::kWhite));
-      console.LocateRowColumn(8 + p, CellColumn(r));
-      console.PrintUsing("###  ", Shown(r, model.Value(r, p)));
-    }
+    for (int r = kFirstRow; r <= kLastRow; ++r)
+      PrintCell(console, 8 + p, CellColumn(r), "###  ", Shown(r, model.Value(r, p)),
+                ValueStyle(Changed(model, r, p)));
     ShowToneName(console, model, p);
   }
   console.SetColour(console::kWhite);
@@ -67,16 +60,11 @@ void ShowPart2Header(console::Console& console, ParameterModel& model, const Scr
   }
 }
 
-void ShowPart2Cell(console::Console& console, ParameterModel& model, int colour) {
+void ShowPart2Cell(console::Console& console, ParameterModel& model, CellStyle style) {
   const int part = model.currentPart;
   const int row = model.currentRow;
-  if (colour == console::kYellow)
-    console.SetColourPair(0, console::kYellow);
-  else
-    console.SetColour(PlainColour(model, row, part, colour));
-  console.LocateRowColumn(8 + part, CellColumn(row));
-  console.PrintUsing("###", Shown(row, model.Value(row, part)));
-  console.SetColour(console::kWhite);
+  PrintCell(console, 8 + part, CellColumn(row), "###", Shown(row, model.Value(row, part)),
+            style == CellStyle::Highlighted ? style : ValueStyle(Changed(model, row, part)));
   if (row == Row::Program || row == Row::Bank) ShowToneName(console, model, part);
 }
 

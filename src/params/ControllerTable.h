@@ -2,6 +2,7 @@
 
 #include "console/Console.h"
 #include "params/ParameterModel.h"
+#include "params/ScreenCell.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -12,9 +13,8 @@ inline constexpr int kFirstPart2Row = Row::Program, kLastPart2Row = Row::BendRan
 // The Part2 header: band, texts of rows 7-8, all 16 x 7 values, every tone
 // name and, for a player of version word above 3666h, the header glyph.
 void ShowPart2Header(console::Console& console, ParameterModel& model, const ScreenHost& host);
-// The current cell: colour 6 highlights it; any other colour c shows it in c,
-// or red when it differs from the row's default. Reprints the tone name on
-// the PC# and CC#0 columns.
-void ShowPart2Cell(console::Console& console, ParameterModel& model, int colour);
+// The current cell, highlighted or plain (Changed when it differs from the
+// row's default). Reprints the tone name on the PC# and CC#0 columns.
+void ShowPart2Cell(console::Console& console, ParameterModel& model, CellStyle style);
 
 }  // namespace tavlo::params

@@ -33,7 +33,7 @@ int Part1CellColumn(int row) {
   return row < kFirstPart1Page2Row ? 52 + 8 * (row - 6) : 52 + 8 * (row - 9);
 }
 
-int Part1ValueColour(int value) { return value == kUnchanged ? console::kWhite : console::kRed; }
+CellStyle Part1ValueStyle(int value) { return ValueStyle(value != kUnchanged); }
 
 void ShowPart1Page(console::Console& console, const ParameterModel& model, bool page2) {
   ShowPageHeader(console, page2);
@@ -41,22 +41,13 @@ void ShowPart1Page(console::Console& console, const ParameterModel& model, bool 
   for (int p = 1; p <= kParts; ++p)
     for (int r = firstRow; r < firstRow + 3; ++r) {
       const int value = model.Value(r, p);
-      console.SetColour(Part1ValueColour(value));
-      console.LocateRowColumn(8 + p, Part1CellColumn(r));
-      console.PrintUsing("###", value);
+      PrintCell(console, 8 + p, Part1CellColumn(r), "###", value, Part1ValueStyle(value));
     }
-  console.SetColour(console::kWhite);
 }
 
 void ShowPart1Header(console::Console& console, const ParameterModel&) {
-  const auto& roles = console.Roles();
-  console.FilledBox(6, 98, 598, 128, roles.colRhythm);
-  for (const int x : {80, 248, 384}) console.Box(x, 98, x + 1, 128, roles.colPanel);
-  console.SetColour(console::kCyan);
-  console.LocateRowColumn(7, 1);
-  console.Print(kHeaderRow7);
-  console.LocateRowColumn(8, 1);
-  console.Print(kHeaderRow8);
+  ShowHeaderBand(console, kHeaderRow7, kHeaderRow8);
+  for (const int x : {80, 248, 384}) console.Box(x, 98, x + 1, 128, console.Roles().colPanel);
   for (int p = 1; p <= kParts; ++p) {
     console.LocateRowColumn(8 + p, 1);
     console.PrintUsing(" ##", p);
@@ -71,11 +62,9 @@ void ShowPart1Values(console::Console& console, const ParameterModel& model, boo
   for (int p = 1; p <= kParts; ++p)
     for (int r = 1; r <= Row::Release; ++r) {
       const int value = model.Value(r, p);
-      console.SetColour(markChanged ? Part1ValueColour(value) : console::kWhite);
-      console.LocateRowColumn(8 + p, 3 + 8 * r);
-      console.PrintUsing(" ###   ", value);
+      PrintCell(console, 8 + p, 3 + 8 * r, " ###   ", value,
+                markChanged ? Part1ValueStyle(value) : CellStyle::Plain);
     }
-  console.SetColour(console::kWhite);
 }
 
 }  // namespace tavlo::params

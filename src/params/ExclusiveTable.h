@@ -2,6 +2,7 @@
 
 #include "console/Console.h"
 #include "params/ParameterModel.h"
+#include "params/ScreenCell.h"
 
 namespace tavlo::params {
 
@@ -18,8 +19,8 @@ void ShowPart1Values(console::Console& console, const ParameterModel& model,
 inline constexpr int kFirstPart1Page2Row = Row::VelocityDepth;
 // First digit column of a row's value on the Part1 screen (rows 6-11).
 int Part1CellColumn(int row);
-// White for a value at its default 64, red otherwise.
-int Part1ValueColour(int value);
+// Plain for a value at its default 64, Changed otherwise.
+CellStyle Part1ValueStyle(int value);
 // The page header of rows 7-8 from column 51 and the three value columns the
 // two pages share: rows 6-8 (page 1) or 9-11 (page 2).
 void ShowPart1Page(console::Console& console, const ParameterModel& model, bool page2);

@@ -30,7 +30,7 @@ ScreenEnd Part1Screen::Run() {
   ShowPart1Values(console_, model_, true);
   pending_.clear();
   for (;;) {
-    ShowPart1Cell(console::kYellow);
+    ShowPart1Cell(CellStyle::Highlighted);
     const int code = console_.WaitKey(pending_);
     ReadAhead(code);
     const int step = StepSize(model_, console_);
@@ -62,7 +62,7 @@ ScreenEnd Part1Screen::Run() {
         break;
       default: {
         if (CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
-          PrintCell(model_.currentPart, model_.currentRow, console::kWhite);
+          PrintCell(model_.currentPart, model_.currentRow, CellStyle::Plain);
           return ScreenEnd::Key;
         }
         break;
@@ -71,19 +71,14 @@ ScreenEnd Part1Screen::Run() {
   }
 }
 
-void Part1Screen::PrintCell(int part, int row, int colour) {
+void Part1Screen::PrintCell(int part, int row, CellStyle style) {
   const int value = model_.Value(row, part);
-  if (colour == console::kYellow)
-    console_.SetColourPair(0, console::kYellow);
-  else
-    console_.SetColour(Part1ValueColour(value));
-  console_.LocateRowColumn(8 + part, Part1CellColumn(row));
-  console_.PrintUsing("###", value);
-  console_.SetColour(console::kWhite);
+  params::PrintCell(console_, 8 + part, Part1CellColumn(row), "###", value,
+                    style == CellStyle::Highlighted ? style : Part1ValueStyle(value));
 }
 
-void Part1Screen::ShowPart1Cell(int colour) {
-  PrintCell(model_.currentPart, model_.currentRow, colour);
+void Part1Screen::ShowPart1Cell(CellStyle style) {
+  PrintCell(model_.currentPart, model_.currentRow, style);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (pending_.empty()) DrawPartGraph(console_, model_);
 }
@@ -128,7 +123,7 @@ void Part1Screen::SendWhenIdle() {
 }
 
 void Part1Screen::MoveRow(int delta) {
-  ShowPart1Cell(console::kWhite);
+  ShowPart1Cell(CellStyle::Plain);
   int row = model_.currentRow + delta;
   if (row == kFirstPage2Row && delta > 0) {
     ShowPart1Page(console_, model_, true);
@@ -143,7 +138,7 @@ void Part1Screen::MoveRow(int delta) {
 }
 
 void Part1Screen::MovePart(int delta) {
-  ShowPart1Cell(console::kWhite);
+  ShowPart1Cell(CellStyle::Plain);
   model_.currentPart = (model_.currentPart - 1 + delta + kParts) % kParts + 1;
 }
 

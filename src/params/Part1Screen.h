@@ -6,6 +6,7 @@
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
 #include "params/Screen.h"
+#include "params/ScreenCell.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -21,10 +22,10 @@ class Part1Screen final : public Screen {
   ScreenEnd Run() override;
 
  private:
-  // The current cell: colour 6 highlights it, 7 shows it plain (red when
-  // changed); then, when no key waits, the graph panel.
-  void ShowPart1Cell(int colour);
-  void PrintCell(int part, int row, int colour);
+  // The current cell, highlighted or plain (Changed when it differs from
+  // 64); then, when no key waits, the graph panel.
+  void ShowPart1Cell(CellStyle style);
+  void PrintCell(int part, int row, CellStyle style);
   void ReadAhead(int code);
   void StepValue(int delta);
   void RaisePartialReserve(int step);

@@ -45,7 +45,7 @@ ScreenEnd Part2Screen::Run() {
   DrawPartBars(console_, model_, true);
   pending_.clear();
   for (;;) {
-    ShowPart2Cell(console_, model_, console::kYellow);
+    ShowPart2Cell(console_, model_, CellStyle::Highlighted);
     const int code = console_.WaitKey(pending_);
     const int step = StepSize(model_, console_);
     switch (code) {
@@ -87,7 +87,7 @@ ScreenEnd Part2Screen::Run() {
       default: {
         // Flag 0: no digit display on this screen.
         if (CommonKeysEndScreen(host_, console_, 0, pending_)) {
-          ShowPart2Cell(console_, model_, console::kWhite);
+          ShowPart2Cell(console_, model_, CellStyle::Plain);
           return ScreenEnd::Key;
         }
         break;
@@ -130,13 +130,13 @@ void Part2Screen::SendSoloVolume(bool reduced) {
 
 void Part2Screen::MovePart(int delta) {
   SendSoloVolume(true);
-  ShowPart2Cell(console_, model_, console::kWhite);
+  ShowPart2Cell(console_, model_, CellStyle::Plain);
   model_.currentPart = (model_.currentPart - 1 + delta + kParts) % kParts + 1;
   SendSoloVolume(false);
 }
 
 void Part2Screen::MoveRow(int delta) {
-  ShowPart2Cell(console_, model_, console::kWhite);
+  ShowPart2Cell(console_, model_, CellStyle::Plain);
   int row = model_.currentRow + delta;
   if (row > kLastRow) row = kFirstRow;
   if (row < kFirstRow) row = kLastRow;
@@ -153,14 +153,10 @@ void Part2Screen::RestoreDefault() {
 }
 
 void Part2Screen::StepSampleVelocity(int delta) {
-  int velocity = model_.sampleVelocity + delta;
-  if (velocity > 127) {
-    console_.Beep();
-    velocity = 125;
-  } else if (velocity < 0) {
-    console_.Beep();
-    velocity = 0;
-  }
+  const int stepped = model_.sampleVelocity + delta;
+  int velocity = ClampWithBeep(console_, stepped, 0, 127);
+  // A step past the top comes back to 125, the last step of 5 below it.
+  if (stepped > 127) velocity = 125;
   model_.sampleVelocity = velocity;
   console_.SetColour(console::kYellow);
   console_.LocateRowColumn(7, 43);

@@ -6,6 +6,7 @@
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
 #include "params/Screen.h"
+#include "params/ScreenCell.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -27,7 +28,7 @@ class SystemScreen final : public Screen {
   ScreenEnd Run() override;
 
  private:
-  void ShowCurrentField(int colour);
+  void ShowCurrentField(CellStyle style);
   void StepWorkingValue(int delta);
   void MoveField(int delta);
   void StoreAndSend();
