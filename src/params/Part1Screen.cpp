@@ -22,7 +22,7 @@ constexpr int kCursorKeyGroup = 7;
 
 Part1Screen::Part1Screen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
                          ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 ScreenEnd Part1Screen::Run() {
   model_.currentRow = 1;

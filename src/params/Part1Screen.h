@@ -4,8 +4,8 @@
 
 #include "console/Console.h"
 #include "midi/SendPath.h"
+#include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
-#include "params/Screen.h"
 #include "params/ScreenCell.h"
 #include "params/ScreenHost.h"
 
@@ -13,7 +13,7 @@ namespace tavlo::params {
 
 // The "Part1" screen: the exclusive part values (vibrato, filter, envelope,
 // velocity sense, partial reserve) of all sixteen parts on two pages.
-class Part1Screen final : public Screen {
+class Part1Screen final : public EditingScreen {
  public:
   Part1Screen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
               ScreenHost& host);
@@ -33,12 +33,6 @@ class Part1Screen final : public Screen {
   void MoveRow(int delta);
   void MovePart(int delta);
   void RestoreDefault();
-
-  console::Console& console_;
-  ParameterModel& model_;
-  midi::SendPath& sendPath_;
-  ScreenHost& host_;
-  std::string pending_;
 };
 
 }  // namespace tavlo::params

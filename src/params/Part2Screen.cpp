@@ -34,7 +34,7 @@ bool ChannelOn(const ParameterModel& model, int part) {
 
 Part2Screen::Part2Screen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
                          ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 ScreenEnd Part2Screen::Run() {
   const uint16_t version = host_.PlayerVersionWord();

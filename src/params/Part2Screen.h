@@ -5,8 +5,8 @@
 
 #include "console/Console.h"
 #include "midi/SendPath.h"
+#include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
-#include "params/Screen.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -14,7 +14,7 @@ namespace tavlo::params {
 // The "Part2" screen: program, volume, pan, reverb and chorus send, bank and
 // bend range of all sixteen parts, with tone names, bars, solo and the
 // sample-tone velocity.
-class Part2Screen final : public Screen {
+class Part2Screen final : public EditingScreen {
  public:
   Part2Screen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
               ScreenHost& host);
@@ -35,11 +35,6 @@ class Part2Screen final : public Screen {
   void ToggleSolo();
   void TogglePort();
 
-  console::Console& console_;
-  ParameterModel& model_;
-  midi::SendPath& sendPath_;
-  ScreenHost& host_;
-  std::string pending_;
   int playerPorts_ = 1;
 };
 

@@ -37,7 +37,7 @@ void ShowSystemFields(console::Console& console, const ParameterModel& model) {
 
 SystemScreen::SystemScreen(console::Console& console, ParameterModel& model,
                            midi::SendPath& sendPath, ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 ScreenEnd SystemScreen::Run() {
   pending_.clear();
