@@ -20,7 +20,7 @@
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 
 namespace {
 

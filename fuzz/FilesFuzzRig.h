@@ -16,7 +16,7 @@
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
 
 namespace tavlo::fuzzing {

@@ -58,7 +58,6 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string& BasePath() { return basePath_; }
   // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
   files::ExportOptions ExportSwitches();
-  int NoPlayerOrPaused() const { return noPlayerOrPaused_; }
 
  private:
   void PrintMenuLine(std::string_view line);

@@ -7,7 +7,7 @@
 #include "files/LoadedValues.h"
 #include "host/AtomicFile.h"
 #include "host/FileSystem.h"
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 
 namespace tavlo::files {
 

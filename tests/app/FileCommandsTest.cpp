@@ -93,7 +93,7 @@ TEST(FileCommands, SaveWritesTheSettingsTheListAndTheRawMessages) {
 TEST(FileCommands, AFreshRunLoadsTheSetupShowsItAndSendsWhatDiffers) {
   const RunResult saved = SaveChangedSetup();
   ASSERT_EQ(saved.status, 0) << saved.stderrText;
-  const std::string name = "../" + saved.directory.filename().string() + "/song";
+  const std::string name = "../" + saved.directory.Path().filename().string() + "/song";
   for (const std::string screen : {"F2", "F3", "F4"}) {
     const RunResult run =
         RunTavlo({"--mpu=log:mpu.log", "--keys", "F7 " + TypeName(name) + " " + screen});
@@ -182,7 +182,7 @@ TEST(FileCommands, TheDialogChangesDirectoryRefusesDrivesAndCancels) {
   ASSERT_EQ(cancel.status, 0) << cancel.stderrText;
   EXPECT_EQ(cancel.screen.Text(7).substr(0, 8), " Part   ");  // back in Part1
   EXPECT_EQ(cancel.screen.Text(8).substr(0, 14), " Ch        rat");
-  for (const auto& entry : fs::directory_iterator(cancel.directory))
+  for (const auto& entry : fs::directory_iterator(cancel.directory.Path()))
     EXPECT_TRUE(entry.path().extension() != ".set" && entry.path().extension() != ".def")
         << entry.path();
 }
