@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "EditorRig.h"
 #include "console/Console.h"
 #include "files/FileNameDialog.h"
 #include "files/SettingsFiles.h"
@@ -26,14 +27,6 @@ namespace {
 
 using namespace tavlo;
 namespace fs = std::filesystem;
-
-// An MPU-401 that takes every byte at once.
-class Sink final : public host::PortDevice {
- public:
-  bool Decodes(uint16_t port) const override { return port == 0xE0D0 || port == 0xE0D2; }
-  uint8_t In(uint16_t port) override { return port == 0xE0D2 ? 0x80 : 0x00; }
-  void Out(uint16_t, uint8_t) override {}
-};
 
 // The user presses ESC whenever the program waits.
 class EscFrontend final : public host::Frontend {
@@ -55,26 +48,14 @@ fs::path BenchDirectory(const char* name, int64_t place = 0) {
   return path;
 }
 
-struct Setup {
-  explicit Setup(std::unique_ptr<host::Frontend> frontend)
-      : machine(std::make_unique<host::VirtualClock>(), std::move(frontend)),
-        console(machine),
-        port(machine),
-        send(console, port, player, model, [](std::string_view) { return false; }) {
-    machine.Ports().Attach(std::make_shared<Sink>());
-    console.SetUpScreen(false, std::nullopt);
-    params::InitParameterModel(model, send.Templates());
+// A whole setup: every table off its defaults.
+struct Setup : bench::EditorRig {
+  explicit Setup(std::unique_ptr<host::Frontend> frontend) : EditorRig(std::move(frontend)) {
     model.displayPattern.fill(0x15);
     for (int part = 1; part <= 16; ++part)
       for (int row = 1; row <= 18; ++row) model.PartValueTable[row][part] = 20;
     for (auto& note : model.DrumValues) note = {1, 2, 3, 4, 5};
   }
-  host::Machine machine;
-  console::Console console;
-  params::ParameterModel model;
-  midi::OutputPort port;
-  midi::PlayerLink player;
-  midi::SendPath send;
 };
 
 void BM_SaveWholeSetup(benchmark::State& state) {
