@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -185,6 +186,32 @@ TEST(FileCommands, TheDialogChangesDirectoryRefusesDrivesAndCancels) {
   for (const auto& entry : fs::directory_iterator(cancel.directory.Path()))
     EXPECT_TRUE(entry.path().extension() != ".set" && entry.path().extension() != ".def")
         << entry.path();
+}
+
+// The colour of one pixel of a screenshot as 0xRRGGBB, -1 when unreadable.
+long PixelOf(const fs::path& png, int x, int y) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, png.c_str())) return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  const size_t at = (static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 3;
+  return (long{pixels[at]} << 16) | (long{pixels[at + 1]} << 8) | pixels[at + 2];
+}
+
+TEST(FileCommands, TheDisplayCursorBlinksOnTheSecondsTimerInVirtualTime) {
+  // The outline of the top-left dot, in the panel at the top right.
+  const auto cursorAfter = [](int milliseconds) {
+    const RunResult run =
+        RunTavlo({"--screenshot", "shot.png", "--keys", "F5 WAIT:" + std::to_string(milliseconds)});
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    return PixelOf(run.directory / "shot.png", 420 + 45, 17 + 14);
+  };
+  const long first = cursorAfter(500), second = cursorAfter(1500), third = cursorAfter(2500);
+  EXPECT_NE(first, -1);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first, third);
 }
 
 // A small tmpfs, filled up, holding old files that a failed save must leave.
