@@ -1,6 +1,7 @@
-// The editor's parts without the program around them, for the benchmarks: a
-// machine with the given frontend, the console, the model at its start-up
-// values and the send path to an MPU-401 that takes every byte at once.
+// The editor's parts without the program around them, for the benchmarks
+// and the fuzz targets: a machine with the given frontend, the console, the
+// model at its start-up values and the send path to an MPU-401 that takes
+// every byte at once (by default one that forgets them).
 #pragma once
 
 #include <memory>
@@ -30,12 +31,13 @@ class NullMpu final : public host::PortDevice {
 
 struct EditorRig {
   explicit EditorRig(
-      std::unique_ptr<host::Frontend> frontend = std::make_unique<host::HeadlessFrontend>())
+      std::unique_ptr<host::Frontend> frontend = std::make_unique<host::HeadlessFrontend>(),
+      std::shared_ptr<host::PortDevice> mpu = std::make_shared<NullMpu>())
       : machine(std::make_unique<host::VirtualClock>(), std::move(frontend)),
         console(machine),
         port(machine),
         send(console, port, player, model, [](std::string_view) { return false; }) {
-    machine.Ports().Attach(std::make_shared<NullMpu>());
+    machine.Ports().Attach(std::move(mpu));
     console.SetUpScreen(false, std::nullopt);
     params::InitParameterModel(model, send.Templates());
   }

@@ -1,23 +1,13 @@
-// What the file fuzz targets share: a headless program's console, model and
-// send path, with a capture of every byte that goes out.
+// What the file fuzz targets share: the editor's parts with a capture of
+// every byte that goes out.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "console/Console.h"
-#include "host/Clocks.h"
-#include "host/HeadlessFrontend.h"
-#include "host/Machine.h"
-#include "host/PortBus.h"
-#include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
-#include "midi/SendPath.h"
-#include "params/ModelSetUp.h"
-#include "params/ParameterModel.h"
+#include "../bench/EditorRig.h"
 
 namespace tavlo::fuzzing {
 
@@ -32,15 +22,13 @@ class Capture final : public host::PortDevice {
   std::vector<uint8_t> bytes;
 };
 
-struct Rig {
-  Rig()
-      : machine(std::make_unique<host::VirtualClock>(), std::make_unique<host::HeadlessFrontend>()),
-        console(machine),
-        port(machine),
-        send(console, port, player, model, [](std::string_view) { return false; }) {
-    machine.Ports().Attach(capture);
-    console.SetUpScreen(false, std::nullopt);
-  }
+// Made before the rig, which attaches it.
+struct CaptureHolder {
+  std::shared_ptr<Capture> capture = std::make_shared<Capture>();
+};
+
+struct Rig : CaptureHolder, bench::EditorRig {
+  Rig() : EditorRig(std::make_unique<host::HeadlessFrontend>(), capture) {}
   // The model at its start-up values, nothing sent yet.
   void Reset() {
     params::InitParameterModel(model, send.Templates());
@@ -72,14 +60,6 @@ struct Rig {
         std::abort();
     }
   }
-
-  host::Machine machine;
-  console::Console console;
-  params::ParameterModel model;
-  midi::OutputPort port;
-  midi::PlayerLink player;
-  midi::SendPath send;
-  std::shared_ptr<Capture> capture = std::make_shared<Capture>();
 };
 
 }  // namespace tavlo::fuzzing
