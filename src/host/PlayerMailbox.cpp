@@ -137,4 +137,6 @@ void PlayerMailbox::Reply(Answer answer) const {
   FutexWake(Address(kAnswerOffset));
 }
 
+void PlayerMailbox::WakePlayer() const { FutexWake(Address(kRequestOffset)); }
+
 }  // namespace tavlo::host

@@ -56,6 +56,8 @@ class PlayerMailbox {
   // Player side: the waiting request, if any; Reply must follow.
   std::optional<Request> TakeRequest() const;
   void Reply(Answer answer) const;
+  // Player side: ends a wait of the player's thread early (to stop it).
+  void WakePlayer() const;
 
  private:
   std::atomic_ref<uint32_t> Word(size_t offset) const {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -35,7 +36,17 @@ std::optional<ProcessIdentity> ProcessIdentity::Of(pid_t pid) {
   return ProcessIdentity{pid, startTime};
 }
 
-std::string PlayerSegment::Name() { return "/kebri-" + std::to_string(::getuid()); }
+std::string PlayerSegment::Name() {
+  // KEBRI_SEGMENT names another segment (tests, a second player); it is a
+  // name of the shared-memory namespace, nothing else.
+  if (const char* name = std::getenv("KEBRI_SEGMENT")) {
+    const std::string text(name);
+    if (text.size() > 1 && text.size() < 200 && text[0] == '/' &&
+        text.find('/', 1) == std::string::npos)
+      return text;
+  }
+  return "/kebri-" + std::to_string(::getuid());
+}
 
 std::unique_ptr<PlayerSegment> PlayerSegment::OpenExisting(const std::string& name) {
   const int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);

@@ -49,7 +49,8 @@ class PlayerSegment {
   static constexpr size_t kSongPathLength = 0x1000;  // zero-terminated
   static constexpr size_t kSize = kSongPathOffset + kSongPathLength;
 
-  // The segment's well-known name for this user.
+  // The segment's well-known name for this user ("/kebri-UID"), or the one
+  // the environment variable KEBRI_SEGMENT gives.
   static std::string Name();
   // Maps an existing segment read-write; nullptr when there is none, it is
   // another user's, or it is too small to hold the header.
