@@ -91,6 +91,7 @@ std::optional<PlayerMailbox::Answer> PlayerMailbox::Call(uint16_t ax, uint16_t d
   const uint32_t number = Word(kRequestOffset).load(std::memory_order_relaxed) + 1;
   Word(kRequestOffset).store(number, std::memory_order_release);
   FutexWake(Address(kRequestOffset));
+  Clock::time_point nextCheck = Clock::now() + std::chrono::milliseconds(1);
 
   std::optional<Answer> answer;
   for (;;) {
@@ -100,10 +101,15 @@ std::optional<PlayerMailbox::Answer> PlayerMailbox::Call(uint16_t ax, uint16_t d
       break;
     }
     const Clock::time_point now = Clock::now();
-    if (now >= deadline || ProcessGone(player)) break;
-    // Short slices, so that a player that dies meanwhile is noticed soon.
-    FutexWait(Address(kAnswerOffset), answered,
-              std::min(deadline, now + std::chrono::milliseconds(5)));
+    if (now >= deadline) break;
+    // A live player answers within a millisecond; past each one, make sure
+    // it still runs (a killed one may linger as a zombie, or its id may
+    // belong to another process by now).
+    if (now >= nextCheck) {
+      if (!segment_.OwnerAlive()) break;
+      nextCheck = now + std::chrono::milliseconds(1);
+    }
+    FutexWait(Address(kAnswerOffset), answered, std::min(deadline, nextCheck));
   }
   Word(kOwnerOffset).store(0, std::memory_order_release);
   return answer;

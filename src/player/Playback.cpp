@@ -69,9 +69,7 @@ void Playback::Run() {
     if (!mailbox_.WaitForRequest(next)) continue;
     if (const auto request = mailbox_.TakeRequest()) {
       mailbox_.Reply(Serve(*request));
-      // Handed-over bytes go out after the answer, between two song messages.
-      for (const Message& message : throughQueue_) Send(0, message, Clock::now());
-      throughQueue_.clear();
+      SendHandedOver(Clock::now());
     }
   }
 }
@@ -154,6 +152,11 @@ void Playback::SendThrough(std::span<const uint8_t> bytes) {
     const auto message = sendThrough_.Feed(b);
     if (!message.empty()) throughQueue_.emplace_back(message.begin(), message.end());
   }
+}
+
+void Playback::SendHandedOver(Clock::time_point now) {
+  for (const Message& message : throughQueue_) Send(0, message, now);
+  throughQueue_.clear();
 }
 
 uint32_t Playback::TickAt(Clock::time_point now) const {

@@ -42,6 +42,9 @@ class Playback {
 
   // One service call; the thread calls it for each request (tests too).
   host::PlayerMailbox::Answer Serve(const host::PlayerMailbox::Request& request);
+  // Sends the whole messages handed over through 29h; the thread calls it
+  // after each answer, so they go out between two song messages.
+  void SendHandedOver(Clock::time_point now);
   // Plays what is due at now and returns when the next thing is due.
   Clock::time_point PlayDue(Clock::time_point now);
   // Starts the song at a time (Start uses now).
