@@ -65,18 +65,21 @@ for period in $periods; do
 
   # Each step of the song is 37.5 ms (1800 frames at 48 kHz): its 16
   # note-ons at the step, its note-offs 18.75 ms later. An event's offset is
-  # its frame's distance from the nearest ideal frame. Its error is that
-  # offset against the median offset of its 32 neighbours: the constant
-  # latency drops out, and so do the one-period slips of the dummy driver's
-  # frame counter at each xrun of a loaded machine (the server's, counted
-  # below), while a late or early event of the player stands out.
+  # its frame's distance from its ideal frame. Its error is that offset
+  # against the median offset of its 32 neighbours: the constant latency
+  # drops out, and so do the one-period slips of the dummy driver's frame
+  # counter at each xrun of a loaded machine (the server's, counted below),
+  # while a late or early event of the player stands out.
   echo "== period $period frames ($(awk -v p="$period" -v r=$rate 'BEGIN { printf "%.2f", 1000 * p / r }') ms)"
   sed -n -e 's/^ *\([0-9][0-9]*\): \([89][0-9a-f]\) .*$/\1 \2/p' "$work/dump.log" |
     awk '
       NR == 1 { first = $1 }
       {
         d = $1 - first - (($2 ~ /^8/) ? 900 : 0)
-        offset[NR] = d - 1800 * int((d + (d >= 0 ? 900 : -900)) / 1800)
+        o = d - 1800 * int((d + (d >= 0 ? 900 : -900)) / 1800)
+        # Unwrapped, so that slips that add up past half a step stay slips.
+        if (NR > 1) { while (o - previous > 900) o -= 1800; while (o - previous < -900) o += 1800 }
+        offset[NR] = previous = o
       }
       END {
         for (i = 1; i <= NR; i++) {

@@ -48,14 +48,20 @@ std::optional<uint16_t> PlayerLink::CallOnce(uint16_t ax, uint16_t dx,
 }
 
 std::optional<uint16_t> PlayerLink::CallPlayer(uint16_t ax, uint16_t dx) {
+  return Call(ax, dx, {});
+}
+
+// A player that still runs but did not answer in time is given up at once;
+// one that has ended may have been replaced by a new kebri under the name.
+std::optional<uint16_t> PlayerLink::Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data) {
   if (!segment_) return std::nullopt;
-  if (auto result = CallOnce(ax, dx, {})) return result;
+  if (auto result = CallOnce(ax, dx, data)) return result;
   const uint16_t version = versionWord_;
-  if (!Attach()) {
+  if (segment_->OwnerAlive() || !Attach()) {
     MarkAbsent();
     return std::nullopt;
   }
-  auto result = CallOnce(ax, dx, {});
+  auto result = CallOnce(ax, dx, data);
   if (!result) {
     MarkAbsent();
     return std::nullopt;
@@ -66,14 +72,8 @@ std::optional<uint16_t> PlayerLink::CallPlayer(uint16_t ax, uint16_t dx) {
 
 bool PlayerLink::SendThrough(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
-    if (!segment_) return false;
     const auto piece = bytes.first(std::min(bytes.size(), host::PlayerMailbox::kDataCapacity));
-    if (!CallOnce(0x2900, 0, piece)) {
-      if (!Attach() || !CallOnce(0x2900, 0, piece)) {
-        MarkAbsent();
-        return false;
-      }
-    }
+    if (!Call(0x2900, 0, piece)) return false;
     bytes = bytes.subspan(piece.size());
   }
   return true;

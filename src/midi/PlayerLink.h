@@ -35,10 +35,10 @@ class PlayerLink {
   bool TakesMessages() const { return Resident() && versionWord_ > 0x356D; }
 
   // One service call: function code in AH, argument in AL and DX; the
-  // player's AX. A player that has gone (or does not answer within 50 ms)
-  // is looked for once more under the segment's name, since a new kebri
-  // replaces an old one; when there is none, the player is marked absent
-  // and nullopt comes back.
+  // player's AX. A player that does not answer within 50 ms is marked
+  // absent and nullopt comes back; one that has ended is first looked for
+  // once more under the segment's name, since a new kebri replaces an old
+  // one.
   std::optional<uint16_t> CallPlayer(uint16_t ax, uint16_t dx);
   // Service 29h: the bytes (before the FFh that ends them in the original's
   // call) are transmitted in order.
@@ -56,6 +56,7 @@ class PlayerLink {
  private:
   bool Attach();
   void MarkAbsent();
+  std::optional<uint16_t> Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data);
   std::optional<uint16_t> CallOnce(uint16_t ax, uint16_t dx, std::span<const uint8_t> data);
 
   std::string segmentName_;

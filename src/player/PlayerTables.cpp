@@ -8,6 +8,23 @@ namespace tavlo::player {
 
 using host::PlayerSegment;
 
+namespace {
+
+// The controllers the tables follow, and their values after a GS reset.
+struct FollowedController {
+  int number;
+  size_t base;
+  uint8_t initial;
+};
+constexpr FollowedController kFollowed[] = {
+    {0, PlayerTables::kBankHigh, 0},      {32, PlayerTables::kBankLow, 0},
+    {7, PlayerTables::kVolume, 100},      {10, PlayerTables::kPan, 64},
+    {1, PlayerTables::kModulation, 0},    {91, PlayerTables::kReverb, 40},
+    {11, PlayerTables::kExpression, 127}, {93, PlayerTables::kChorus, 0},
+};
+
+}  // namespace
+
 void PlayerTables::Put(size_t base, SongPort port, int channel, uint8_t value) const {
   const size_t at = PlayerSegment::kControllerTableOffset + base +
                     2 * static_cast<size_t>(channel) + (port == SongPort::B ? 32 : 0);
@@ -57,39 +74,15 @@ void PlayerTables::Set(const Song& song, const std::string& songPath) const {
   for (SongPort port : {SongPort::A, SongPort::B})
     for (int c = 0; c < 16; ++c) {
       Put(kProgram, port, c, 0);
-      Put(kBankLow, port, c, 0);
-      Put(kBankHigh, port, c, 0);
-      Put(kVolume, port, c, 100);
-      Put(kPan, port, c, 64);
-      Put(kModulation, port, c, 0);
-      Put(kReverb, port, c, 40);
-      Put(kExpression, port, c, 127);
-      Put(kChorus, port, c, 0);
       Put(kBend, port, c, 32);
+      for (const FollowedController& followed : kFollowed)
+        Put(followed.base, port, c, followed.initial);
     }
 }
 
 void PlayerTables::PutController(SongPort port, int channel, int number, uint8_t value) const {
-  switch (number) {
-    case 0:
-      return Put(kBankHigh, port, channel, value);
-    case 32:
-      return Put(kBankLow, port, channel, value);
-    case 7:
-      return Put(kVolume, port, channel, value);
-    case 10:
-      return Put(kPan, port, channel, value);
-    case 1:
-      return Put(kModulation, port, channel, value);
-    case 91:
-      return Put(kReverb, port, channel, value);
-    case 11:
-      return Put(kExpression, port, channel, value);
-    case 93:
-      return Put(kChorus, port, channel, value);
-    default:
-      return;
-  }
+  for (const FollowedController& followed : kFollowed)
+    if (followed.number == number) Put(followed.base, port, channel, value);
 }
 
 void PlayerTables::Follow(SongPort port, std::span<const uint8_t> message) const {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -157,6 +158,11 @@ int Play(const KebriArguments& arguments, std::ostream& error) {
   }
   if (child == 0) {
     ::close(pipeEnds[0]);
+    // Descriptors of whoever started us (a test's pipes) must not stay open
+    // for the player's lifetime.
+    const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 3; fd < limit; ++fd)
+      if (fd != pipeEnds[1]) ::close(fd);
     ::setsid();
     std::_Exit(Resident(arguments, *song, pipeEnds[1], error));
   }

@@ -61,18 +61,17 @@ class Cursor {
   size_t position_ = 0;
 };
 
-enum class VariableLength { Ok, Truncated, TooLong };
-
-// A variable-length quantity: at most four bytes, seven bits each.
-VariableLength ReadVariableLength(Cursor& cursor, uint32_t& value) {
+// A variable-length quantity: at most four bytes, seven bits each. Returns
+// the fault, or an empty text.
+std::string ReadVariableLength(Cursor& cursor, uint32_t& value) {
   value = 0;
   for (int i = 0; i < 4; ++i) {
     uint8_t b = 0;
-    if (!cursor.Byte(b)) return VariableLength::Truncated;
+    if (!cursor.Byte(b)) return "ends inside an event";
     value = value << 7 | (b & 0x7F);
-    if (!(b & 0x80)) return VariableLength::Ok;
+    if (!(b & 0x80)) return {};
   }
-  return VariableLength::TooLong;
+  return "a variable-length number longer than four bytes";
 }
 
 int DataBytesOf(uint8_t status) {
@@ -109,14 +108,7 @@ class TrackReader {
 
   std::string ReadEvent(Cursor& cursor) {
     uint32_t delta = 0;
-    switch (ReadVariableLength(cursor, delta)) {
-      case VariableLength::Truncated:
-        return "ends inside an event";
-      case VariableLength::TooLong:
-        return "a variable-length number longer than four bytes";
-      case VariableLength::Ok:
-        break;
-    }
+    if (std::string fault = ReadVariableLength(cursor, delta); !fault.empty()) return fault;
     tick_ += delta;
     if (tick_ > kMaximumTick) return "events beyond the longest song";
     uint8_t status = 0;
@@ -196,14 +188,7 @@ class TrackReader {
 
   static std::string LengthAndData(Cursor& cursor, std::span<const uint8_t>& data) {
     uint32_t length = 0;
-    switch (ReadVariableLength(cursor, length)) {
-      case VariableLength::Truncated:
-        return "ends inside an event";
-      case VariableLength::TooLong:
-        return "a variable-length number longer than four bytes";
-      case VariableLength::Ok:
-        break;
-    }
+    if (std::string fault = ReadVariableLength(cursor, length); !fault.empty()) return fault;
     if (!cursor.Take(length, data)) return "an event length past the end of the track";
     return {};
   }

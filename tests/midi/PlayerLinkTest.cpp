@@ -128,8 +128,8 @@ TEST(PlayerLink, APlayerThatStopsAnsweringIsGivenUpWithinTheLimit) {
   player.Stop();
   const auto start = Clock::now();
   EXPECT_FALSE(link.CallPlayer(0x1000, 0));
-  // Two tries of 50 ms at most: the old segment, then the name once more.
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(150));
+  // 50 ms, and a little for a loaded machine's scheduler.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(70));
   EXPECT_FALSE(link.Resident());
   EXPECT_EQ(link.VersionWord(), 0);
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "SongBytes.h"
+#include "app/RunTavlo.h"
 #include "host/PlayerSegment.h"
 #include "midi/PlayerLink.h"
 
@@ -118,6 +119,11 @@ TEST_F(KebriTest, TheEditorFindsThePlayingSongsVersionAndTitle) {
   const auto path = link.CallPlayer(0x0500, 0);
   ASSERT_TRUE(path);
   EXPECT_EQ(link.ReadBytes(*path, 4096, true), directory_ + "/tune.mid");
+
+  // The editor itself takes the player as resident: no GS reset of its own.
+  const tavlo::testing::RunResult editor = tavlo::testing::RunTavlo({"--mpu=log:mpu.log"});
+  EXPECT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.ReadFile("mpu.log").find("F0 41 10 42 12 40 00 7F 00 41 F7"), std::string::npos);
 
   const KebriRun status = Kebri("--status");
   EXPECT_NE(status.output.find("title:  Morning Tune\n"), std::string::npos) << status.output;

@@ -26,26 +26,17 @@ JACK_DEFAULT_SERVER="kebri_e2e_$$"
 KEBRI_SEGMENT="/kebri-e2e-$$"
 export JACK_DEFAULT_SERVER KEBRI_SEGMENT
 dumpName="kebri_dump_$$"
-jackPid=""
+jack_server_pid=""
 dumpPid=""
 rate=48000
 
-stop() {
-  kill -INT "$1" 2>/dev/null || return 0
-  tries=0
-  while kill -0 "$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-  kill -TERM "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
+. "$(dirname "$0")/../../scripts/lib/jack.sh"
 
 # The player first (a JACK client), then the dump, then the server.
 cleanUp() {
   "$kebri" --stop >/dev/null 2>&1
-  [ -n "$dumpPid" ] && stop "$dumpPid"
-  [ -n "$jackPid" ] && stop "$jackPid"
+  [ -n "$dumpPid" ] && jack_stop "$dumpPid"
+  [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"
 }
 trap cleanUp EXIT
@@ -59,21 +50,10 @@ fail() {
   exit 1
 }
 
-waitFor() {
-  tries=0
-  until eval "$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 150 ] && return 1
-    sleep 0.1
-  done
-}
-
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p 1024 >"$work/jackd.log" 2>&1 &
-jackPid=$!
-waitFor 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
+jack_start_server "$rate" 1024 "$work/jackd.log" || fail "the JACK server did not start"
 jack_midi_dump -a "$dumpName" >"$work/dump.log" 2>&1 &
 dumpPid=$!
-waitFor 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || fail "jack_midi_dump did not start"
+jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || fail "jack_midi_dump did not start"
 "$songs" "$work" || fail "the songs were not written"
 
 # The dump as "FRAME BYTES" lines, bytes in upper case.
@@ -107,7 +87,7 @@ expected="$work/expected"
     i=$((i + 1))
   done
 } >"$expected"
-waitFor '[ "$(events | grep -c " C0 00$")" -ge 6 ]' || fail "timing.mid did not loop five times"
+jack_wait_for '[ "$(events | grep -c " C0 00$")" -ge 6 ]' 200 || fail "timing.mid did not loop five times"
 events | awk -v tolerance=48 '
   NR == FNR { want[NR - 1] = $0; n = NR; next }
   {
@@ -126,22 +106,22 @@ has 0 "B0 7B 00" && has 0 "B1 7B 00" || fail "--stop did not end the notes"
 # 2. Pause, volume and continue on held.mid.
 mark=$(count)
 "$kebri" "$work/held.mid" "--out=jack:$dumpName" || fail "kebri did not start held.mid"
-waitFor 'has $mark "93 3C 64"' || fail "the chord did not sound"
+jack_wait_for 'has $mark "93 3C 64"' || fail "the chord did not sound"
 mark=$(count)
 "$kebri" --pause || fail "--pause failed"
 for off in "80 30 00" "81 34 00" "82 38 00" "83 3C 00" "B0 40 00"; do
-  waitFor 'has $mark "$off"' || fail "pause did not send $off"
+  jack_wait_for 'has $mark "$off"' || fail "pause did not send $off"
 done
 mark=$(count)
 "$kebri" --volume 50 || fail "--volume failed"
 for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
-  waitFor 'has $mark "B$channel 07 32"' || fail "--volume 50 did not send B$channel 07 32"
+  jack_wait_for 'has $mark "B$channel 07 32"' || fail "--volume 50 did not send B$channel 07 32"
 done
 after "$mark" | cut -d' ' -f2- | grep -q "^B. 07 64$" && fail "a volume of 100 went out after --volume 50"
 mark=$(count)
 "$kebri" --continue || fail "--continue failed"
-waitFor 'has $mark "C3 18"' || fail "continue did not resend the programs"
-waitFor 'has $mark "B3 07 32"' || fail "continue did not resend the scaled volume"
+jack_wait_for 'has $mark "C3 18"' || fail "continue did not resend the programs"
+jack_wait_for 'has $mark "B3 07 32"' || fail "continue did not resend the scaled volume"
 
 # 3. A second kebri replaces the first; bytes handed over in two calls
 # arrive whole among the dense song's messages.
@@ -152,6 +132,6 @@ mark=$(count)
 "$call" 2900 0 F0 41 10 42 12 >/dev/null || fail "the first half was not taken"
 sleep 0.05
 "$call" 2900 0 40 00 7F 00 41 F7 >/dev/null || fail "the second half was not taken"
-waitFor 'has $mark "F0 41 10 42 12 40 00 7F 00 41 F7"' || fail "the handed-over message did not arrive whole"
+jack_wait_for 'has $mark "F0 41 10 42 12 40 00 7F 00 41 F7"' || fail "the handed-over message did not arrive whole"
 "$kebri" --stop || fail "--stop failed"
 echo "passed: kebri's messages arrived over JACK in order and on time"
