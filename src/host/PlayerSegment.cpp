@@ -84,7 +84,9 @@ std::unique_ptr<PlayerSegment> PlayerSegment::Create(const std::string& name, st
     ::shm_unlink(name.c_str());
     return nullptr;
   }
-  return std::unique_ptr<PlayerSegment>(new PlayerSegment(static_cast<uint8_t*>(map), kSize));
+  std::unique_ptr<PlayerSegment> segment(new PlayerSegment(static_cast<uint8_t*>(map), kSize));
+  segment->SetOwner(ProcessIdentity::Self());
+  return segment;
 }
 
 void PlayerSegment::Remove(const std::string& name) { ::shm_unlink(name.c_str()); }
@@ -113,11 +115,13 @@ bool PlayerSegment::OwnerAlive() const {
   return running && *running == owner;
 }
 
-void PlayerSegment::Publish() {
-  const ProcessIdentity self = ProcessIdentity::Self();
+void PlayerSegment::SetOwner(const ProcessIdentity& owner) {
   for (size_t i = 0; i < 8; ++i)
-    Byte(kStartTimeOffset + i).store(static_cast<uint8_t>(self.startTime >> (8 * i)));
-  Word(kPidOffset).store(static_cast<uint32_t>(self.pid), std::memory_order_release);
+    Byte(kStartTimeOffset + i).store(static_cast<uint8_t>(owner.startTime >> (8 * i)));
+  Word(kPidOffset).store(static_cast<uint32_t>(owner.pid), std::memory_order_release);
+}
+
+void PlayerSegment::Publish() {
   Byte(kServiceEntryOffset).store(kMailboxOffset & 0xFF);
   Byte(kServiceEntryOffset + 1).store(kMailboxOffset >> 8);
   const char* signature = "KEBRI";

@@ -55,8 +55,10 @@ class PlayerSegment {
   // Maps an existing segment read-write; nullptr when there is none, it is
   // another user's, or it is too small to hold the header.
   static std::unique_ptr<PlayerSegment> OpenExisting(const std::string& name = Name());
-  // Makes a new, empty segment of kSize under name (mode 0600); nullptr with
-  // the reason when one exists already or it cannot be made.
+  // Makes a new, empty segment of kSize under name (mode 0600), owned by
+  // this process from the start, so that another new player never takes it
+  // for a stale one; nullptr with the reason when one exists already or it
+  // cannot be made.
   static std::unique_ptr<PlayerSegment> Create(const std::string& name, std::string& error);
   static void Remove(const std::string& name);
 
@@ -86,14 +88,15 @@ class PlayerSegment {
   ProcessIdentity Owner() const;
   // Whether that process still runs; a segment of a dead player is no player.
   bool OwnerAlive() const;
-  // Player side: names this process as the owner, then sets the signature
-  // and the service entry, so a reader that sees "KEBRI" sees the rest.
+  // Player side: sets the service entry, then the signature, so a reader
+  // that sees "KEBRI" sees the rest.
   void Publish();
   // Player side: clears the signature before the segment goes.
   void Withdraw();
 
  private:
   PlayerSegment(uint8_t* data, size_t size) : data_(data), size_(size) {}
+  void SetOwner(const ProcessIdentity& owner);
   uint8_t* data_;
   size_t size_;
 };

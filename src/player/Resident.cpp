@@ -105,6 +105,8 @@ int Resident(const KebriArguments& arguments, const Song& song, int report, std:
   const host::outputs::OutputChoice choices[2] = {
       arguments.outA.value_or(DefaultPortAChoice()),
       arguments.outB.value_or(host::outputs::OutputChoice{})};
+  if (choices[0].kind == host::outputs::OutputKind::None && !arguments.outA)
+    return fail("port A: no hardware MIDI port and no SoundFont here; choose one with --out=");
   for (int port = 0; port < 2; ++port) {
     host::outputs::OutputStatus status = host::outputs::OutputStatus::Ok();
     outputs[port] = OpenPortOutput(choices[port], port == 0 ? "A" : "B", status);
@@ -164,6 +166,8 @@ int Play(const KebriArguments& arguments, std::ostream& error) {
     for (int fd = 3; fd < limit; ++fd)
       if (fd != pipeEnds[1]) ::close(fd);
     ::setsid();
+    // A shell's kebri that is gone before the report must not end the player.
+    ::signal(SIGPIPE, SIG_IGN);
     std::_Exit(Resident(arguments, *song, pipeEnds[1], error));
   }
   ::close(pipeEnds[1]);
