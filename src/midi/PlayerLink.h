@@ -13,10 +13,20 @@ class PlayerMailbox;
 
 namespace tavlo::midi {
 
+// What the send path asks of the resident player.
+class PlayerService {
+ public:
+  virtual ~PlayerService() = default;
+  // The player takes the messages (and the master volume) instead of the port.
+  virtual bool TakesMessages() const = 0;
+  virtual void SetVolume(int percent) = 0;
+  virtual void SendBytes(std::span<const uint8_t> bytes) = 0;
+};
+
 // The resident player as the editor finds it: through the host's shared
 // segment, standing in for the timer-interrupt handler of the original.
 // Addresses the services return are offsets in that segment.
-class PlayerLink {
+class PlayerLink final : public PlayerService {
  public:
   PlayerLink();
   ~PlayerLink();
@@ -32,7 +42,11 @@ class PlayerLink {
   bool Resident() const { return signature_ == "KEBRI"; }
   uint16_t VersionWord() const { return versionWord_; }
   // Sending goes through the player (version above 3.5m).
-  bool TakesMessages() const { return Resident() && versionWord_ > 0x356D; }
+  bool TakesMessages() const override { return Resident() && versionWord_ > 0x356D; }
+  // The player's volume in percent (22h).
+  void SetVolume(int percent) override;
+  // The bytes through 29h, whole.
+  void SendBytes(std::span<const uint8_t> bytes) override { SendThrough(bytes); }
 
   // One service call: function code in AH, argument in AL and DX; the
   // player's AX. A player that does not answer within 50 ms is marked

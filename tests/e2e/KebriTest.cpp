@@ -10,10 +10,10 @@
 #include <sstream>
 #include <thread>
 
-#include "SongBytes.h"
 #include "app/RunTavlo.h"
 #include "host/PlayerSegment.h"
 #include "midi/PlayerLink.h"
+#include "player/SongBytes.h"
 
 namespace tavlo::player {
 namespace {
