@@ -15,8 +15,7 @@ std::unique_ptr<SynthOutput> SynthOutput::Open(const std::vector<std::string>& s
   std::unique_ptr<SynthOutput> output(new SynthOutput(std::move(renderer)));
   {
     const QuietStderr quiet;  // the audio libraries' own messages; ours is one line
-    output->driver_ =
-        new_fluid_audio_driver(output->renderer_->Settings(), output->renderer_->Synth());
+    output->driver_ = output->renderer_->OpenAudioDriver();
   }
   if (output->driver_ == nullptr) {
     status = OutputStatus::Failure("cannot open the audio device");
