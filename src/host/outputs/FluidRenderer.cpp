@@ -118,6 +118,10 @@ void FluidRenderer::PlayOnPart(int part, std::span<const uint8_t> message) {
       fluid_synth_key_pressure(synth_, part, data(1), data(2));
       return;
     case 0xB0:
+      if (data(1) == 10) {
+        mapping_->Pan(part, data(2));
+        return;
+      }
       fluid_synth_cc(synth_, part, data(1), data(2));
       return;
     case 0xC0:

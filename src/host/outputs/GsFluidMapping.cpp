@@ -129,7 +129,7 @@ void GsFluidMapping::ApplyPartParameter(int part, int offset) {
       fluid_synth_cc(synth_, part, 7, value);
       break;
     case GsPart::Pan:
-      fluid_synth_cc(synth_, part, 10, value == 0 ? 64 : value);  // 0 is random
+      Pan(part, value == 0 ? 64 : value);  // 0 is random: left to the tone
       break;
     case GsPart::ChorusSend:
       fluid_synth_cc(synth_, part, 93, value);
@@ -169,6 +169,14 @@ void GsFluidMapping::ApplyPartParameter(int part, int offset) {
     default:
       break;  // taken, but with no counterpart here
   }
+}
+
+void GsFluidMapping::Pan(int part, int value) {
+  // FluidSynth's pan moves each voice by the same amount, so a tone made of
+  // a stereo pair of samples hardly leaves the middle; its balance silences
+  // the other side, so such a tone goes where a mono one goes.
+  fluid_synth_cc(synth_, part, 10, value);
+  fluid_synth_cc(synth_, part, 8, value);
 }
 
 void GsFluidMapping::ApplyScaleTuning(int part) {
@@ -234,6 +242,10 @@ void GsFluidMapping::NoteOn(int part, int key, int velocity) {
     if (map >= 0) AdjustDrumVoice(voice, part, map, key);
     if (assigned_[part]) AssignVoice(voice, part);
   }
+  // Changes of a voice wait in FluidSynth's queue until a call into the
+  // synthesizer returns; this one changes nothing else.
+  int ignored = 0;
+  fluid_synth_get_cc(synth_, part, 0, &ignored);
 }
 
 void GsFluidMapping::AdjustDrumVoice(fluid_voice_t* voice, int part, int map, int key) {
@@ -251,7 +263,10 @@ void GsFluidMapping::AdjustDrumVoice(fluid_voice_t* voice, int part, int map, in
       random_ = random_ * 1103515245U + 12345U;
       position = 1 + static_cast<int>((random_ >> 16) % 127);
     }
-    incr(GEN_PAN, (position - 64) * 500.0F / 63.0F);
+    // A drum note's pan is a place, not an offset: a stereo sample pair
+    // goes there whole.
+    fluid_voice_gen_set(voice, GEN_PAN, (position - 64) * 500.0F / 63.0F);
+    fluid_voice_update_param(voice, GEN_PAN);
   }
   // Reverb and chorus scale what the part sends (64 = as much as the part).
   const auto send = [&](GsDrum parameter, int generator, int controller) {

@@ -31,6 +31,8 @@ class GsFluidMapping {
   // A note-on on a part: the part's velocity sense, and what the drum map
   // and the controller assignment give its voices.
   void NoteOn(int part, int key, int velocity);
+  // Pan, from control change 10 or the part's own value.
+  void Pan(int part, int value);
 
  private:
   void ApplyGain();
