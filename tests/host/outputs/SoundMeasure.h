@@ -40,6 +40,13 @@ class Sound {
   }
 
   double Seconds() const { return static_cast<double>(left_.size()) / kRate; }
+  // The time the sound first reaches a level, or the end.
+  double Onset(double level) const {
+    for (size_t i = 0; i < left_.size(); ++i)
+      if (std::abs(left_[i]) >= level || std::abs(right_[i]) >= level)
+        return static_cast<double>(i) / kRate;
+    return Seconds();
+  }
   double Peak(double from, double to) const {
     double peak = 0;
     for (size_t i = First(from); i < Last(to); ++i)
