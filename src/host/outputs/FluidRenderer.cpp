@@ -51,9 +51,9 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::stri
   return renderer;
 }
 
-OutputStatus FluidRenderer::LoadSoundFonts() {
+OutputStatus FluidRenderer::LoadSoundFonts(const std::atomic<bool>& stop) {
   for (const auto& soundFont : soundFonts_)
-    if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED)
+    if (!stop && fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED)
       return OutputStatus::Failure("cannot load the SoundFont " + soundFont);
   return OutputStatus::Ok();
 }

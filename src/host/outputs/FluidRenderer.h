@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,8 +34,9 @@ class FluidRenderer {
   // loads none yet: loading a large set takes a good part of a second.
   static std::unique_ptr<FluidRenderer> Create(const std::vector<std::string>& soundFonts,
                                                OutputStatus& status);
-  // Loads the SoundFonts Create checked; may run on another thread.
-  OutputStatus LoadSoundFonts();
+  // Loads the SoundFonts Create checked; may run on another thread, and
+  // leaves out the files after the one it reads when told to stop.
+  OutputStatus LoadSoundFonts(const std::atomic<bool>& stop = std::atomic<bool>(false));
   ~FluidRenderer();
   FluidRenderer(const FluidRenderer&) = delete;
   FluidRenderer& operator=(const FluidRenderer&) = delete;
