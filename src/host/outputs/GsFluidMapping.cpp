@@ -35,6 +35,7 @@ GsFluidMapping::GsFluidMapping(fluid_synth_t* synth, const GsState& state)
 GsFluidMapping::~GsFluidMapping() { delete_fluid_mod(mod_); }
 
 void GsFluidMapping::ApplyAll() {
+  tuned_.fill(true);  // a reset may have left a tuning on any channel
   ApplyGain();
   ApplyReverb();
   ApplyChorus();
@@ -187,12 +188,15 @@ void GsFluidMapping::ApplyScaleTuning(int part) {
     flat = flat && cents[note] == 0;
   }
   if (flat) {
-    fluid_synth_deactivate_tuning(synth_, part, 1);
+    if (tuned_[part]) fluid_synth_deactivate_tuning(synth_, part, 1);
+    tuned_[part] = false;
     return;
   }
-  // One tuning program per part, in bank 0.
+  // One tuning program per part, in bank 0; once the part plays it, a new
+  // definition reaches the part (and its sounding notes) by itself.
   fluid_synth_activate_octave_tuning(synth_, 0, part, "GS scale tuning", cents, 1);
-  fluid_synth_activate_tuning(synth_, part, 0, part, 1);
+  if (!tuned_[part]) fluid_synth_activate_tuning(synth_, part, 0, part, 1);
+  tuned_[part] = true;
 }
 
 void GsFluidMapping::ApplyAssign(int part) {
@@ -216,7 +220,8 @@ void GsFluidMapping::NoteOn(int part, int key, int velocity) {
   const int offset = Offset(state_.Part(part, GsPart::VelocityOffset));
   velocity = std::clamp(velocity * depth / 64 + offset, 1, 127);
   fluid_synth_noteon(synth_, part, key, velocity);
-  const int map = state_.DrumMap(part);
+  int map = state_.DrumMap(part);
+  if (map >= 0 && !DrumNoteEdited(map, key)) map = -1;
   if (map < 0 && !assigned_[part]) return;
 
   // The voices this note-on started: on this channel and key, with the
@@ -246,6 +251,13 @@ void GsFluidMapping::NoteOn(int part, int key, int velocity) {
   // synthesizer returns; this one changes nothing else.
   int ignored = 0;
   fluid_synth_get_cc(synth_, part, 0, &ignored);
+}
+
+bool GsFluidMapping::DrumNoteEdited(int map, int key) const {
+  for (const GsDrum parameter :
+       {GsDrum::Pitch, GsDrum::Level, GsDrum::Pan, GsDrum::Reverb, GsDrum::Chorus})
+    if (state_.Drum(map, parameter, key) != GsState::DrumDefault(parameter)) return true;
+  return false;
 }
 
 void GsFluidMapping::AdjustDrumVoice(fluid_voice_t* voice, int part, int map, int key) {

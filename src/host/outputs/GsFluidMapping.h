@@ -41,6 +41,7 @@ class GsFluidMapping {
   void ApplyPartParameter(int part, int offset);
   void ApplyScaleTuning(int part);
   void ApplyAssign(int part);
+  bool DrumNoteEdited(int map, int key) const;
   void AdjustDrumVoice(_fluid_voice_t* voice, int part, int map, int key);
   void AssignVoice(_fluid_voice_t* voice, int part);
 
@@ -50,6 +51,7 @@ class GsFluidMapping {
   _fluid_mod_t* mod_;  // scratch modulator; voices take copies
   std::vector<_fluid_voice_t*> voices_;
   std::array<bool, GsState::kParts> assigned_{};  // an assignment differs from the defaults
+  std::array<bool, GsState::kParts> tuned_{};     // the part plays its scale tuning
   unsigned random_ = 1;
 };
 

@@ -135,6 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Sound& edited, const Sound& plain) {
                      EXPECT_NEAR(edited.Pitch(0.15) / plain.Pitch(0.15), 1.0293, 0.004);
                    }},
+        // A second scale for the part replaces the first.
+        RenderCase{"ScaleTuningRedefined",
+                   {GsDataSet(0x40, 0x11, 0x40, {20, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64}),
+                    kScaleCUp50},
+                   {},
+                   kNote,
+                   [](const Sound& edited, const Sound& plain) {
+                     EXPECT_NEAR(edited.Pitch(0.15) / plain.Pitch(0.15), 1.0293, 0.004);
+                   }},
         RenderCase{"ScaleTuningLeavesOtherNotes",
                    {kScaleCUp50},
                    {},
