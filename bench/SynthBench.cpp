@@ -44,6 +44,13 @@ std::unique_ptr<FluidRenderer> OpenRenderer(benchmark::State& state) {
   return FluidRenderer::Open(kSoundFonts, status);
 }
 
+// Setting the synthesizer up and loading both SoundFonts (the samples of
+// the tones the parts select come with them).
+void BM_SynthOpen(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(OpenRenderer(state));
+}
+BENCHMARK(BM_SynthOpen)->Unit(benchmark::kMillisecond);
+
 // Messages through the whole synthesizer: GS state, mapping and FluidSynth.
 void BM_SynthMessage(benchmark::State& state, std::vector<Bytes> messages) {
   auto renderer = OpenRenderer(state);

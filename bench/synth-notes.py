@@ -2,14 +2,17 @@
 """Writes the notes of BM_SynthRender as a standard MIDI file (for comparing
 with another renderer): every 1/8 s the next note of a C major scale on
 channel 1 starts and the one before stops, with a bass drum on channel 10
-every half second; ten seconds in all."""
+every half second; ten seconds in all (or STEPS eighths).
+
+    synth-notes.py FILE [STEPS]"""
 import struct
 import sys
 
 scale = [60, 62, 64, 65, 67, 69, 71, 72]
 events = bytearray()
 events += b"\x00\xff\x51\x03" + (500000).to_bytes(3, "big")  # 120 per minute
-for step in range(80):
+steps = int(sys.argv[2]) if len(sys.argv) > 2 else 80
+for step in range(steps):
     delta = 0 if step == 0 else 120  # 480 per quarter: 1/8 s is 120
     events += bytes([delta, 0x80, scale[(step + 7) % 8], 0])
     events += bytes([0, 0x90, scale[step % 8], 100])
