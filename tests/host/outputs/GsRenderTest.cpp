@@ -170,6 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Sound& edited, const Sound& plain) {
                      EXPECT_LT(edited.Peak(0, 0.6), 0.01 * plain.Peak(0, 0.6));
                    }},
+        // Modulation to TVF cutoff at -4800 cents: the wheel closes the filter.
+        RenderCase{"ControllerAssignModulationToCutoff",
+                   {GsDataSet(0x40, 0x21, 0x01, {32})},
+                   {},
+                   {{0.05, {0x90, 60, 100}}, {0.1, {0xB0, 0x01, 0x7F}}, {0.45, {0x80, 60, 0}}},
+                   [](const Sound& edited, const Sound& plain) {
+                     EXPECT_LT(edited.SpectralCentroid(0.2), 0.7 * plain.SpectralCentroid(0.2));
+                   }},
         RenderCase{"LongReleaseLengthensTheTail",
                    {GsDataSet(0x40, 0x11, 0x36, {114})},
                    {},
