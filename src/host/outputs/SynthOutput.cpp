@@ -2,7 +2,6 @@
 
 #include <fluidsynth.h>
 
-#include <iostream>
 #include <thread>
 
 #include "host/QuietStderr.h"
@@ -33,14 +32,18 @@ void SynthOutput::Load(const std::shared_ptr<Shared>& shared) {
   std::lock_guard lock(shared->mutex);
   shared->loadStatus = status;
   shared->loaded = true;
-  if (shared->stopped) return;
-  if (!status.IsOk()) {
-    std::cerr << "tavlo: synth: " << status.Message() << "\n";
+  if (!status.IsOk() || shared->stopped) {
     shared->early.clear();
     return;
   }
   for (const auto& message : shared->early) shared->renderer->Play(message);
   shared->early.clear();
+}
+
+OutputStatus SynthOutput::Finish() {
+  shared_->stopped = true;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->loaded ? shared_->loadStatus : OutputStatus::Ok();
 }
 
 SynthOutput::~SynthOutput() {

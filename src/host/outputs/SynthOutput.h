@@ -17,8 +17,9 @@ namespace tavlo::host::outputs {
 // The embedded synthesizer playing to the default audio device. Its
 // SoundFonts load on a thread of their own, so the editor is on screen at
 // once; messages sent meanwhile are played, in order, when they are loaded.
-// Closing never waits for the loader: it stops after the file it is reading
-// and takes the synthesizer down itself.
+// A failed load comes back from the next Send, or from Finish, like a
+// failure of any other output. Leaving never waits for the loader: it stops
+// after the file it is reading and takes the synthesizer down itself.
 class SynthOutput final : public MidiOutput {
  public:
   static std::unique_ptr<SynthOutput> Open(const std::vector<std::string>& soundFonts,
@@ -28,6 +29,9 @@ class SynthOutput final : public MidiOutput {
   SynthOutput& operator=(const SynthOutput&) = delete;
 
   OutputStatus Send(std::span<const uint8_t> message) override;
+  // The loader's failure, if it has failed; a load still under way is
+  // stopped, not waited for.
+  OutputStatus Finish() override;
 
  private:
   // What the output shares with its loader, which may outlive it.
