@@ -143,11 +143,15 @@ void FluidRenderer::Render(int frames, int16_t* interleaved) {
   fluid_synth_write_s16(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
 }
 
-int FluidRenderer::RenderForDriver(void* renderer, int frames, int effects, float* effectBuffers[],
-                                   int outputs, float* outputBuffers[]) {
+int FluidRenderer::RenderForDriver(void* renderer, int frames, int, float*[], int outputs,
+                                   float* outputBuffers[]) {
+  if (outputs < 2) return FLUID_FAILED;
   auto* self = static_cast<FluidRenderer*>(renderer);
   std::lock_guard lock(self->mutex_);
-  return fluid_synth_process(self->synth_, frames, effects, effectBuffers, outputs, outputBuffers);
+  // Not fluid_synth_process: without effect buffers it would drop the
+  // reverb and chorus, which this mixes into the two channels.
+  return fluid_synth_write_float(self->synth_, frames, outputBuffers[0], 0, 1, outputBuffers[1], 0,
+                                 1);
 }
 
 fluid_audio_driver_t* FluidRenderer::OpenAudioDriver() {
