@@ -146,12 +146,15 @@ void FluidRenderer::Render(int frames, int16_t* interleaved) {
 int FluidRenderer::RenderForDriver(void* renderer, int frames, int, float*[], int outputs,
                                    float* outputBuffers[]) {
   if (outputs < 2) return FLUID_FAILED;
-  auto* self = static_cast<FluidRenderer*>(renderer);
-  std::lock_guard lock(self->mutex_);
+  static_cast<FluidRenderer*>(renderer)->Render(frames, outputBuffers[0], outputBuffers[1]);
+  return FLUID_OK;
+}
+
+void FluidRenderer::Render(int frames, float* left, float* right) {
+  std::lock_guard lock(mutex_);
   // Not fluid_synth_process: without effect buffers it would drop the
   // reverb and chorus, which this mixes into the two channels.
-  return fluid_synth_write_float(self->synth_, frames, outputBuffers[0], 0, 1, outputBuffers[1], 0,
-                                 1);
+  fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
 }
 
 fluid_audio_driver_t* FluidRenderer::OpenAudioDriver() {

@@ -46,6 +46,8 @@ class FluidRenderer {
   void Play(std::span<const uint8_t> message);
   // Renders frames of interleaved 16-bit stereo.
   void Render(int frames, int16_t* interleaved);
+  // Renders frames into two float channels, as for the audio driver.
+  void Render(int frames, float* left, float* right);
   // An audio driver that plays the synthesizer to the default device. It
   // renders between messages, never during one.
   _fluid_audio_driver_t* OpenAudioDriver();

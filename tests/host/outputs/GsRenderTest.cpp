@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/outputs/FluidRenderer.h"
 #include "host/outputs/GsMessages.h"
 #include "host/outputs/SoundMeasure.h"
 #include "host/outputs/WavOutput.h"
@@ -227,6 +228,30 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_DOUBLE_EQ(edited.Energy(0, 1), plain.Energy(0, 1));
                    }}),
     [](const auto& info) { return info.param.name; });
+
+// The audio driver's rendering keeps the effects: reverb level 127 leaves
+// a tail there, too.
+TEST(FluidRendererFloat, KeepsTheReverb) {
+  if (!std::filesystem::exists(kGmSoundFont) || !std::filesystem::exists(kGsSoundFont))
+    GTEST_SKIP() << "no SoundFont installed";
+  const auto tail = [](uint8_t level) {
+    OutputStatus status = OutputStatus::Ok();
+    auto renderer = FluidRenderer::Open({kGmSoundFont, kGsSoundFont}, status);
+    EXPECT_TRUE(renderer) << status.Message();
+    if (!renderer) return 0.0;
+    renderer->Play(GsDataSet(0x40, 0x01, 0x33, {level}));
+    std::vector<float> left(22050), right(22050);
+    renderer->Play(Bytes{0x90, 60, 100});
+    renderer->Render(22050, left.data(), right.data());
+    renderer->Play(Bytes{0x80, 60, 0});
+    renderer->Render(22050, left.data(), right.data());  // the dry note is gone after a while
+    renderer->Render(22050, left.data(), right.data());
+    double energy = 0;
+    for (size_t i = 0; i < left.size(); ++i) energy += left[i] * left[i] + right[i] * right[i];
+    return energy;
+  };
+  EXPECT_GT(tail(127), 4 * tail(0));
+}
 
 }  // namespace
 }  // namespace tavlo::host::outputs
