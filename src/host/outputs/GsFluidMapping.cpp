@@ -35,7 +35,6 @@ GsFluidMapping::GsFluidMapping(fluid_synth_t* synth, const GsState& state)
 GsFluidMapping::~GsFluidMapping() { delete_fluid_mod(mod_); }
 
 void GsFluidMapping::ApplyAll() {
-  tuned_.fill(true);  // a reset may have left a tuning on any channel
   ApplyGain();
   ApplyReverb();
   ApplyChorus();
@@ -43,6 +42,8 @@ void GsFluidMapping::ApplyAll() {
     for (int offset :
          {0x15, 0x19, 0x1C, 0x21, 0x22, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37})
       ApplyPartParameter(part, offset);
+    fluid_synth_deactivate_tuning(synth_, part, 1);  // whatever a reset left there
+    tuned_[part] = false;
     ApplyScaleTuning(part);
     ApplyAssign(part);
   }
@@ -314,11 +315,11 @@ void GsFluidMapping::AssignVoice(fluid_voice_t* voice, int part) {
         number = FLUID_MOD_KEYPRESSURE;
         break;
       case GsSource::Cc1:
-        number = state_.Part(part, static_cast<GsPart>(0x1F));
+        number = state_.Part(part, GsPart::Cc1Controller);
         flags |= FLUID_MOD_CC;
         break;
       case GsSource::Cc2:
-        number = state_.Part(part, static_cast<GsPart>(0x20));
+        number = state_.Part(part, GsPart::Cc2Controller);
         flags |= FLUID_MOD_CC;
         break;
     }

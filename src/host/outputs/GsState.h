@@ -35,6 +35,8 @@ enum class GsPart : uint8_t {
   VelocityDepth = 0x1A,
   VelocityOffset = 0x1B,
   Pan = 0x1C,
+  Cc1Controller = 0x1F,  // the control change that is source CC1
+  Cc2Controller = 0x20,
   ChorusSend = 0x21,
   ReverbSend = 0x22,
   VibratoRate = 0x30,
