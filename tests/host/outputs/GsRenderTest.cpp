@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Sound& wet, const Sound& dry) {
                      EXPECT_GT(wet.Energy(0.7, 1.0), 4 * dry.Energy(0.7, 1.0));
                    }},
+        // With the part's chorus send up, the chorus level adds its voices.
+        RenderCase{"ChorusLevelAddsTheChorus",
+                   {{0xB0, 93, 127}, GsDataSet(0x40, 0x01, 0x3A, {127})},
+                   {{0xB0, 93, 127}, GsDataSet(0x40, 0x01, 0x3A, {0})},
+                   kNote,
+                   [](const Sound& edited, const Sound& plain) {
+                     EXPECT_GT(edited.Energy(0.05, 0.45), 2 * plain.Energy(0.05, 0.45));
+                   }},
         RenderCase{"LowCutoffLowersTheSpectralCentroid",
                    {GsDataSet(0x40, 0x11, 0x32, {14})},
                    {},
