@@ -1,9 +1,6 @@
 #include "host/Machine.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -33,8 +30,8 @@ constexpr uint64_t kIoWaitMicroseconds = 150;
 
 }  // namespace
 
-Machine::Machine(const MachineOptions& options)
-    : font_(Font::Load()), ports_(std::make_unique<PortBus>()), options_(options) {
+Machine::Machine(const MachineOptions& options, const HostAccess& host)
+    : font_(Font::Load()), ports_(std::make_unique<PortBus>()), options_(options), host_(&host) {
   if (options.frontend == FrontendKind::Headless) {
     clock_ = std::make_unique<VirtualClock>();
     frontend_ = std::make_unique<HeadlessFrontend>();
@@ -151,18 +148,6 @@ bool Machine::WriteDumps() const {
     }
   }
   return written;
-}
-
-std::optional<std::string> Machine::GetEnv(const std::string& name) const {
-  if (const char* v = std::getenv(name.c_str())) return std::string(v);
-  return std::nullopt;
-}
-
-std::string Machine::CurrentDirectory() const {
-  std::string buffer(4096, '\0');
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
 }
 
 }  // namespace tavlo::host

@@ -9,6 +9,7 @@
 #include "host/Clock.h"
 #include "host/Frontend.h"
 #include "host/GraphicsPlane.h"
+#include "host/HostAccess.h"
 #include "host/Keyboard.h"
 #include "host/TextPlane.h"
 
@@ -36,7 +37,7 @@ struct MachineOptions {
 class Machine {
  public:
   // Builds the machine and its frontend; the window opens here.
-  explicit Machine(const MachineOptions& options);
+  explicit Machine(const MachineOptions& options, const HostAccess& host = HostAccess::System());
   // For unit tests: a headless machine with the given clock and frontend.
   Machine(std::unique_ptr<Clock> clock, std::unique_ptr<Frontend> frontend);
   ~Machine();
@@ -98,9 +99,10 @@ class Machine {
   // attribute characters, "beeps N".
   std::string TextDump() const;
 
-  // --- environment -----------------------------------------------------------
-  std::optional<std::string> GetEnv(const std::string& name) const;
-  std::string CurrentDirectory() const;
+  // --- environment and files ---------------------------------------------------
+  const HostAccess& Host() const { return *host_; }
+  std::optional<std::string> GetEnv(const std::string& name) const { return host_->GetEnv(name); }
+  std::string CurrentDirectory() const { return host_->CurrentDirectory(); }
 
  private:
   void PumpFrontend(int waitMicroseconds);
@@ -115,6 +117,7 @@ class Machine {
   std::unique_ptr<KeyScriptPlayer> script_;
   std::unique_ptr<PortBus> ports_;
   MachineOptions options_;
+  const HostAccess* host_ = &HostAccess::System();
   uint64_t lastPumpMicroseconds_ = 0;
   int beeps_ = 0;
   bool closeRequested_ = false;

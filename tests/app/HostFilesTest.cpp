@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "RunTavlo.h"
+
+namespace tavlo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What stands at a name before the run.
+enum class Kind { Missing, Fifo, Directory, LinkToFile, LinkToZero, LinkToUnreadable, Huge };
+
+void Make(const fs::path& path, Kind kind) {
+  switch (kind) {
+    case Kind::Missing:
+      break;
+    case Kind::Fifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      break;
+    case Kind::Directory:
+      fs::create_directory(path);
+      break;
+    case Kind::LinkToFile:
+      std::ofstream(path.string() + ".target") << "old";
+      fs::create_symlink(path.filename().string() + ".target", path);
+      break;
+    case Kind::LinkToZero:
+      fs::create_symlink("/dev/zero", path);
+      break;
+    case Kind::LinkToUnreadable:
+      // Reading the process's own memory from address 0 fails with EIO.
+      fs::create_symlink("/proc/self/mem", path);
+      break;
+    case Kind::Huge:
+      std::ofstream(path).close();
+      fs::resize_file(path, 17 * 1024 * 1024);
+      break;
+  }
+}
+
+// The run's directory is made by RunTavlo; this one holds what the case
+// prepares, at a fixed place for the run to find.
+fs::path Scratch() {
+  const fs::path directory =
+      fs::temp_directory_path() / ("tavlo-files-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  return directory;
+}
+
+TEST(HostFiles, KeyFileAndConfigurationAreReadOnlyAsRegularFiles) {
+  struct Case {
+    bool configuration;  // tavlo.ini, else the key file
+    Kind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {false, Kind::Directory, "keys: a directory, not read"},
+      {false, Kind::Fifo, "keys: a FIFO, not read"},
+      {false, Kind::LinkToZero, "keys: a device, not read"},
+      {false, Kind::Missing, "keys: cannot open: No such file"},
+      {false, Kind::Huge, "keys: larger than"},
+      {true, Kind::Fifo, "tavlo.ini: a FIFO, not read"},
+      {true, Kind::LinkToZero, "tavlo.ini: a device, not read"},
+      {true, Kind::LinkToUnreadable, "tavlo.ini: cannot read: Input/output error"},
+      {true, Kind::Huge, "tavlo.ini: larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.message));
+    const fs::path scratch = Scratch();
+    RunResult run;
+    if (c.configuration) {
+      Make(scratch / "tavlo.ini", c.kind);
+      run = RunTavlo({}, {{"TAVLOINI", scratch.string() + "/"}});
+      EXPECT_EQ(run.status, 255);
+      EXPECT_NE(run.screen.Text(1).find("Error:[TAVLO.INI] File not found."), std::string::npos);
+    } else {
+      Make(scratch / "keys", c.kind);
+      run = RunTavlo({"--keys-file", (scratch / "keys").string()});
+      EXPECT_EQ(run.status, 64);
+    }
+    EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
+    fs::remove_all(scratch);
+  }
+}
+
+}  // namespace
+}  // namespace tavlo::testing
