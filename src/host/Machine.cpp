@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 
+#include "host/AtomicFile.h"
 #include "host/Clocks.h"
 #include "host/Compositor.h"
 #include "host/Font.h"
@@ -132,18 +132,15 @@ std::string Machine::TextDump() const { return host::TextDump(text_, beeps_); }
 bool Machine::WriteDumps() const {
   bool written = true;
   if (!options_.dumpTextPath.empty()) {
-    std::ofstream out(options_.dumpTextPath, std::ios::binary | std::ios::trunc);
-    out << TextDump();
-    out.flush();
-    if (!out) {
-      std::cerr << "tavlo: cannot write " << options_.dumpTextPath << "\n";
+    if (const FileResult result = ReplaceFile(options_.dumpTextPath, TextDump()); !result) {
+      std::cerr << "tavlo: " << result.message << "\n";
       written = false;
     }
   }
   if (!options_.screenshotPath.empty()) {
     std::string error;
     if (!WritePng(options_.screenshotPath, Compose(), error)) {
-      std::cerr << "tavlo: cannot write " << options_.screenshotPath << ": " << error << "\n";
+      std::cerr << "tavlo: " << error << "\n";
       written = false;
     }
   }

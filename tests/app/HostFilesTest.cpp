@@ -53,6 +53,51 @@ fs::path Scratch() {
   return directory;
 }
 
+TEST(HostFiles, DumpsReplaceOnlyRegularFilesAndFollowLinks) {
+  struct Case {
+    const char* option;
+    Kind kind;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--dump-text", Kind::LinkToFile, 0, ""},
+      {"--screenshot", Kind::LinkToFile, 0, ""},
+      {"--dump-text", Kind::Fifo, 73, "out: a FIFO, not replaced"},
+      {"--screenshot", Kind::Fifo, 73, "out: a FIFO, not replaced"},
+      {"--dump-text", Kind::Directory, 73, "out: a directory, not replaced"},
+      {"--screenshot", Kind::Directory, 73, "out: a directory, not replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + std::to_string(static_cast<int>(c.kind)));
+    const fs::path scratch = Scratch();
+    const fs::path out = scratch / "out";
+    Make(out, c.kind);
+    const RunResult run = RunTavlo({c.option, out.string()});
+    EXPECT_EQ(run.status, c.status) << run.stderrText;
+    EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
+    const fs::file_status kept = fs::symlink_status(out);
+    switch (c.kind) {
+      case Kind::LinkToFile: {
+        EXPECT_TRUE(fs::is_symlink(kept));
+        std::ifstream in(out.string() + ".target", std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, std::string(c.option) == "--screenshot" ? "\x89PNG" : "    ");
+        break;
+      }
+      case Kind::Fifo:
+        EXPECT_TRUE(fs::is_fifo(kept));
+        break;
+      default:
+        EXPECT_TRUE(fs::is_directory(kept));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()),
+              c.kind == Kind::LinkToFile ? 2 : 1);  // no temporary left behind
+    fs::remove_all(scratch);
+  }
+}
+
 TEST(HostFiles, KeyFileAndConfigurationAreReadOnlyAsRegularFiles) {
   struct Case {
     bool configuration;  // tavlo.ini, else the key file

@@ -69,7 +69,9 @@ TEST(MainScreen, MissingConfigurationEndsWith255) {
 TEST(MainScreen, DumpThatCannotBeWrittenIsNotASuccess) {
   const RunResult run = RunTavlo({"--dump-text", "/nonexistent/dir/screen.txt"});
   EXPECT_EQ(run.status, 73);
-  EXPECT_NE(run.stderrText.find("cannot write /nonexistent/dir/screen.txt"), std::string::npos);
+  EXPECT_NE(run.stderrText.find("/nonexistent/dir/screen.txt: cannot create: No such file"),
+            std::string::npos)
+      << run.stderrText;
 }
 
 TEST(MainScreen, UnknownHostOptionIsRefusedWithAMessage) {
