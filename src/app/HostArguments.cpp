@@ -50,8 +50,10 @@ HostArguments ParseHostArguments(const std::vector<std::string>& args,
       result.machine.keyScript = result.machine.keyScript.value_or("") + " " + text;
     } else if (TakeValue(args, i, "--dump-text", value, result.error)) {
       result.machine.dumpTextPath = value;
+      if (value.empty()) result.error = "--dump-text needs a file name";
     } else if (TakeValue(args, i, "--screenshot", value, result.error)) {
       result.machine.screenshotPath = value;
+      if (value.empty()) result.error = "--screenshot needs a file name";
     } else if (TakeValue(args, i, "--scale", value, result.error)) {
       try {
         result.machine.scale = std::stoi(value);

@@ -98,6 +98,14 @@ TEST(HostFiles, DumpsReplaceOnlyRegularFilesAndFollowLinks) {
   }
 }
 
+TEST(HostFiles, EmptyDumpNamesAreRefused) {
+  for (const char* option : {"--dump-text=", "--screenshot="}) {
+    const RunResult run = RunTavlo({option});
+    EXPECT_EQ(run.status, 64) << option;
+    EXPECT_NE(run.stderrText.find("needs a file name"), std::string::npos) << run.stderrText;
+  }
+}
+
 TEST(HostFiles, KeyFileAndConfigurationAreReadOnlyAsRegularFiles) {
   struct Case {
     bool configuration;  // tavlo.ini, else the key file
