@@ -85,7 +85,11 @@ uint8_t Machine::KeyGroupBits(int group) {
 void Machine::IdleWait() {
   if (frontend_->Headless()) {
     if (script_->UsedUp() && stream_.Empty()) throw ProgramExit{0};
-    clock_->Delay(kVirtualIdleMicroseconds);
+    // Nothing but the script can bring a key, so a wait of the script ends
+    // here in one step.
+    const uint64_t now = clock_->Microseconds();
+    const auto waitEnd = script_->WaitEnd();
+    clock_->Delay(waitEnd && *waitEnd > now ? *waitEnd - now : kVirtualIdleMicroseconds);
     return;
   }
   PumpFrontend(kIdleWaitMicroseconds);

@@ -80,5 +80,13 @@ TEST(MainScreen, UnknownHostOptionIsRefusedWithAMessage) {
   EXPECT_NE(run.stderrText.find("unknown option --no-such-option"), std::string::npos);
 }
 
+TEST(MainScreen, WaitLongerThanAnHourIsRefused) {
+  const RunResult run = RunTavlo({"--keys", "WAIT:999999999999"});
+  EXPECT_EQ(run.status, 64);
+  EXPECT_NE(run.stderrText.find("wait too long in key script: WAIT:999999999999"),
+            std::string::npos)
+      << run.stderrText;
+}
+
 }  // namespace
 }  // namespace tavlo::testing
