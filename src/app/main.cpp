@@ -42,8 +42,14 @@ int main(int argc, char** argv) {
     std::cerr << "tavlo: " << error.what() << "\n";
     status = 70;
   }
-  // A script that asked for dumps must not read a run without them as a success.
+  // The outputs finish (and report a last failure) before the status is set.
+  machine->CloseOutputs();
+  // A script that asked for dumps must not read a run without them, or
+  // without all its output, as a success. The window's user has seen the
+  // output's message.
   constexpr int kCannotCreate = 73;
+  constexpr int kOutputFailed = 74;
   if (!machine->WriteDumps() && status == 0) status = kCannotCreate;
+  if (machine->OutputFailed() && machine->Headless() && status == 0) status = kOutputFailed;
   return status;
 }

@@ -123,6 +123,8 @@ void Machine::Beep() {
 
 bool Machine::Headless() const { return frontend_->Headless(); }
 
+void Machine::CloseOutputs() { ports_ = std::make_unique<PortBus>(); }
+
 void Machine::Present() { PumpFrontend(0); }
 
 std::vector<uint32_t> Machine::Compose() const {

@@ -86,6 +86,15 @@ class Machine {
   int BeepCount() const { return beeps_; }
   bool Headless() const;
 
+  // --- outputs -------------------------------------------------------------
+  // An output could not be opened or failed while writing. The program goes
+  // on without it, but a headless run must not end as a success.
+  void NoteOutputFailure() { outputFailed_ = true; }
+  bool OutputFailed() const { return outputFailed_; }
+  // Ends every device on the port bus, so their outputs send what they
+  // still hold and report how it went, before the exit status is decided.
+  void CloseOutputs();
+
   // --- screen --------------------------------------------------------------
   // Shows the screen now if it changed (the frontend otherwise shows it at
   // its next pump).
@@ -121,6 +130,7 @@ class Machine {
   uint64_t lastPumpMicroseconds_ = 0;
   int beeps_ = 0;
   bool closeRequested_ = false;
+  bool outputFailed_ = false;
 };
 
 }  // namespace tavlo::host

@@ -17,20 +17,22 @@ namespace {
 constexpr uint16_t kMpuDataPort = 0xE0D0;
 constexpr uint16_t kMpuStatusPort = 0xE0D2;
 
-std::unique_ptr<outputs::ByteSink> Open(const char* option,
+std::unique_ptr<outputs::ByteSink> Open(Machine& machine, const char* option,
                                         const std::optional<outputs::OutputChoice>& choice,
                                         const outputs::OutputEnvironment& base,
                                         std::ostream& errors) {
   if (!choice) return nullptr;
   outputs::OutputEnvironment environment = base;
-  std::ostream* stream = &errors;
   const std::string name = std::string(option) + choice->Text();
-  environment.report = [stream, name](std::string_view message) {
+  // One line per failure, and the run remembers it for its exit status.
+  auto report = [&machine, stream = &errors, name](std::string_view message) {
     *stream << "tavlo: " << name << ": " << message << std::endl;
+    machine.NoteOutputFailure();
   };
+  environment.report = report;
   outputs::OutputStatus status = outputs::OutputStatus::Ok();
   auto sink = outputs::OpenOutput(*choice, environment, status);
-  if (!status.IsOk()) errors << "tavlo: " << name << ": " << status.Message() << std::endl;
+  if (!status.IsOk()) report(status.Message());
   return sink;
 }
 
@@ -46,11 +48,11 @@ void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostr
   environment.gaps = config.Gaps();
   environment.defaultSoundFonts = FindSoundFonts();
 
-  if (auto sink = Open("--mpu=", config.mpu, environment, errors))
+  if (auto sink = Open(machine, "--mpu=", config.mpu, environment, errors))
     ports.Attach(std::make_shared<devices::Mpu401>(kMpuDataPort, kMpuStatusPort, std::move(sink)));
-  if (auto sink = Open("--serial=", config.serial, environment, errors))
+  if (auto sink = Open(machine, "--serial=", config.serial, environment, errors))
     ports.Attach(std::make_shared<devices::Usart8251>(std::move(sink)));
-  if (auto sink = Open("--sb=", config.soundBlaster, environment, errors))
+  if (auto sink = Open(machine, "--sb=", config.soundBlaster, environment, errors))
     ports.Attach(std::make_shared<devices::SoundBlasterMpu>(devices::SoundBlasterMpu::kDefaultBase,
                                                             std::move(sink)));
 }
