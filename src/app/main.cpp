@@ -9,6 +9,12 @@
 #include "host/OutputConfig.h"
 #include "host/ProgramExit.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// libjack keeps a ring buffer of its own when no server answers; the
+// sanitizer build must not count it as the program's leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:jack_ringbuffer_create\n"; }
+#endif
+
 int main(int argc, char** argv) {
   using namespace tavlo;
   const app::HostArguments arguments =

@@ -31,5 +31,19 @@ TEST(OutputFailure, HeadlessRunEndsWith74AfterItsDumps) {
   }
 }
 
+// JACK without a server: the output fails (74) and nothing of libjack's
+// start-up shows as a leak under the sanitizer build; listing the outputs
+// ends as a success.
+TEST(OutputFailure, JackWithoutAServer) {
+  const std::vector<std::pair<std::string, std::string>> noServer = {
+      {"JACK_DEFAULT_SERVER", "tavlo-none-" + std::to_string(::getpid())},
+      {"JACK_NO_START_SERVER", "1"}};
+  const RunResult jack = RunTavlo({"--mpu=jack:nothing"}, noServer);
+  EXPECT_EQ(jack.status, 74) << jack.stderrText;
+  EXPECT_NE(jack.stderrText.find("--mpu=jack:nothing: "), std::string::npos) << jack.stderrText;
+  const RunResult list = RunTavlo({"--list-outputs"}, noServer);
+  EXPECT_EQ(list.status, 0) << list.stderrText;
+}
+
 }  // namespace
 }  // namespace tavlo::testing
