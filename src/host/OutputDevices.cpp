@@ -45,6 +45,10 @@ void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostr
 
   outputs::OutputEnvironment environment;
   environment.microseconds = [&machine] { return machine.Microseconds(); };
+  if (machine.VirtualTime())
+    environment.programDelay = [&machine](std::chrono::microseconds gap) {
+      machine.DelayMicroseconds(static_cast<uint64_t>(gap.count()));
+    };
   environment.gaps = config.Gaps();
   environment.defaultSoundFonts = FindSoundFonts();
 
