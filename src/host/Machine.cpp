@@ -31,7 +31,10 @@ constexpr uint64_t kIoWaitMicroseconds = 150;
 }  // namespace
 
 Machine::Machine(const MachineOptions& options, const HostAccess& host)
-    : font_(Font::Load()), ports_(std::make_unique<PortBus>()), options_(options), host_(&host) {
+    : font_(Font::Load(host)),
+      ports_(std::make_unique<PortBus>()),
+      options_(options),
+      host_(&host) {
   if (options.frontend == FrontendKind::Headless) {
     clock_ = std::make_unique<VirtualClock>();
     frontend_ = std::make_unique<HeadlessFrontend>();
