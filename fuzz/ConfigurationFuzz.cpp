@@ -7,7 +7,7 @@
 #include "app/Configuration.h"
 #include "host/OutputConfig.h"
 #include "midi/MessageText.h"
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 
 using namespace tavlo;
 

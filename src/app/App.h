@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/CommandTable.h"
 #include "console/Console.h"
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
@@ -10,21 +12,16 @@
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
-
-namespace tavlo::params {
-class SystemScreen;
-class Part1Screen;
-class Part2Screen;
-}  // namespace tavlo::params
 
 namespace tavlo::app {
 
 class Options;
 class Configuration;
 
-// The program: owns the console, the model, the send path and the screens,
-// runs the start-up and the command loop.
+// The program: owns the console, the model, the send path and the screens
+// of the command table, runs the start-up and the command loop.
 class App final : public console::WaitHooks, public params::ScreenHost {
  public:
   // commandLineTail: the program's own switches as typed (host options
@@ -40,10 +37,12 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void DrawMainFrame();
   void DrawMainScreen();
   void CommandLoop();
+  // Silences the module (without a resident player) and ends the program.
+  [[noreturn]] void EndProgram();
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;
-  int CurrentMode() const override { return currentMode_; }
+  int CurrentMode() const override { return static_cast<int>(currentMode_); }
   uint16_t PlayerVersionWord() const override { return player_.VersionWord(); }
 
   // console::WaitHooks
@@ -53,16 +52,13 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   console::Console& GetConsole() { return console_; }
   params::ParameterModel& Model() { return model_; }
   midi::SendPath& Send() { return send_; }
+  // NOT-BUILT: read by the Save and Load commands (the file-name entry).
   const std::string& BasePath() const { return basePath_; }
-  int NoPlayerOrPaused() const { return noPlayerOrPaused_; }
 
  private:
   void PrintMenuLine(std::string_view line);
   void PrintChannel(int part, int colour, int background = -1);
-  void ShowCredits();
-  void WaitInPlaceholder();
   void ReturnToPreviousScreen();
-  void EndProgram();
   void SetPartButton(int part);
   void MarkNoteReceive(int part, bool on);
   void PrintUsageText();
@@ -77,15 +73,13 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   midi::PlayerLink player_;
   midi::OutputPort port_;
   midi::SendPath send_;
-  std::unique_ptr<params::SystemScreen> systemScreen_;
-  std::unique_ptr<params::Part1Screen> part1Screen_;
-  std::unique_ptr<params::Part2Screen> part2Screen_;
+  // One per row of CommandTable(), in its order.
+  std::vector<std::unique_ptr<params::Screen>> screens_;
 
-  int currentMode_ = 0;
-  int previousMode_ = 0;
+  Mode currentMode_ = Mode::None;
+  Mode previousMode_ = Mode::None;
   int noPlayerOrPaused_ = 0;
   std::string basePath_;
-  std::string songPath_;
   std::string docDefault_;
   std::string viewerCommand_;
   host::OutputConfig outputs_;

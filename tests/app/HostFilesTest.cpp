@@ -126,16 +126,12 @@ TEST(HostFiles, KeyFileAndConfigurationAreReadOnlyAsRegularFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.message));
     const fs::path scratch = Scratch();
-    RunResult run;
+    Make(scratch / (c.configuration ? "tavlo.ini" : "keys"), c.kind);
+    const RunResult run = c.configuration ? RunTavlo({}, {{"TAVLOINI", scratch.string() + "/"}})
+                                          : RunTavlo({"--keys-file", (scratch / "keys").string()});
+    EXPECT_EQ(run.status, c.configuration ? 255 : 64);
     if (c.configuration) {
-      Make(scratch / "tavlo.ini", c.kind);
-      run = RunTavlo({}, {{"TAVLOINI", scratch.string() + "/"}});
-      EXPECT_EQ(run.status, 255);
       EXPECT_NE(run.screen.Text(1).find("Error:[TAVLO.INI] File not found."), std::string::npos);
-    } else {
-      Make(scratch / "keys", c.kind);
-      run = RunTavlo({"--keys-file", (scratch / "keys").string()});
-      EXPECT_EQ(run.status, 64);
     }
     EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
     fs::remove_all(scratch);

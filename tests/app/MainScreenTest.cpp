@@ -88,5 +88,15 @@ TEST(MainScreen, WaitLongerThanAnHourIsRefused) {
       << run.stderrText;
 }
 
+TEST(RunTavloTest, RemovesTheRunsDirectoryWithTheResult) {
+  std::filesystem::path directory;
+  {
+    const RunResult run = RunTavlo({"--keys", "5"});
+    directory = run.directory.Path();
+    ASSERT_TRUE(std::filesystem::exists(directory / "screen.txt"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(directory));
+}
+
 }  // namespace
 }  // namespace tavlo::testing
