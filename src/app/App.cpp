@@ -15,6 +15,7 @@
 #include "params/ModelFunctions.h"
 #include "params/ModelOperations.h"
 #include "params/SystemScreen.h"
+#include "tools/StudyMode.h"
 
 namespace tavlo::app {
 
@@ -34,6 +35,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
   systemScreen_ = std::make_unique<params::SystemScreen>(console_, model_, send_, *this);
   part1Screen_ = std::make_unique<params::Part1Screen>(console_, model_, send_, *this);
   part2Screen_ = std::make_unique<params::Part2Screen>(console_, model_, send_, *this);
+  studyMode_ = std::make_unique<tools::StudyMode>(console_, model_, send_);
 }
 
 App::~App() = default;
@@ -209,6 +211,10 @@ void App::CommandLoop() {
         break;
       case Mode::Credits:
         ShowCredits();
+        ReturnToPreviousScreen();
+        break;
+      case Mode::Study:
+        studyMode_->Run();
         ReturnToPreviousScreen();
         break;
       case Mode::Reset:

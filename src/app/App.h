@@ -17,6 +17,9 @@ class SystemScreen;
 class Part1Screen;
 class Part2Screen;
 }  // namespace tavlo::params
+namespace tavlo::tools {
+class StudyMode;
+}  // namespace tavlo::tools
 
 namespace tavlo::app {
 
@@ -80,6 +83,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<params::SystemScreen> systemScreen_;
   std::unique_ptr<params::Part1Screen> part1Screen_;
   std::unique_ptr<params::Part2Screen> part2Screen_;
+  std::unique_ptr<tools::StudyMode> studyMode_;
 
   int currentMode_ = 0;
   int previousMode_ = 0;
