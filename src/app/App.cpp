@@ -15,6 +15,7 @@
 #include "params/ModelFunctions.h"
 #include "params/ModelOperations.h"
 #include "params/SystemScreen.h"
+#include "tools/DrumWindow.h"
 #include "tools/StudyMode.h"
 
 namespace tavlo::app {
@@ -36,6 +37,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
   part1Screen_ = std::make_unique<params::Part1Screen>(console_, model_, send_, *this);
   part2Screen_ = std::make_unique<params::Part2Screen>(console_, model_, send_, *this);
   studyMode_ = std::make_unique<tools::StudyMode>(console_, model_, send_);
+  drumWindow_ = std::make_unique<tools::DrumWindow>(console_, model_, send_, *this);
 }
 
 App::~App() = default;
@@ -217,6 +219,9 @@ void App::CommandLoop() {
         studyMode_->Run();
         ReturnToPreviousScreen();
         break;
+      case Mode::Map1:
+        AfterPopup(drumWindow_->Run());
+        break;
       case Mode::Reset:
         send_.SendGsReset();
         RestartFromDefaults();
@@ -246,6 +251,10 @@ void App::WaitInPlaceholder() {
 void App::ReturnToPreviousScreen() {
   if (previousMode_ == Mode::Display) params::ShowPart2Header(console_, model_, *this);
   console_.LastKey() = host::ExtendedKey(static_cast<uint8_t>(ReturnKeyCode(previousMode_) - 1000));
+}
+
+void App::AfterPopup(bool closedByItsOwnKey) {
+  if (closedByItsOwnKey) ReturnToPreviousScreen();
 }
 
 void App::ShowCredits() {

@@ -19,6 +19,7 @@ class Part2Screen;
 }  // namespace tavlo::params
 namespace tavlo::tools {
 class StudyMode;
+class DrumWindow;
 }  // namespace tavlo::tools
 
 namespace tavlo::app {
@@ -65,6 +66,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void ShowCredits();
   void WaitInPlaceholder();
   void ReturnToPreviousScreen();
+  // A pop-up that a common key ended leaves that key to choose the next
+  // command; one closed by its own key returns to the screen before.
+  void AfterPopup(bool closedByItsOwnKey);
   void EndProgram();
   void SetPartButton(int part);
   void MarkNoteReceive(int part, bool on);
@@ -84,6 +88,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<params::Part1Screen> part1Screen_;
   std::unique_ptr<params::Part2Screen> part2Screen_;
   std::unique_ptr<tools::StudyMode> studyMode_;
+  std::unique_ptr<tools::DrumWindow> drumWindow_;
 
   int currentMode_ = 0;
   int previousMode_ = 0;

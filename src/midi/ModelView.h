@@ -15,6 +15,10 @@ class ModelView {
   virtual int PartGroup(int part) const = 0;
   // The Part2 screen's player port B is selected.
   virtual bool PortBSelected() const = 0;
+  // The first note of the drum window's list while that window is open
+  // (22-83), else 128: the player monitor marks the note it last heard on
+  // part 10 among the ten shown.
+  virtual int DrumWindowTopNote() const { return 128; }
 };
 
 }  // namespace tavlo::midi

@@ -79,6 +79,8 @@ class ParameterModel : public midi::ModelView {
   int instrumentNote = 0;
   std::array<int, 17> partGroup{};  // 1-16
   std::string lastKitName;          // last drum kit name the Part2 screen showed
+  int drumWindowTopNote = kNoDrumWindow;
+  static constexpr int kNoDrumWindow = 128;
 
   int16_t& Value(int row, int part) { return PartValueTable[row][part]; }
   int16_t Value(int row, int part) const { return PartValueTable[row][part]; }
@@ -91,6 +93,7 @@ class ParameterModel : public midi::ModelView {
   int SystemValue(int k) const override { return SystemValues[k]; }
   int PartGroup(int part) const override { return partGroup[part]; }
   bool PortBSelected() const override { return portB; }
+  int DrumWindowTopNote() const override { return drumWindowTopNote; }
 };
 
 }  // namespace tavlo::params

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "console/Console.h"
+#include "midi/SendPath.h"
+#include "params/ParameterModel.h"
+#include "params/ScreenHost.h"
+
+namespace tavlo::tools {
+
+// The Map1 window: level, pan, reverb, chorus and pitch of drum map 1 for
+// ten notes at a time, the rhythm part's kit names beside them. The cursor
+// row stays on the sixth line and the list scrolls under it; changes go out
+// as GS drum setup messages, RETURN plays the note on part 10.
+class DrumWindow {
+ public:
+  static constexpr int kFirstTopNote = 22, kLastTopNote = 83, kStartTopNote = 30;
+
+  DrumWindow(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
+             params::ScreenHost& host);
+
+  // Runs until ESC (true) or a common key that ends it (false; the key
+  // stays in lastKey for the command loop).
+  bool Run();
+
+  // The first note of the list; kept between openings.
+  int TopNote() const { return topNote_; }
+
+ private:
+  int CursorNote() const { return topNote_ + 5; }
+  uint8_t& CursorValue();
+  void SetValue(int value);
+  void PlayNote();
+  void Redraw();
+  void Close(int part);
+
+  console::Console& console_;
+  params::ParameterModel& model_;
+  midi::SendPath& sendPath_;
+  params::ScreenHost& host_;
+  std::string pending_;
+  int topNote_ = kStartTopNote;
+  int column_ = 0;
+};
+
+}  // namespace tavlo::tools
