@@ -14,6 +14,7 @@
 #include "params/ExclusiveScreen.h"
 #include "params/ModelFunctions.h"
 #include "params/ModelOperations.h"
+#include "params/PatchScreen.h"
 #include "params/SystemScreen.h"
 #include "tools/DrumWindow.h"
 #include "tools/StudyMode.h"
@@ -38,6 +39,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
   part2Screen_ = std::make_unique<params::Part2Screen>(console_, model_, send_, *this);
   studyMode_ = std::make_unique<tools::StudyMode>(console_, model_, send_);
   drumWindow_ = std::make_unique<tools::DrumWindow>(console_, model_, send_, *this);
+  patchScreen_ = std::make_unique<params::PatchScreen>(console_, model_, send_, *this);
 }
 
 App::~App() = default;
@@ -222,6 +224,9 @@ void App::CommandLoop() {
       case Mode::Map1:
         AfterPopup(drumWindow_->Run());
         break;
+      case Mode::Patch:
+        AfterPopup(patchScreen_->Run());
+        break;
       case Mode::Reset:
         send_.SendGsReset();
         RestartFromDefaults();
@@ -251,6 +256,10 @@ void App::WaitInPlaceholder() {
 void App::ReturnToPreviousScreen() {
   if (previousMode_ == Mode::Display) params::ShowPart2Header(console_, model_, *this);
   console_.LastKey() = host::ExtendedKey(static_cast<uint8_t>(ReturnKeyCode(previousMode_) - 1000));
+}
+
+int App::GetSectionLines(std::string_view name, std::vector<std::string>& lines) {
+  return configuration_->GetSectionLines(name, lines);
 }
 
 void App::AfterPopup(bool closedByItsOwnKey) {

@@ -16,6 +16,7 @@ namespace tavlo::params {
 class SystemScreen;
 class Part1Screen;
 class Part2Screen;
+class PatchScreen;
 }  // namespace tavlo::params
 namespace tavlo::tools {
 class StudyMode;
@@ -49,6 +50,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void CommonKeys(int& flag) override;
   int CurrentMode() const override { return currentMode_; }
   uint16_t PlayerVersionWord() const override { return player_.VersionWord(); }
+  int GetSectionLines(std::string_view name, std::vector<std::string>& lines) override;
 
   // console::WaitHooks
   void PlayKeyboard(std::string& lastKey) override;
@@ -89,6 +91,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<params::Part2Screen> part2Screen_;
   std::unique_ptr<tools::StudyMode> studyMode_;
   std::unique_ptr<tools::DrumWindow> drumWindow_;
+  std::unique_ptr<params::PatchScreen> patchScreen_;
 
   int currentMode_ = 0;
   int previousMode_ = 0;

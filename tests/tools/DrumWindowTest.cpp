@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ScriptRun.h"
+#include "app/ScriptRun.h"
 #include "params/ScreenFixture.h"
 #include "tools/DrumWindow.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ScriptRun.h"
+#include "app/ScriptRun.h"
 #include "tools/StudyText.h"
 
 namespace tavlo::testing {

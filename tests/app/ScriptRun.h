@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RunTavlo.h"
+#include "RunTavlo.h"
 
 namespace tavlo::testing {
 

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "ScreenFixture.h"
+#include "app/ScriptRun.h"
+#include "params/PatchScreen.h"
+#include "params/Temperaments.h"
+
+namespace tavlo::testing {
+namespace {
+
+std::string Repeat(const std::string& key, int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += " WAIT:1 " + key;
+  return keys;
+}
+
+// Row r of the window (0-11) as the value column shows it.
+std::string ValueOf(const ScriptRun& r, int row) { return r.Screen().Text(11 + row).substr(51, 5); }
+
+const std::string kEqualScale = "F0 41 10 42 12 40 11 40 40 40 40 40 40 40 40 40 40 40 40 40 6F F7";
+
+TEST(PatchWindow, OpeningSendsTheModulationTestLevelAndShowsMusicalUnits) {
+  const ScriptRun r = RunKeys("S-F3");
+  ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+  EXPECT_EQ(r.sent, std::vector<std::string>{"B0 01 00"});
+  EXPECT_EQ(r.Screen().Text(12).substr(14, 9), "Part:  1 ");
+  EXPECT_EQ(r.Screen().Text(14).substr(14, 15), "Modulation[  0]");
+  EXPECT_EQ(ValueOf(r, 2), "   75");  // TVF cutoff depth 64
+  EXPECT_EQ(ValueOf(r, 3), "    0");  // amplitude 64
+  EXPECT_EQ(ValueOf(r, 5), "   47");  // LFO1 pitch depth 10
+  EXPECT_EQ(r.Screen().Text(16).substr(31, 17), "     PITCH (cent)");
+}
+
+TEST(PatchWindow, DepthKeysSendControllerAssignMessages) {
+  struct Case {
+    std::string keys;
+    std::vector<std::string> sent;  // after the opening's test level
+    int row;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {"S-F3 RIGHT DOWN", {}, 1, "    2"},
+      {"S-F3 RIGHT DOWN ROLLUP", {"F0 41 10 42 12 40 21 10 43 4C F7"}, 1, "    3"},
+      // Pitch depth is held to -24 .. +24 semitones and sent again at a limit.
+      {"S-F3 RIGHT DOWN +SHIFT ROLLUP ROLLUP ROLLUP -SHIFT WAIT:1 ROLLUP",
+       {"F0 41 10 42 12 40 21 10 58 37 F7", "F0 41 10 42 12 40 21 10 58 37 F7"},
+       1,
+       "   24"},
+      {"S-F3 DOWN +SHIFT ROLLDOWN ROLLDOWN ROLLDOWN -SHIFT",
+       {"F0 41 10 42 12 40 21 00 28 77 F7"},
+       1,
+       "  -24"},
+      // Other depths stop at 0 and 127 without a beep.
+      {"S-F3 DOWN DOWN +SHIFT ROLLUP ROLLUP ROLLUP ROLLUP ROLLUP ROLLUP ROLLUP -SHIFT",
+       {"F0 41 10 42 12 40 21 01 7F 1F F7"},
+       2,
+       " 9600"},
+      // The test level row sends nothing of its own.
+      {"S-F3 ROLLUP", {}, 0, "    1"},
+      // Part 2 on its own block and channel.
+      {"F3 DOWN S-F3 RIGHT DOWN ROLLUP", {"F0 41 10 42 12 40 22 10 43 4B F7"}, 1, "    3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const ScriptRun r = RunKeys(c.keys);
+    ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+    ASSERT_FALSE(r.sent.empty());
+    EXPECT_EQ(std::vector<std::string>(r.sent.begin() + 1, r.sent.end()), c.sent);
+    EXPECT_EQ(ValueOf(r, c.row), c.shows);
+    EXPECT_EQ(r.Screen().beeps, c.keys[0] == 'F' ? 2 : 1);  // one after each screen left
+  }
+}
+
+TEST(PatchWindow, TestLevelsAndTemperaments) {
+  struct Case {
+    std::string keys;
+    std::vector<std::string> sent;  // after the opening's test level
+    std::string level;              // row 14 from column 25
+  };
+  const Case cases[] = {
+      {"S-F3 [ WAIT:10 [ WAIT:10 RET", {"B0 01 01", "B0 01 02", "B0 01 02"}, "[  2]"},
+      {"S-F3 ]", {"B0 01 00"}, "[  0]"},
+      {"S-F3 [ WAIT:10 BS", {"B0 01 01", "B0 01 00"}, "[  0]"},
+      // Pitch bend: En 00 ll; channel pressure two bytes.
+      {"S-F3 RIGHT [", {"E0 00 01"}, "[  1]"},
+      {"S-F3 RIGHT RIGHT [", {"D0 01"}, "[  1]"},
+      {"S-F3 TAB TAB TAB [", {"A0 3C 01"}, "[  1]"},
+      // From the scale tuning column, right goes back to modulation.
+      {"S-F3 LEFT RIGHT [", {"B0 01 01"}, "[  1]"},
+      // RETURN in the scale tuning column sends the whole scale.
+      {"S-F3 LEFT RET", {kEqualScale}, "[  0]"},
+      {"S-F3 LEFT ]",
+       {"F0 41 10 42 12 40 11 40 40 4E 44 3A 48 3E 4C 42 50 46 3C 4A 33 F7"},
+       "[  0]"},
+      // From the last temperament "]" wraps to equal temperament.
+      {"S-F3 LEFT [",
+       {"F0 41 10 42 12 40 11 40 40 36 39 3A 32 3E 36 3D 38 36 3C 34 45 F7"},
+       "[  0]"},
+      {"S-F3 LEFT [ WAIT:10 ]",
+       {"F0 41 10 42 12 40 11 40 40 36 39 3A 32 3E 36 3D 38 36 3C 34 45 F7", kEqualScale},
+       "[  0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const ScriptRun r = RunKeys(c.keys);
+    ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+    ASSERT_FALSE(r.sent.empty());
+    EXPECT_EQ(std::vector<std::string>(r.sent.begin() + 1, r.sent.end()), c.sent);
+    // The level follows the column name (double-width in the scale column).
+    const std::string row = r.Screen().Text(14);
+    EXPECT_EQ(row.substr(row.find('['), 5), c.level);
+  }
+}
+
+TEST(PatchWindow, TestLevelPastTheTopStartsAgainAtTen) {
+  // SHIFT+ROLL UP on the level row (LargeCount 10) up to 127, then "[".
+  const ScriptRun r = RunKeys("S-F3 +SHIFT" + Repeat("ROLLUP", 13) + " -SHIFT WAIT:1 [");
+  ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+  EXPECT_EQ(r.sent.back(), "B0 01 0A");
+  EXPECT_EQ(r.Screen().Text(14).substr(24, 5), "[ 10]");
+}
+
+TEST(PatchWindow, PartWithItsChannelOffShowsTheLevelButSendsNothing) {
+  const ScriptRun r = RunKeys("F3" + Repeat("{", 16) + " S-F3 [ RET");
+  ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
+  EXPECT_EQ(r.sent.back(), "F0 41 10 42 12 40 11 02 10 1D F7");  // the channel change
+  EXPECT_EQ(r.Screen().Text(14).substr(24, 5), "[  1]");
+}
+
+TEST(PatchWindow, ShortOrBrokenTemperamentSectionReadsAsFarAsItGoes) {
+  // Temperament 1 named with a single tuning, a line numbered 7, and a
+  // tuning of 300 held to 127; 2-4 are not given.
+  const std::string section =
+      "[onritsu]\r\nk   1  Short\r\nt   1   070 300\r\nt   7   001\r\n[other]\r\n";
+  const ScriptRun one = RunKeys("S-F3 LEFT ]", section);
+  ASSERT_EQ(one.run.status, 0) << one.run.stderrText;
+  EXPECT_EQ(one.sent.back(), "F0 41 10 42 12 40 11 40 46 7F 40 40 40 40 40 40 40 40 40 40 2A F7");
+  EXPECT_EQ(one.Screen().Text(17).substr(14, 11), "Short      ");
+  const ScriptRun two = RunKeys("S-F3 LEFT ] WAIT:10 ]", section);
+  EXPECT_EQ(two.sent.back(), kEqualScale);
+  EXPECT_EQ(two.Screen().Text(18).substr(14, 11), std::string(11, ' '));
+}
+
+TEST(Temperaments, LinesAreReadByTheirNumberAndOnlyTheFirstEightCount) {
+  std::array<params::Temperament, 5> t{};
+  t[3].name = "stale";
+  std::vector<std::string> lines = {
+      "k   2  Two",
+      "t   2   001 002 003 004 005 006 007 008 009 010 011 012 013 014 015 016",
+      "t   0   099",
+      "t   X   099",
+      "t",
+      "k   4",
+      "t   4   -05 6x  12",
+      "",
+      "k   1  Ninth line, not read",
+  };
+  params::ReadTemperaments(lines, static_cast<int>(lines.size()), t);
+  EXPECT_EQ(t[2].name, "Two");
+  EXPECT_EQ(t[2].tunings[0], 1);
+  EXPECT_EQ(t[2].tunings[15], 16);
+  EXPECT_EQ(t[1].name, "");
+  EXPECT_EQ(t[1].tunings, t[3].tunings);
+  EXPECT_EQ(t[3].name, "");
+  EXPECT_EQ(t[3].tunings[0], 64);
+  EXPECT_EQ(t[4].name, "");
+  EXPECT_EQ(t[4].tunings[0], 0);   // -5 held to 0
+  EXPECT_EQ(t[4].tunings[1], 6);   // read up to the letter
+  EXPECT_EQ(t[4].tunings[2], 12);  // spaces first
+  EXPECT_EQ(t[4].tunings[3], 64);  // past the line's end
+  // A count below the list's size leaves the rest unread.
+  params::ReadTemperaments(lines, 1, t);
+  EXPECT_EQ(t[2].name, "Two");
+  EXPECT_EQ(t[2].tunings[0], 64);
+}
+
+class PatchBarTest : public params::testing::ScreenFixture {};
+
+TEST_F(PatchBarTest, BendingPitchBarEndsAtX509) {
+  params::PatchScreen screen(console_, model_, send_, host_);
+  Push({params::testing::kRight});
+  RunScreen(screen);  // the keys run out with the window open
+  // The bar's box ends at 509, where the rest of the track begins.
+  const int y = 168 + 16;  // row 1
+  EXPECT_EQ(PixelAt(456, y), console_.Roles().colGroupB);
+  EXPECT_EQ(PixelAt(508, y), console_.Roles().colGroupB);
+  EXPECT_EQ(PixelAt(509, y), console_.Roles().colPanel);
+  EXPECT_EQ(PixelAt(559, y), console_.Roles().colPanel);
+}
+
+}  // namespace
+}  // namespace tavlo::testing
