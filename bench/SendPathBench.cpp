@@ -56,7 +56,7 @@ class Rig {
         send_(console_, port_, player_, model_, [](std::string_view) { return false; }) {
     machine_.Ports().Attach(std::make_shared<host::devices::Mpu401>(
         0xE0D0, 0xE0D2, std::make_unique<CountingSink>(received_)));
-    machine_.Ports().Out(0xE0D2, host::devices::Mpu401::kEnterUart);
+    machine_.Ports().Out(0xE0D2, host::ports::kMpuEnterUart);
     params::InitParameterModel(model_, send_.Templates());
     params::SetPartialReserveLimit(model_, 24);
   }
@@ -134,13 +134,9 @@ BENCHMARK(BM_KeyToGsMessage);
 // 138 bytes: one drum bulk message in nibble form (half of one drum parameter).
 void BM_KeyToDrumBulkMessage(benchmark::State& state) {
   Rig rig;
-  std::vector<uint8_t> bytes = {0x49, 0x02, 0x00};
-  bytes.resize(3 + 128, 0x04);
-  int sum = 0;
-  for (const uint8_t b : bytes) sum += b;
-  bytes.push_back(static_cast<uint8_t>(midi::ExclusiveChecksum(sum)));
-  bytes.push_back(0xF7);
-  const midi::MessageText text = "F0 41 10 42 12 " + midi::BytesToText(bytes);
+  const std::array<uint8_t, 3> address = {0x49, 0x02, 0x00};
+  const std::vector<uint8_t> data(128, 0x04);
+  const midi::MessageText text = midi::DataSet("F0 41 10 42 12 ", address, data);
   int keys = 0;
   TimeEachKey(state, [&] {
     rig.MessageKey(text);

@@ -5,7 +5,6 @@
 
 #include "app/Configuration.h"
 #include "app/MenuLines.h"
-#include "app/Modes.h"
 #include "app/Options.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
@@ -14,10 +13,6 @@
 #include "params/ExclusiveScreen.h"
 #include "params/ModelFunctions.h"
 #include "params/ModelOperations.h"
-#include "params/PatchScreen.h"
-#include "params/SystemScreen.h"
-#include "tools/DrumWindow.h"
-#include "tools/StudyMode.h"
 
 namespace tavlo::app {
 
@@ -34,12 +29,8 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
-  systemScreen_ = std::make_unique<params::SystemScreen>(console_, model_, send_, *this);
-  part1Screen_ = std::make_unique<params::Part1Screen>(console_, model_, send_, *this);
-  part2Screen_ = std::make_unique<params::Part2Screen>(console_, model_, send_, *this);
-  studyMode_ = std::make_unique<tools::StudyMode>(console_, model_, send_);
-  drumWindow_ = std::make_unique<tools::DrumWindow>(console_, model_, send_, *this);
-  patchScreen_ = std::make_unique<params::PatchScreen>(console_, model_, send_, *this);
+  for (const CommandRow& row : CommandTable())
+    screens_.push_back(row.make != nullptr ? row.make(*this) : nullptr);
 }
 
 App::~App() = default;
@@ -126,7 +117,7 @@ void App::RestartFromDefaults() {
 
   console_.ClearScreen();
   DrawMainScreen();
-  console_.LastKey() = host::ExtendedKey(static_cast<uint8_t>(Key::F2 - 1000));
+  console_.LastKey() = console::Console::KeyText(Key::F2);
 }
 
 // --- main screen -------------------------------------------------------------
@@ -158,7 +149,7 @@ void App::DrawMainScreen() {
     console_.Print(kSystemLabels[i]);
   }
   params::ShowPart1Header(console_, model_);
-  PrintMenuLine(kMenuLine1);
+  PrintMenuLine(CommandMenuLine(false));
   console_.SetColour(console::kWhite);
   params::ShowPart1Values(console_, model_);
   model_.partGroup.fill(0);
@@ -195,99 +186,39 @@ void App::CommandLoop() {
 
     const int code = console::Console::KeyCode(console_.LastKey());
     if (code == Key::Tab) {
-      currentMode_ = NextScreenMode(currentMode_, false);
-    } else if (const int mode = ModeOfKey(code); mode != 0) {
+      currentMode_ = NextScreenMode(currentMode_);
+    } else if (const Mode mode = ModeOfKey(code); mode != Mode::None) {
       // A pop-up chosen from another pop-up (one that is not built yet and
       // ended by a key) returns where the first one would have.
       if (IsPopupMode(mode) && !IsPopupMode(currentMode_)) previousMode_ = currentMode_;
       currentMode_ = mode;
     }
+    // The first pass always finds a command key; should none have been
+    // chosen, the first main screen runs.
+    if (currentMode_ == Mode::None) currentMode_ = Mode::All;
 
-    switch (currentMode_) {
-      case Mode::All:
-        systemScreen_->Run();
+    switch (screens_[RowIndex(RowOf(currentMode_))]->Run()) {
+      case params::ScreenEnd::Key:
         break;
-      case Mode::Part1:
-        part1Screen_->Run();
-        break;
-      case Mode::Part2:
-        part2Screen_->Run();
-        break;
-      case Mode::Credits:
-        ShowCredits();
+      case params::ScreenEnd::Done:
         ReturnToPreviousScreen();
         break;
-      case Mode::Study:
-        studyMode_->Run();
-        ReturnToPreviousScreen();
-        break;
-      case Mode::Map1:
-        AfterPopup(drumWindow_->Run());
-        break;
-      case Mode::Patch:
-        AfterPopup(patchScreen_->Run());
-        break;
-      case Mode::Reset:
-        send_.SendGsReset();
-        RestartFromDefaults();
+      case params::ScreenEnd::Restarted:
         continue;  // no beep after a reset
-      case Mode::End:
-        EndProgram();
-        break;
-      default:
-        // Commands whose screens are not built yet: the common keys work.
-        WaitInPlaceholder();
-        break;
     }
     console_.Beep();
   }
-}
-
-void App::WaitInPlaceholder() {
-  std::string pending;
-  int flag = 100;
-  while (flag != -1) {
-    console_.WaitKey(pending);
-    flag = 100;
-    CommonKeys(flag);
-  }
-}
-
-void App::ReturnToPreviousScreen() {
-  if (previousMode_ == Mode::Display) params::ShowPart2Header(console_, model_, *this);
-  console_.LastKey() = host::ExtendedKey(static_cast<uint8_t>(ReturnKeyCode(previousMode_) - 1000));
 }
 
 int App::GetSectionLines(std::string_view name, std::vector<std::string>& lines) {
   return configuration_->GetSectionLines(name, lines);
 }
 
-void App::AfterPopup(bool closedByItsOwnKey) {
-  if (closedByItsOwnKey) ReturnToPreviousScreen();
+void App::ReturnToPreviousScreen() {
+  if (previousMode_ == Mode::Display) params::ShowPart2Header(console_, model_, *this);
+  console_.LastKey() = console::Console::KeyText(ReturnKeyCode(previousMode_));
 }
 
-void App::ShowCredits() {
-  static constexpr std::string_view kLines[3] = {
-      "   TAVLO  GS sound module editor Version2.00",
-      "        ****     Hit Any Key     ***        ",
-      "   Shape every sound live, by ear and keys  ",
-  };
-  console_.SaveTextPage();
-  console_.SetColourPair(0, console::kCyan);
-  for (int i = 0; i < 3; ++i) {
-    console_.LocateRowColumn(11 + i, 16);
-    console_.Print(kLines[i]);
-  }
-  const console::ColourRoles& roles = console_.Roles();
-  console_.DrawPanel(118, 158, 473, 209, roles.colDesk, roles.colShadow);
-  console_.Sleep(6);
-  console_.ReadKeyNoWait();  // the key that ended the wait
-  console_.RestoreTextPage();
-  console_.FilledBox(118, 158, 473, 209, roles.colPanel);
-}
-
-// End: the confirmation and the offer to save come with the exit command;
-// until then End silences the module and ends the program.
 void App::EndProgram() {
   if (!player_.Resident()) send_.SendAllNotesOffAllChannels();
   console_.SetColour(console::kWhite);
@@ -310,38 +241,28 @@ void App::CommonKeys(int& flag) {
   const int part = model_.currentPart;
   const bool channelOn = model_.Channel(part) < params::Row::ChannelOff;
 
-  if (code >= Key::F1 && code <= Key::F10) {
-    if (console_.Held(Pc98Key::Xfer)) {
-      if (code >= Key::F6 && code <= Key::F9) {
-        model_.pedalSelect = code - Key::F6;
-        console_.SetColour(console::kMagenta);
-        console_.Locate(2527);
-        console_.Print(kPedalNames[model_.pedalSelect]);
-      }
-    } else {
-      flag = -1;
+  if (code >= Key::F1 && code <= Key::F10 && console_.Held(Pc98Key::Xfer)) {
+    if (code >= Key::F6 && code <= Key::F9) {
+      model_.pedalSelect = code - Key::F6;
+      console_.SetColour(console::kMagenta);
+      console_.Locate(2527);
+      console_.Print(kPedalNames[model_.pedalSelect]);
     }
     return;
   }
+  if (EndsScreen(code)) {
+    flag = -1;
+    return;
+  }
   switch (code) {
-    case Key::ShiftF1:
-    case Key::ShiftF1 + 2:
-    case Key::ShiftF1 + 3:
-    case Key::ShiftF1 + 5:
-    case Key::ShiftF1 + 6:
-    case Key::ShiftF1 + 7:
-    case Key::ShiftF10:
-    case Key::Tab:
-      flag = -1;
-      return;
     case Key::Esc:
-      return;  // pausing the resident player's song comes with the player link
+      return;  // NOT-BUILT: pausing the resident player's song (the player link)
     case Key::Help:
-      return;  // the command pop-up comes with the exit and shell commands
+      return;  // NOT-BUILT: the command pop-up (the exit and shell commands)
     case Key::Space:
       if (channelOn) send_.SendAllNotesOff(part);
       PrintChannel(part, console::kCyan);
-      PrintMenuLine(kMenuLine1);
+      PrintMenuLine(CommandMenuLine(false));
       return;
     case Key::Return:
       model_.partGroup[part] = (model_.partGroup[part] + 1) % 3;
@@ -420,9 +341,9 @@ void App::PlayKeyboard(std::string& lastKey) {
   (void)lastKey;
   if (model_.Channel(model_.currentPart) >= params::Row::ChannelOff) return;
   if (console_.Changed(Pc98Key::Shift))
-    PrintMenuLine(console_.Held(Pc98Key::Shift) ? kMenuLine2 : kMenuLine1);
+    PrintMenuLine(CommandMenuLine(console_.Held(Pc98Key::Shift)));
   if (console_.Changed(Pc98Key::Xfer))
-    PrintMenuLine(console_.Held(Pc98Key::Xfer) ? kMenuLine3 : kMenuLine1);
+    PrintMenuLine(console_.Held(Pc98Key::Xfer) ? kMenuLine3 : CommandMenuLine(false));
 }
 
 }  // namespace tavlo::app

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/CommandTable.h"
 #include "console/Console.h"
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
@@ -10,26 +12,16 @@
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
-
-namespace tavlo::params {
-class SystemScreen;
-class Part1Screen;
-class Part2Screen;
-class PatchScreen;
-}  // namespace tavlo::params
-namespace tavlo::tools {
-class StudyMode;
-class DrumWindow;
-}  // namespace tavlo::tools
 
 namespace tavlo::app {
 
 class Options;
 class Configuration;
 
-// The program: owns the console, the model, the send path and the screens,
-// runs the start-up and the command loop.
+// The program: owns the console, the model, the send path and the screens
+// of the command table, runs the start-up and the command loop.
 class App final : public console::WaitHooks, public params::ScreenHost {
  public:
   // commandLineTail: the program's own switches as typed (host options
@@ -45,10 +37,12 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void DrawMainFrame();
   void DrawMainScreen();
   void CommandLoop();
+  // Silences the module (without a resident player) and ends the program.
+  [[noreturn]] void EndProgram();
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;
-  int CurrentMode() const override { return currentMode_; }
+  int CurrentMode() const override { return static_cast<int>(currentMode_); }
   uint16_t PlayerVersionWord() const override { return player_.VersionWord(); }
   int GetSectionLines(std::string_view name, std::vector<std::string>& lines) override;
 
@@ -65,13 +59,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
  private:
   void PrintMenuLine(std::string_view line);
   void PrintChannel(int part, int colour, int background = -1);
-  void ShowCredits();
-  void WaitInPlaceholder();
   void ReturnToPreviousScreen();
-  // A pop-up that a common key ended leaves that key to choose the next
-  // command; one closed by its own key returns to the screen before.
-  void AfterPopup(bool closedByItsOwnKey);
-  void EndProgram();
   void SetPartButton(int part);
   void MarkNoteReceive(int part, bool on);
   void PrintUsageText();
@@ -86,18 +74,13 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   midi::PlayerLink player_;
   midi::OutputPort port_;
   midi::SendPath send_;
-  std::unique_ptr<params::SystemScreen> systemScreen_;
-  std::unique_ptr<params::Part1Screen> part1Screen_;
-  std::unique_ptr<params::Part2Screen> part2Screen_;
-  std::unique_ptr<tools::StudyMode> studyMode_;
-  std::unique_ptr<tools::DrumWindow> drumWindow_;
-  std::unique_ptr<params::PatchScreen> patchScreen_;
+  // One per row of CommandTable(), in its order.
+  std::vector<std::unique_ptr<params::Screen>> screens_;
 
-  int currentMode_ = 0;
-  int previousMode_ = 0;
+  Mode currentMode_ = Mode::None;
+  Mode previousMode_ = Mode::None;
   int noPlayerOrPaused_ = 0;
   std::string basePath_;
-  std::string songPath_;
   std::string docDefault_;
   std::string viewerCommand_;
   host::OutputConfig outputs_;

@@ -4,11 +4,8 @@
 
 namespace tavlo::app {
 
-// The three texts of the menu row, printed at row 25, column 2.
-inline constexpr std::string_view kMenuLine1 =
-    "(c)   All   Part1   Part2   Display     Save    Load    Study    Reset   End   ";
-inline constexpr std::string_view kMenuLine2 =
-    " Map1           Patch   User            GSD_S   GSD_L                    DOS   ";
+// The menu row's line while XFER is held, printed at row 25, column 2 (lines
+// 1 and 2 come from the command table).
 inline constexpr std::string_view kMenuLine3 =
     " Select [NFER] mode. ==>               Hold1 Portamento Sostenuto Soft   ***   ";
 

@@ -453,7 +453,12 @@ int Console::KeyCode(std::string_view key) {
   if (key.empty()) return 0;
   const auto first = static_cast<unsigned char>(key[0]);
   if (first != 0) return first;
-  return 1000 + (key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0);
+  return Key::kExtended + (key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0);
+}
+
+std::string Console::KeyText(int code) {
+  if (code >= Key::kExtended) return host::ExtendedKey(static_cast<uint8_t>(code - Key::kExtended));
+  return std::string(1, static_cast<char>(code));
 }
 
 std::string Console::ReadKeyNoWait() {

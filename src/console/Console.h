@@ -17,16 +17,29 @@ namespace tavlo::console {
 enum Colour : int { kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kYellow, kWhite };
 
 // Key codes as KeyCode returns them: plain keys give their character code,
-// extended keys 1000 + their code byte.
+// extended keys kExtended + their code byte. The one vocabulary of keys above
+// the host; KeyText turns a code back into the key's text.
 namespace Key {
+inline constexpr int kExtended = 1000;
 inline constexpr int Tab = 9, Backspace = 8, Return = 13, Esc = 27, Space = 32;
-inline constexpr int F1 = 1059, F2 = 1060, F3 = 1061, F4 = 1062, F5 = 1063, F6 = 1064, F7 = 1065,
-                     F8 = 1066, F9 = 1067, F10 = 1068;
-inline constexpr int ShiftF1 = 1084, ShiftF10 = 1093;
-inline constexpr int Vf1 = 1133, Vf2 = 1134;
-inline constexpr int Up = 1072, Left = 1075, Right = 1077, Down = 1080;
-inline constexpr int RollDown = 1073, RollUp = 1081, Ins = 1082, Del = 1083;
-inline constexpr int HomeClr = 1071, Help = 1079, ShiftHomeClr = 1119;
+inline constexpr int F1 = kExtended + host::KeyCodes::F1, F2 = F1 + 1, F3 = F1 + 2, F4 = F1 + 3,
+                     F5 = F1 + 4, F6 = F1 + 5, F7 = F1 + 6, F8 = F1 + 7, F9 = F1 + 8, F10 = F1 + 9;
+inline constexpr int ShiftF1 = kExtended + host::KeyCodes::ShiftF1, ShiftF2 = ShiftF1 + 1,
+                     ShiftF3 = ShiftF1 + 2, ShiftF4 = ShiftF1 + 3, ShiftF5 = ShiftF1 + 4,
+                     ShiftF6 = ShiftF1 + 5, ShiftF7 = ShiftF1 + 6, ShiftF8 = ShiftF1 + 7,
+                     ShiftF9 = ShiftF1 + 8, ShiftF10 = ShiftF1 + 9;
+inline constexpr int Vf1 = kExtended + host::KeyCodes::Vf1, Vf2 = kExtended + host::KeyCodes::Vf2;
+inline constexpr int Up = kExtended + host::KeyCodes::Up, Left = kExtended + host::KeyCodes::Left,
+                     Right = kExtended + host::KeyCodes::Right,
+                     Down = kExtended + host::KeyCodes::Down;
+inline constexpr int RollDown = kExtended + host::KeyCodes::RollDown,
+                     RollUp = kExtended + host::KeyCodes::RollUp,
+                     Ins = kExtended + host::KeyCodes::Ins, Del = kExtended + host::KeyCodes::Del;
+inline constexpr int HomeClr = kExtended + host::KeyCodes::HomeClr,
+                     Help = kExtended + host::KeyCodes::Help,
+                     ShiftHomeClr = kExtended + host::KeyCodes::ShiftHomeClr;
+static_assert(F10 == kExtended + host::KeyCodes::F10 &&
+              ShiftF10 == kExtended + host::KeyCodes::ShiftF10);
 }  // namespace Key
 
 // The twelve graphics colour roles that every screen draws with.
@@ -126,6 +139,8 @@ class Console {
 
   // --- keyboard and time -------------------------------------------------------
   static int KeyCode(std::string_view key);
+  // The key text of a code (the inverse of KeyCode).
+  static std::string KeyText(int code);
   std::string ReadKeyNoWait();
   // Gives a key that was read ahead back to the key stream: the next
   // ReadKeyNoWait returns it. A screen that ends with a key read ahead hands

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/Machine.h"
+#include "host/Pc98Ports.h"
 #include "host/PortBus.h"
 #include "host/devices/Mpu401.h"
 #include "host/devices/SoundBlasterMpu.h"
@@ -13,9 +14,6 @@
 
 namespace tavlo::host {
 namespace {
-
-constexpr uint16_t kMpuDataPort = 0xE0D0;
-constexpr uint16_t kMpuStatusPort = 0xE0D2;
 
 std::unique_ptr<outputs::ByteSink> Open(const char* option,
                                         const std::optional<outputs::OutputChoice>& choice,
@@ -47,12 +45,13 @@ void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostr
   environment.defaultSoundFonts = FindSoundFonts();
 
   if (auto sink = Open("--mpu=", config.mpu, environment, errors))
-    ports.Attach(std::make_shared<devices::Mpu401>(kMpuDataPort, kMpuStatusPort, std::move(sink)));
+    ports.Attach(
+        std::make_shared<devices::Mpu401>(ports::kMpuData, ports::kMpuStatus, std::move(sink)));
   if (auto sink = Open("--serial=", config.serial, environment, errors))
     ports.Attach(std::make_shared<devices::Usart8251>(std::move(sink)));
   if (auto sink = Open("--sb=", config.soundBlaster, environment, errors))
-    ports.Attach(std::make_shared<devices::SoundBlasterMpu>(devices::SoundBlasterMpu::kDefaultBase,
-                                                            std::move(sink)));
+    ports.Attach(
+        std::make_shared<devices::SoundBlasterMpu>(ports::kSoundBlasterBases[0], std::move(sink)));
 }
 
 }  // namespace tavlo::host

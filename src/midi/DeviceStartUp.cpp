@@ -1,40 +1,25 @@
 #include "midi/DeviceStartUp.h"
 
-#include <array>
-
+#include "host/Pc98Ports.h"
 #include "host/PortBus.h"
 
 namespace tavlo::midi {
 namespace {
 
-constexpr uint16_t kMpuDataPort = 0xE0D0;
-constexpr uint16_t kMpuStatusPort = 0xE0D2;
-constexpr uint16_t kUsartDataPort = 0x30;
-constexpr uint16_t kUsartCommandPort = 0x32;
-constexpr uint16_t kSystemPort = 0x42;
-constexpr uint16_t kTimerCounter2Port = 0x75;
-constexpr uint16_t kTimerControlPort = 0x77;
-constexpr std::array<uint16_t, 7> kSoundBlasterBases{0x20D2, 0x20D4, 0x20D6, 0x20D8,
-                                                     0x20DA, 0x20DC, 0x20DE};
-constexpr uint16_t kSoundBlasterDataOffset = 0x6000;
-constexpr uint16_t kSoundBlasterStatusOffset = 0x6100;
-
-enum MpuStatus : uint8_t { kMpuBusy = 0x40, kMpuNoInput = 0x80 };
-enum MpuCommand : uint8_t { kMpuEnterUart = 0x3F, kMpuReset = 0xFF };
-constexpr uint8_t kMpuAcknowledge = 0xFE;
+using namespace host::ports;
 
 // Counter 2, low byte then high byte, mode 3 (square wave), binary.
 constexpr uint8_t kTimerCounter2SquareWave = 0xB6;
-constexpr uint8_t kEightMegahertzClock = 0x20;
 // Asynchronous, x16 clock, 8 data bits, no parity, 1 stop bit.
 constexpr uint8_t kUsartMode = 0x4E;
-// Transmit and receive enable, error reset, RTS.
-constexpr uint8_t kUsartCommand = 0x35;
-constexpr uint8_t kUsartInternalReset = 0x40;
+constexpr uint8_t kUsartRunCommand =
+    kUsartTransmitEnable | kUsartReceiveEnable | kUsartErrorReset | kUsartRequestToSend;
 constexpr uint8_t kMidiStop = 0xFC;
-// TxRDY, RxRDY, TxEMPTY and sync/break detect; the test wants TxRDY and TxEMPTY.
-constexpr uint8_t kUsartTestMask = 0x47;
-constexpr uint8_t kUsartTestExpected = 0x05;
+// The self-test wants the transmitter ready and empty, nothing received and
+// no sync or break.
+constexpr uint8_t kUsartTestMask = kUsartTxReady | kUsartRxReady | kUsartTxEmpty | kUsartSyncDetect;
+constexpr uint8_t kUsartTestExpected = kUsartTxReady | kUsartTxEmpty;
+static_assert(kUsartRunCommand == 0x35 && kUsartTestMask == 0x47 && kUsartTestExpected == 0x05);
 
 bool Failed(OutputPort& port) {
   port.OutputNotReady = true;
@@ -80,25 +65,25 @@ int InitSerial(OutputPort& port) {
   host::Machine& machine = port.Machine();
   host::PortBus& ports = machine.Ports();
 
-  ports.Out(kTimerControlPort, kTimerCounter2SquareWave);
-  const uint8_t divisor = (ports.In(kSystemPort) & kEightMegahertzClock) != 0 ? 4 : 5;
-  ports.Out(kTimerCounter2Port, divisor);
+  ports.Out(kTimerControl, kTimerCounter2SquareWave);
+  const uint8_t divisor = (ports.In(kSystemPort) & kEightMegahertzBit) != 0 ? 4 : 5;
+  ports.Out(kTimerCounter2, divisor);
   machine.IoWait();
-  ports.Out(kTimerCounter2Port, 0x00);
+  ports.Out(kTimerCounter2, 0x00);
 
   for (const uint8_t command :
-       {uint8_t{0x00}, uint8_t{0x00}, uint8_t{0x00}, kUsartInternalReset, kUsartMode}) {
-    ports.Out(kUsartCommandPort, command);
+       {uint8_t{0x00}, uint8_t{0x00}, uint8_t{0x00}, uint8_t{kUsartInternalReset}, kUsartMode}) {
+    ports.Out(kUsartCommand, command);
     machine.IoWait();
   }
-  ports.Out(kUsartCommandPort, kUsartCommand);
+  ports.Out(kUsartCommand, kUsartRunCommand);
   for (int i = 0; i < 3; ++i) machine.IoWait();
 
-  ports.Out(kUsartDataPort, kMidiStop);
+  ports.Out(kUsartData, kMidiStop);
   for (int i = 0; i < 6; ++i) machine.IoWait();
-  ports.In(kUsartDataPort);
-  ports.In(kUsartDataPort);
-  const uint8_t status = ports.In(kUsartCommandPort);
+  ports.In(kUsartData);
+  ports.In(kUsartData);
+  const uint8_t status = ports.In(kUsartCommand);
   if (status == 0xFF || (status & kUsartTestMask) != kUsartTestExpected) return 0xFFFF;
   return 0;
 }
@@ -110,8 +95,8 @@ void ScanSoundBlaster(OutputPort& port) {
   for (const uint16_t base : kSoundBlasterBases) {
     if (ports.In(base) == 0xFF) continue;
     answered = true;
-    port.DataPort = static_cast<uint16_t>(base + kSoundBlasterDataOffset);
-    port.StatusPort = static_cast<uint16_t>(base + kSoundBlasterStatusOffset);
+    port.DataPort = static_cast<uint16_t>(base + kSoundBlasterMpuData);
+    port.StatusPort = static_cast<uint16_t>(base + kSoundBlasterMpuStatus);
     if (!InitMpu(port)) timedOut = true;
   }
   port.OutputNotReady = !answered || timedOut;
@@ -125,8 +110,8 @@ StartUpOutput DeviceStartUp(console::Console& console, OutputPort& port, PlayerP
     return StartUpOutput::Player;
   }
   if (mpu == MpuProbe::Try) {
-    port.DataPort = kMpuDataPort;
-    port.StatusPort = kMpuStatusPort;
+    port.DataPort = kMpuData;
+    port.StatusPort = kMpuStatus;
     if (InitMpu(port)) return StartUpOutput::MpuBoard;
     console.Beep();
     console.Print("<< MPU NOT READY >>");
@@ -134,8 +119,8 @@ StartUpOutput DeviceStartUp(console::Console& console, OutputPort& port, PlayerP
   }
   port.OutputNotReady = InitSerial(port) != 0;
   if (!port.OutputNotReady) {
-    port.DataPort = kUsartDataPort;
-    port.StatusPort = kUsartCommandPort;
+    port.DataPort = kUsartData;
+    port.StatusPort = kUsartCommand;
     return StartUpOutput::Serial;
   }
   console.Print("<< RS232C NOT READY >>");

@@ -32,10 +32,36 @@ std::string HexPair(int value) {
   return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F], ' '};
 }
 
+namespace {
+
+void AppendHexPair(MessageText& text, uint8_t byte) {
+  text += kHexDigits[byte >> 4];
+  text += kHexDigits[byte & 0x0F];
+  text += ' ';
+}
+
+}  // namespace
+
 MessageText BytesToText(std::span<const uint8_t> bytes) {
   MessageText text;
   text.reserve(bytes.size() * 3);
-  for (const uint8_t b : bytes) text += HexPair(b);
+  for (const uint8_t b : bytes) AppendHexPair(text, b);
+  return text;
+}
+
+MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
+                    std::span<const uint8_t> data) {
+  MessageText text;
+  text.reserve(head.size() + 3 * (address.size() + data.size() + 2));
+  text += head;
+  int sum = 0;
+  for (const auto bytes : {address, data})
+    for (const uint8_t b : bytes) {
+      AppendHexPair(text, b);
+      sum += b;
+    }
+  AppendHexPair(text, static_cast<uint8_t>(ExclusiveChecksum(sum)));
+  text += "F7 ";
   return text;
 }
 
@@ -72,6 +98,10 @@ void MessageTemplates::Load() {
   PartBlockDigits.clear();
   for (const char c : kBlockDigitList)
     if (c != ',') PartBlockDigits += c;
+}
+
+uint8_t MessageTemplates::FirstAddressByte() const {
+  return static_cast<uint8_t>(HexByteAt(entries[0], static_cast<int>(Head().size()) + 1));
 }
 
 }  // namespace tavlo::midi

@@ -17,6 +17,11 @@ using MessageText = std::string;
 int ExclusiveChecksum(int sum);
 // Two hex digits of (value AND FFh) and a space.
 std::string HexPair(int value);
+// A data set of the module: head (the text of F0h, maker, device ID, model
+// and command 12h), the address and data bytes, the checksum of the address
+// and data, and F7h.
+MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
+                    std::span<const uint8_t> data);
 MessageText BytesToText(std::span<const uint8_t> bytes);
 // The byte at a 1-based position, read with the original's digit arithmetic.
 int HexByteAt(std::string_view text, int position);
@@ -29,6 +34,9 @@ struct MessageTemplates {
   std::string PartBlockDigits;  // character p-1 belongs to part p
   void Load();
   char BlockDigit(int part) const { return PartBlockDigits[part - 1]; }
+  // "F0 41 10 42 12 ": entry 0 without the first address byte, which follows it.
+  std::string_view Head() const { return std::string_view(entries[0]).substr(0, 15); }
+  uint8_t FirstAddressByte() const;
 };
 
 inline constexpr std::array<uint8_t, 11> kGsReset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40,

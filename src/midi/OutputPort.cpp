@@ -1,12 +1,8 @@
 #include "midi/OutputPort.h"
 
 namespace tavlo::midi {
-namespace {
 
-enum MpuStatus : uint8_t { kMpuBusy = 0x40, kMpuNoInput = 0x80 };
-enum UsartStatus : uint8_t { kTxReady = 0x01 };
-
-}  // namespace
+using namespace host::ports;
 
 int OutputPort::ReadMpuByte() {
   host::PortBus& ports = machine_.Ports();
@@ -23,7 +19,7 @@ int OutputPort::WriteMpuByte(uint8_t value) {
 
 int OutputPort::WriteSerialByte(uint8_t value) {
   host::PortBus& ports = machine_.Ports();
-  if ((ports.In(StatusPort) & kTxReady) == 0) return -1;
+  if ((ports.In(StatusPort) & kUsartTxReady) == 0) return -1;
   ports.Out(DataPort, value);
   return 0;
 }
@@ -31,7 +27,7 @@ int OutputPort::WriteSerialByte(uint8_t value) {
 void OutputPort::WriteByte(uint8_t value) {
   if (OutputNotReady) return;
   for (int refusals = 0; refusals < kWriteRefusalLimit; ++refusals) {
-    if (StatusPort == kSerialStatusPort) {
+    if (StatusPort == kUsartCommand) {
       if (WriteSerialByte(value) == 0) return;
     } else {
       ReadMpuByte();  // a waiting input byte is thrown away

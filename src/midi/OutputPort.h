@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/Machine.h"
+#include "host/Pc98Ports.h"
 #include "host/PortBus.h"
 
 namespace tavlo::midi {
@@ -18,12 +19,11 @@ class OutputPort {
   // a byte within a few polls; counting polls rather than time keeps
   // headless runs deterministic.
   static constexpr int kWriteRefusalLimit = 100000;
-  static constexpr uint16_t kSerialStatusPort = 0x32;
 
   explicit OutputPort(host::Machine& machine) : machine_(machine) {}
 
-  uint16_t DataPort = 0xE0D0;
-  uint16_t StatusPort = 0xE0D2;
+  uint16_t DataPort = host::ports::kMpuData;
+  uint16_t StatusPort = host::ports::kMpuStatus;  // the USART's command port for serial
   bool OutputNotReady = false;
 
   // MPU-401: a waiting input byte (status bit 7 clear), or -1.

@@ -2,23 +2,17 @@
 
 #include <utility>
 
+#include "midi/ParameterIndex.h"
+
 namespace tavlo::midi {
 
 namespace {
 
 constexpr int kStatusRowWidth = 68;  // texts this long (23 bytes) are not echoed
-constexpr int kSystemBase = 20;
-constexpr int kMasterVolume = 30;
-constexpr int kReceiveChannel = 19;
-constexpr int kProgram = 12;
-constexpr int kBank = 17;
-constexpr int kBendRange = 18;
-constexpr int kChannelOff = 16;
-constexpr int kParts = 16;
 
-constexpr std::string_view kNoteReceiveHead = "F0 41 10 42 12 40 10 08 ";
-constexpr std::string_view kTailOn = "01 cs F7 ";
-constexpr std::string_view kTailOff = "00 cs F7 ";
+// The compatible parts' data sets are of another model than the GS ones.
+constexpr std::string_view kCompatibleHead = "F0 41 10 16 12 ";
+constexpr uint8_t kNoteReceiveSwitch = 0x08;  // low address byte of the part block
 
 // Drum block of a GSD file: 82 notes x level, pan, reverb, chorus.
 constexpr std::streamoff kDrumBlockOffset = 2006;
@@ -36,7 +30,7 @@ char ChannelDigit(int channel) { return "0123456789ABCDEF"[channel & 0x0F]; }
 
 }  // namespace
 
-SendPath::SendPath(console::Console& console, OutputPort& port, PlayerLink& player,
+SendPath::SendPath(console::Console& console, OutputPort& port, PlayerService& player,
                    const ModelView& model, OptionLookup findOption)
     : console_(console),
       port_(port),
@@ -44,10 +38,6 @@ SendPath::SendPath(console::Console& console, OutputPort& port, PlayerLink& play
       model_(model),
       findOption_(std::move(findOption)) {
   templates_.Load();
-}
-
-bool SendPath::PlayerTakesMessages() const {
-  return playerTakesMessages ? playerTakesMessages() : player_.TakesMessages();
 }
 
 void SendPath::SendMessage(const MessageText& text) {
@@ -59,8 +49,8 @@ void SendPath::SendMessage(const MessageText& text) {
     console_.Print(std::string(kStatusRowWidth - text.size(), ' '));
   }
 
-  if (PlayerTakesMessages()) {
-    if (sendThroughPlayer) sendThroughPlayer(TextToBytes(text));
+  if (player_.TakesMessages()) {
+    player_.SendBytes(TextToBytes(text));
     return;
   }
   std::string_view rest = text;
@@ -80,77 +70,68 @@ void SendPath::SendMessageWithId(MessageText text) {
 void SendPath::SendBytes(std::span<const uint8_t> bytes) { SendMessage(BytesToText(bytes)); }
 
 void SendPath::SendParameter(int index, int part) {
-  const bool partValue = (index >= 1 && index <= 10) || index == kReceiveChannel;
-  const bool systemValue = index >= kSystemBase && index <= kMasterVolume;
+  const bool partValue = (index >= 1 && index <= 10) || index == Row::Channel;
+  const bool systemValue = index >= kSystemBase && index <= kMasterVolumeIndex;
   if (!partValue && !systemValue) return;  // 11 and the channel messages have their own senders
   std::string& entry = templates_.entries[static_cast<size_t>(index)];
   int value = 0;
   if (partValue) {
     if (!ValidPart(part)) return;
-    entry[1] = templates_.BlockDigit(part);
+    entry[1] = templates_.BlockDigit(part);  // the template keeps the part's block
     value = model_.PartValue(index, part);
   } else {
     value = model_.SystemValue(index - kSystemBase);
-    if (index == kMasterVolume && PlayerTakesMessages()) {
+    if (index == kMasterVolumeIndex && player_.TakesMessages()) {
       const int percent = 100 * value / 127;
       console_.LocateRowColumn(2, 22);
       console_.SetColour(console::kMagenta);
       console_.PrintUsing("(###)", percent);
-      if (setPlayerVolume) setPlayerVolume(percent);
+      player_.SetVolume(percent);
       return;
     }
   }
-  const int sum = 0x40 + HexByteAt(entry, 1) + HexByteAt(entry, 4) + value;
-  SendMessageWithId(templates_.entries[0] + entry + HexPair(value) +
-                    HexPair(ExclusiveChecksum(sum)) + "F7 ");
+  SendMessageWithId(ParameterMessage(entry, value));
+}
+
+MessageText SendPath::ParameterMessage(const std::string& entry, int value) const {
+  const std::array<uint8_t, 3> address = {templates_.FirstAddressByte(),
+                                          static_cast<uint8_t>(HexByteAt(entry, 1)),
+                                          static_cast<uint8_t>(HexByteAt(entry, 4))};
+  const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
+  return DataSet(templates_.Head(), address, data);
 }
 
 MessageText SendPath::SendSystemParameter(int k) {
-  if (k < 0 || k > 10) return {};
-  const std::string& entry = templates_.entries[static_cast<size_t>(kSystemBase + k)];
-  const int value = model_.SystemValue(k);
-  const int sum = 0x40 + HexByteAt(entry, 1) + HexByteAt(entry, 4) + value;
-  MessageText text =
-      templates_.entries[0] + entry + HexPair(value) + HexPair(ExclusiveChecksum(sum)) + "F7 ";
+  if (k < 0 || k > kLastSentSystemValue) return {};
+  MessageText text = ParameterMessage(templates_.entries[static_cast<size_t>(kSystemBase + k)],
+                                      model_.SystemValue(k));
   SendMessageWithId(text);
   return text;
 }
 
 void SendPath::SendChannelParameter(int part, int index) {
-  if (!ValidPart(part) || index < kProgram || index > kBendRange) return;
-  const int channel = model_.PartValue(kReceiveChannel, part);
-  if (channel < 0 || channel >= kChannelOff || model_.PortBSelected()) return;
+  if (!ValidPart(part) || index < Row::Program || index > Row::BendRange) return;
+  const int channel = model_.PartValue(Row::Channel, part);
+  if (channel < 0 || channel >= Row::ChannelOff || model_.PortBSelected()) return;
 
   // Parts 2-9 double as the compatible parts of the module: banks 124-126
   // switch them on (125: on this channel) before the bank select.
-  if (index == kBank && part >= 2 && part <= 9) {
-    const int bank = model_.PartValue(kBank, part);
+  if (index == Row::Bank && part >= 2 && part <= 9) {
+    const int bank = model_.PartValue(Row::Bank, part);
     if (bank == 124 || bank == 125 || bank == 126) {
-      const int data = bank == 125 ? channel : 0x10;
-      const int address = part + 11;
-      const std::array<uint8_t, 11> bytes = {
-          0xF0,
-          0x41,
-          0x10,
-          0x16,
-          0x12,
-          0x10,
-          0x00,
-          static_cast<uint8_t>(address),
-          static_cast<uint8_t>(data),
-          static_cast<uint8_t>(ExclusiveChecksum(0x10 + 0x00 + address + data)),
-          0xF7};
-      SendBytes(bytes);
+      const std::array<uint8_t, 3> address = {0x10, 0x00, static_cast<uint8_t>(part + 11)};
+      const std::array<uint8_t, 1> data = {static_cast<uint8_t>(bank == 125 ? channel : 0x10)};
+      SendMessage(DataSet(kCompatibleHead, address, data));
     }
   }
 
   std::string text = templates_.entries[static_cast<size_t>(index)];
   text[1] = ChannelDigit(channel);
-  const size_t valuePosition = index == kProgram ? 4 : index == kBendRange ? 19 : 7;
+  const size_t valuePosition = index == Row::Program ? 4 : index == Row::BendRange ? 19 : 7;
   text.replace(valuePosition - 1, 3, HexPair(model_.PartValue(index, part)));
-  if (index == kBank) {
+  if (index == Row::Bank) {
     text[10] = ChannelDigit(channel);
-    text.replace(12, 3, HexPair(model_.PartValue(kProgram, part)));
+    text.replace(12, 3, HexPair(model_.PartValue(Row::Program, part)));
   }
   SendMessage(text);
 }
@@ -161,12 +142,12 @@ void SendPath::SendNoteReceiveSwitch(int part, bool on) {
   for (int target = 1; target <= kParts; ++target) {
     const bool isTarget = group == 0 ? target == part : model_.PartGroup(target) == group;
     if (!isTarget) continue;
-    MessageText text = std::string(kNoteReceiveHead) + std::string(on ? kTailOn : kTailOff);
-    const char digit = templates_.BlockDigit(target);
-    text[19] = digit;
-    const int block = HexByteAt(std::string{'0', digit}, 1);
-    text.replace(27, 3, HexPair(ExclusiveChecksum(block + (on ? 0x59 : 0x58))));
-    SendMessageWithId(text);
+    const char block[] = {'1', templates_.BlockDigit(target)};  // 1xh: the part's block
+    const std::array<uint8_t, 3> address = {
+        templates_.FirstAddressByte(),
+        static_cast<uint8_t>(HexByteAt(std::string_view(block, 2), 1)), kNoteReceiveSwitch};
+    const std::array<uint8_t, 1> data = {static_cast<uint8_t>(on ? 1 : 0)};
+    SendMessageWithId(DataSet(templates_.Head(), address, data));
   }
 }
 
@@ -174,8 +155,8 @@ void SendPath::SendGsReset() { SendMessageWithId(BytesToText(kGsReset)); }
 
 void SendPath::SendTestNote(int part, int digit) {
   if (!ValidPart(part) || digit < 1 || digit > 9) return;
-  const int channel = model_.PartValue(kReceiveChannel, part);
-  if (channel < 0 || channel >= kChannelOff) return;
+  const int channel = model_.PartValue(Row::Channel, part);
+  if (channel < 0 || channel >= Row::ChannelOff) return;
   const std::array<uint8_t, 3> bytes = {static_cast<uint8_t>(0x90 + channel),
                                         static_cast<uint8_t>(digit * 12), 0x64};
   SendBytes(bytes);
@@ -183,8 +164,8 @@ void SendPath::SendTestNote(int part, int digit) {
 
 void SendPath::SendAllNotesOff(int part) {
   if (!ValidPart(part)) return;
-  const int channel = model_.PartValue(kReceiveChannel, part);
-  if (channel < 0 || channel >= kChannelOff) return;
+  const int channel = model_.PartValue(Row::Channel, part);
+  if (channel < 0 || channel >= Row::ChannelOff) return;
   const std::array<uint8_t, 3> bytes = {static_cast<uint8_t>(0xB0 + channel), 0x7B, 0x00};
   SendBytes(bytes);
 }
@@ -211,11 +192,12 @@ int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>
               [static_cast<size_t>(i % kDrumBlockParameters)] =
                   static_cast<uint8_t>(block[static_cast<size_t>(i)]);
 
-  const std::string header = templates_.entries[0].substr(0, 15);  // "F0 41 10 42 12 "
+  std::vector<uint8_t> bytes;
   for (int j = 0; j < kDrumBlockParameters; ++j) {
     for (int half = 0; half < 2; ++half) {
-      std::vector<uint8_t> bytes = {0x49, kDrumBulkAddress[static_cast<size_t>(2 * j + half)],
-                                    0x00};
+      const std::array<uint8_t, 3> address = {
+          0x49, kDrumBulkAddress[static_cast<size_t>(2 * j + half)], 0x00};
+      bytes.clear();
       const auto addNibbles = [&](int first, int last) {
         for (int i = first; i <= last; ++i) {
           const uint8_t b = drumValues[static_cast<size_t>(i)][static_cast<size_t>(j)];
@@ -230,11 +212,7 @@ int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>
         addNibbles(kLowerHalfNotes, kDrumBlockNotes - 1);
         bytes.insert(bytes.end(), kTrailingZeroBytes, 0);
       }
-      int sum = 0;
-      for (const uint8_t b : bytes) sum += b;
-      bytes.push_back(static_cast<uint8_t>(ExclusiveChecksum(sum)));
-      bytes.push_back(0xF7);
-      SendMessageWithId(header + BytesToText(bytes));
+      SendMessageWithId(DataSet(templates_.Head(), address, bytes));
       console_.IoWait();
     }
   }

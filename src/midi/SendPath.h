@@ -23,8 +23,8 @@ class SendPath {
  public:
   using OptionLookup = std::function<bool(std::string_view name)>;
 
-  SendPath(console::Console& console, OutputPort& port, PlayerLink& player, const ModelView& model,
-           OptionLookup findOption);
+  SendPath(console::Console& console, OutputPort& port, PlayerService& player,
+           const ModelView& model, OptionLookup findOption);
 
   MessageTemplates& Templates() { return templates_; }
   const MessageTemplates& Templates() const { return templates_; }
@@ -54,20 +54,13 @@ class SendPath {
   // number of block bytes the file supplied (0-328).
   int SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>, 82>& drumValues);
 
-  // Set by the player issue: sets the player's volume in percent.
-  std::function<void(int percent)> setPlayerVolume;
-  // Set by the player issue: hands bytes to the resident player.
-  std::function<void(const std::vector<uint8_t>& bytes)> sendThroughPlayer;
-  // Left empty, the player link decides whether the player takes messages;
-  // a test sets it to stand in for a resident player.
-  std::function<bool()> playerTakesMessages;
-
  private:
-  bool PlayerTakesMessages() const;
+  // The data set of a part or system value from its template entry.
+  MessageText ParameterMessage(const std::string& entry, int value) const;
 
   console::Console& console_;
   OutputPort& port_;
-  PlayerLink& player_;
+  PlayerService& player_;
   const ModelView& model_;
   OptionLookup findOption_;
   MessageTemplates templates_;

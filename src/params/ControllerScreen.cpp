@@ -101,7 +101,7 @@ Part2Screen::Part2Screen(console::Console& console, ParameterModel& model, midi:
                          ScreenHost& host)
     : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
 
-void Part2Screen::Run() {
+ScreenEnd Part2Screen::Run() {
   const uint16_t version = host_.PlayerVersionWord();
   playerPorts_ = version >= kTwoPortVersion ? 2 : 1;
   host_.MarkFollowCacheUnseen(kFollowCacheFirst, kFollowCacheLast);
@@ -145,17 +145,15 @@ void Part2Screen::Run() {
         ToggleSolo();
         break;
       case console::Key::Tab:
-        if (playerPorts_ == 2) {
-          TogglePort();
-          break;
-        }
-        // With one port TAB is the common key that cycles the screens.
-        [[fallthrough]];
+        // TAB belongs to this screen: it chooses the player port, and with
+        // one port it does nothing here.
+        if (playerPorts_ == 2) TogglePort();
+        break;
       default: {
         // Flag 0: no digit display on this screen.
         if (CommonKeysEndScreen(host_, console_, 0, pending_)) {
           ShowPart2Cell(console_, model_, console::kWhite);
-          return;
+          return ScreenEnd::Key;
         }
         break;
       }

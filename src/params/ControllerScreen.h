@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -21,13 +22,13 @@ void ShowPart2Cell(console::Console& console, ParameterModel& model, int colour)
 // The "Part2" screen: program, volume, pan, reverb and chorus send, bank and
 // bend range of all sixteen parts, with tone names, bars, solo and the
 // sample-tone velocity.
-class Part2Screen {
+class Part2Screen final : public Screen {
  public:
   Part2Screen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
               ScreenHost& host);
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
-  void Run();
+  ScreenEnd Run() override;
 
   // With solo on, sends the current part's volume, a third of it when reduced.
   void SendSoloVolume(bool reduced);

@@ -88,7 +88,7 @@ Part1Screen::Part1Screen(console::Console& console, ParameterModel& model, midi:
                          ScreenHost& host)
     : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
 
-void Part1Screen::Run() {
+ScreenEnd Part1Screen::Run() {
   model_.currentRow = 1;
   ShowPart1Header(console_, model_);
   ShowPart1Values(console_, model_, true);
@@ -127,7 +127,7 @@ void Part1Screen::Run() {
       default: {
         if (CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
           PrintCell(model_.currentPart, model_.currentRow, console::kWhite);
-          return;
+          return ScreenEnd::Key;
         }
         break;
       }

@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -20,13 +21,13 @@ void ShowPart1Values(console::Console& console, const ParameterModel& model,
 
 // The "Part1" screen: the exclusive part values (vibrato, filter, envelope,
 // velocity sense, partial reserve) of all sixteen parts on two pages.
-class Part1Screen {
+class Part1Screen final : public Screen {
  public:
   Part1Screen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
               ScreenHost& host);
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
-  void Run();
+  ScreenEnd Run() override;
 
  private:
   // The current cell: colour 6 highlights it, 7 shows it plain (red when

@@ -1,9 +1,6 @@
 #include "params/ModelFunctions.h"
 
 #include <algorithm>
-#include <charconv>
-#include <string_view>
-#include <vector>
 
 #include "host/TextEncoding.h"
 
@@ -17,19 +14,6 @@ constexpr int kFirstNamedNote = 27;
 constexpr int kLastNamedNote = 87;
 constexpr int kBlankKitGroup = 57;  // this kit names only its own notes
 
-std::vector<int> ParseList(std::string_view list) {
-  std::vector<int> values;
-  while (!list.empty()) {
-    const size_t comma = list.find(',');
-    const std::string_view item = list.substr(0, comma);
-    int value = 0;
-    std::from_chars(item.data(), item.data() + item.size(), value);
-    values.push_back(value);
-    list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
-  }
-  return values;
-}
-
 // Character n + 1 of a kit default string; a short string gives a space.
 uint8_t KitDefault(const std::string& text, int n) {
   return static_cast<size_t>(n) < text.size() ? static_cast<uint8_t>(text[static_cast<size_t>(n)])
@@ -42,21 +26,16 @@ void InitParameterModel(ParameterModel& model, midi::MessageTemplates& templates
   auto& table = model.PartValueTable;
   for (int column = 1; column <= kDefaultColumn; ++column) {
     for (int row = Row::VibratoRate; row <= Row::BendRange; ++row)
-      if (row != Row::PartialReserve) table[row][column] = kPartRowDefaults[row];
+      if (row != Row::PartialReserve) table[row][column] = kPartRows[row].defaultValue;
     if (column <= kParts) table[Row::Channel][column] = static_cast<int16_t>(column - 1);
   }
 
-  const std::vector<int> reserve = ParseList(kPartialReserveList);
   for (int part = 1; part <= kParts; ++part) table[Row::PartialReserve][part] = 0;
-  for (size_t block = 0; block < reserve.size(); ++block)
-    table[Row::PartialReserve][block == 0 ? kRhythmPart : block] =
-        static_cast<int16_t>(reserve[block]);
+  for (size_t block = 0; block < kPartialReserveDefaults.size(); ++block)
+    table[Row::PartialReserve][block == 0 ? kRhythmPart : block] = kPartialReserveDefaults[block];
 
-  const std::vector<int> maxima = ParseList(kVibratoMaximumList);
-  for (size_t i = 0; i < maxima.size(); ++i)
-    table[i + 1][kMaximumColumn] = static_cast<int16_t>(maxima[i]);
-  for (int row = Row::VelocityDepth; row <= Row::Bank; ++row) table[row][kMaximumColumn] = 127;
-  table[Row::BendRange][kMaximumColumn] = 24;
+  for (int row = Row::VibratoRate; row <= Row::BendRange; ++row)
+    table[row][kMaximumColumn] = kPartRows[row].maximum;
 
   templates.Load();
 

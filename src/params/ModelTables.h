@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "midi/ParameterIndex.h"
+
 namespace tavlo::params {
 
 // Built-in tables of the parameter model: defaults, limits and where the
@@ -27,9 +29,10 @@ inline constexpr std::array<SystemField, 11> SystemFieldTable = {{{403, 7},
                                                                   {647, 127},
                                                                   {218, 127}}};
 
-inline constexpr int kReverbMacro = 0;  // system value of the reverb macro
-inline constexpr int kChorusMacro = 5;
-inline constexpr int kMasterVolume = 10;
+// System values of the reverb and chorus macros and of the master volume.
+using midi::kChorusMacro;
+using midi::kMasterVolume;
+using midi::kReverbMacro;
 inline constexpr int kMacros = 8;
 
 // MacroDefaults rows 1-6: the system value each row sets and its value for
@@ -67,13 +70,23 @@ inline constexpr std::array<int16_t, 11> kSystemDefaults = {4, 0, 64, 64, 0, 2, 
 inline constexpr int kFirstSampleBase = 15;
 inline constexpr int16_t kSampleBaseDefault = 60;
 
-// PartValueTable defaults of rows 0-20 (row 11 has none, row 19 is per part).
-inline constexpr std::array<int16_t, 21> kPartRowDefaults = {
-    0, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 0, 0, 100, 64, 40, 0, 0, 2, 0, 0};
-// Maximum column of rows 1-8, as stored.
-inline constexpr std::string_view kVibratoMaximumList = "114,114,114,80,114,114,114,114";
+// Default and maximum of a part row (PartValueTable columns 17 and 18).
+struct PartRowLimits {
+  int16_t defaultValue;
+  int16_t maximum;
+};
+// Rows 1-18 by row number. Row 11's defaults are per part (the list below)
+// and its maximum is the partial reserve limit; row 19 (the receive
+// channel) is per part.
+inline constexpr std::array<PartRowLimits, 19> kPartRows = {{
+    {0, 0},                                      // row 0 is no parameter
+    {64, 114}, {64, 114},  {64, 114}, {64, 80},  // cutoff
+    {64, 114}, {64, 114},  {64, 114}, {64, 114}, {64, 127}, {64, 127}, {0, 127},  // partial reserve
+    {0, 127},  {100, 127}, {64, 127}, {40, 127}, {0, 127},  {0, 127},  {2, 24},   // bend range
+}};
+static_assert(kPartRows.size() == midi::Row::BendRange + 1);
 // Partial reserve in GS block order: block 0 (part 10), then parts 1-9.
-inline constexpr std::string_view kPartialReserveList = "6,2,2,2,2,2,2,2,2,2";
+inline constexpr std::array<int16_t, 10> kPartialReserveDefaults = {6, 2, 2, 2, 2, 2, 2, 2, 2, 2};
 // Rows 1-8 go no lower than this.
 inline constexpr int kLowestEnvelopeValue = 14;
 

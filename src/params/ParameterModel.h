@@ -6,23 +6,17 @@
 #include <vector>
 
 #include "midi/ModelView.h"
+#include "midi/ParameterIndex.h"
 
 namespace tavlo::params {
 
-inline constexpr int kParts = 16;
+using midi::kParts;
 inline constexpr int kDefaultColumn = 17;
 inline constexpr int kMaximumColumn = 18;
 inline constexpr int kDrumNotes = 82;  // MIDI notes 27-108
 inline constexpr int kFirstDrumNote = 27;
 
-// Parameter rows of PartValueTable (the parameter index of the messages).
-namespace Row {
-inline constexpr int VibratoRate = 1, VibratoDepth = 2, VibratoDelay = 3, Cutoff = 4, Resonance = 5,
-                     Attack = 6, Decay = 7, Release = 8, VelocityDepth = 9, VelocityOffset = 10,
-                     PartialReserve = 11, Program = 12, Volume = 13, Pan = 14, Reverb = 15,
-                     Chorus = 16, Bank = 17, BendRange = 18, Channel = 19;
-inline constexpr int ChannelOff = 16;
-}  // namespace Row
+namespace Row = midi::Row;
 
 // A kit variation record of the configuration file: kit group, note, name.
 struct KitVariation {

@@ -60,7 +60,7 @@ PatchScreen::PatchScreen(console::Console& console, ParameterModel& model, midi:
                          ScreenHost& host)
     : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
 
-bool PatchScreen::Run() {
+ScreenEnd PatchScreen::Run() {
   std::vector<std::string> lines(kSectionSize);
   const int count = host_.GetSectionLines("onrit", lines);
   ReadTemperaments(lines, count, model_.Temperaments);
@@ -120,7 +120,7 @@ bool PatchScreen::Run() {
         break;
       case console::Key::Esc:
         Close();
-        return true;
+        return ScreenEnd::Done;
       case '[':
       case ']': {
         const int delta = code == '[' ? 1 : -1;
@@ -134,7 +134,7 @@ bool PatchScreen::Run() {
       default:
         if (CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
           Close();
-          return false;
+          return ScreenEnd::Key;
         }
         break;
     }
@@ -148,25 +148,27 @@ void PatchScreen::SendPatchControl(int value) {
   model_.PatchControlTable[row_][column_] = static_cast<int16_t>(value);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (SendDeferredBy(pending_)) return;
-  const char block = sendPath_.Templates().BlockDigit(model_.currentPart);
-  const int blockValue = midi::HexByteAt(std::string("0") + block, 1);
-  const std::string& header = sendPath_.Templates().entries[0];
+  const midi::MessageTemplates& templates = sendPath_.Templates();
+  const char block = templates.BlockDigit(model_.currentPart);
+  const auto blockValue = static_cast<uint8_t>(midi::HexByteAt(std::string("0") + block, 1));
   if (column_ == kScaleTuningColumn) {
-    std::string text = header + "1" + block + " 40 ";
-    int sum = 0x40 + 0x10 + blockValue + 0x40;
-    for (int row = 0; row < kPatchRows; ++row) {
-      const int tuning = model_.PatchControlTable[row][kScaleTuningColumn];
-      text += midi::HexPair(tuning);
-      sum += tuning;
-    }
-    sendPath_.SendMessageWithId(text + midi::HexPair(midi::ExclusiveChecksum(sum)) + "F7 ");
+    // Address 40 1b 40: the twelve notes C ... B in one message.
+    const std::array<uint8_t, 3> address = {templates.FirstAddressByte(),
+                                            static_cast<uint8_t>(0x10 + blockValue), 0x40};
+    std::array<uint8_t, kPatchRows> scale{};
+    for (int row = 0; row < kPatchRows; ++row)
+      scale[static_cast<size_t>(row)] =
+          static_cast<uint8_t>(model_.PatchControlTable[row][kScaleTuningColumn]);
+    sendPath_.SendMessageWithId(midi::DataSet(templates.Head(), address, scale));
     return;
   }
   if (row_ == kTestLevelRow) return;
-  const int address = 16 * column_ + row_ - 1;
-  sendPath_.SendMessageWithId(
-      header + "2" + block + " " + midi::HexPair(address) + midi::HexPair(value) +
-      midi::HexPair(midi::ExclusiveChecksum(0x40 + 0x20 + blockValue + address + value)) + "F7 ");
+  // Address 40 2b (16 x source + destination).
+  const std::array<uint8_t, 3> address = {templates.FirstAddressByte(),
+                                          static_cast<uint8_t>(0x20 + blockValue),
+                                          static_cast<uint8_t>(16 * column_ + row_ - 1)};
+  const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
+  sendPath_.SendMessageWithId(midi::DataSet(templates.Head(), address, data));
 }
 
 void PatchScreen::SendTestLevel(int level) {

@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -13,14 +14,14 @@ namespace tavlo::params {
 // filter, amplitude and the two LFOs, in musical units with a bar each; a
 // test level per source sent on the current part's channel; and the scale
 // tuning, with the temperaments of the configuration file.
-class PatchScreen {
+class PatchScreen final : public Screen {
  public:
   PatchScreen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
               ScreenHost& host);
 
-  // Runs until ESC (true) or a common key that ends it (false; the key
-  // stays in lastKey for the command loop).
-  bool Run();
+  // Runs until ESC (Done) or a common key that ends it (Key; the key stays
+  // in lastKey for the command loop).
+  ScreenEnd Run() override;
 
  private:
   // Stores value in the selected cell, held to its limits, and sends it

@@ -39,7 +39,7 @@ SystemScreen::SystemScreen(console::Console& console, ParameterModel& model,
                            midi::SendPath& sendPath, ScreenHost& host)
     : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
 
-void SystemScreen::Run() {
+ScreenEnd SystemScreen::Run() {
   pending_.clear();
   for (;;) {
     ShowSystemFields(console_, model_);
@@ -65,7 +65,7 @@ void SystemScreen::Run() {
       default: {
         if (CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
           ShowCurrentField(console::kWhite);
-          return;
+          return ScreenEnd::Key;
         }
         break;
       }

@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -17,13 +18,13 @@ void ShowSystemFields(console::Console& console, const ParameterModel& model);
 
 // The "All" screen: moves a highlight over the system fields of rows 2-6 and
 // sends every change as it is made.
-class SystemScreen {
+class SystemScreen final : public Screen {
  public:
   SystemScreen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
                ScreenHost& host);
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
-  void Run();
+  ScreenEnd Run() override;
 
  private:
   void ShowCurrentField(int colour);

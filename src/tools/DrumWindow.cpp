@@ -21,7 +21,8 @@ constexpr int kScreenFlag = 100;
 constexpr int kCentre = 64;
 constexpr int kVelocity = 100;
 // Drum map 1 address 41 0p nn: p by column (level, pan, reverb, chorus, pitch).
-constexpr std::array<int, kColumns> kAddressBytes = {0x02, 0x04, 0x05, 0x06, 0x01};
+constexpr uint8_t kDrumMap1 = 0x41;
+constexpr std::array<uint8_t, kColumns> kAddressBytes = {0x02, 0x04, 0x05, 0x06, 0x01};
 constexpr std::string_view kTitle = "♪♪  Drums Setup Parameter View Window (MAP1)     ♪♪";
 constexpr std::string_view kHeading = "  [&            &]  Level Pan  Rev Chor Pitch             ";
 constexpr int kBarLeft = 455, kBarRight = 558;
@@ -43,7 +44,7 @@ uint8_t& DrumWindow::CursorValue() {
                           [static_cast<size_t>(column_)];
 }
 
-bool DrumWindow::Run() {
+params::ScreenEnd DrumWindow::Run() {
   model_.currentRow = 1;
   const int previousPart = model_.currentPart;
   model_.currentPart = kRhythmPart;
@@ -94,11 +95,11 @@ bool DrumWindow::Run() {
         break;
       case console::Key::Esc:
         Close(previousPart);
-        return true;
+        return params::ScreenEnd::Done;
       default:
         if (params::CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
           Close(previousPart);
-          return false;
+          return params::ScreenEnd::Key;
         }
         break;
     }
@@ -112,11 +113,10 @@ void DrumWindow::SetValue(int value) {
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   // Only a run of value keys waits for its last value.
   if (params::SendDeferredBy(pending_)) return;
-  const int address = kAddressBytes[static_cast<size_t>(column_)];
-  const int note = CursorNote();
-  sendPath_.SendMessageWithId(
-      "F0 41 10 42 12 41 " + midi::HexPair(address) + midi::HexPair(note) + midi::HexPair(value) +
-      midi::HexPair(midi::ExclusiveChecksum(0x41 + address + note + value)) + "F7 ");
+  const std::array<uint8_t, 3> address = {kDrumMap1, kAddressBytes[static_cast<size_t>(column_)],
+                                          static_cast<uint8_t>(CursorNote())};
+  const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
+  sendPath_.SendMessageWithId(midi::DataSet(sendPath_.Templates().Head(), address, data));
 }
 
 void DrumWindow::PlayNote() {

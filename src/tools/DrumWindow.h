@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::tools {
@@ -13,16 +14,16 @@ namespace tavlo::tools {
 // ten notes at a time, the rhythm part's kit names beside them. The cursor
 // row stays on the sixth line and the list scrolls under it; changes go out
 // as GS drum setup messages, RETURN plays the note on part 10.
-class DrumWindow {
+class DrumWindow final : public params::Screen {
  public:
   static constexpr int kFirstTopNote = 22, kLastTopNote = 83, kStartTopNote = 30;
 
   DrumWindow(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
              params::ScreenHost& host);
 
-  // Runs until ESC (true) or a common key that ends it (false; the key
-  // stays in lastKey for the command loop).
-  bool Run();
+  // Runs until ESC (Done) or a common key that ends it (Key; the key stays
+  // in lastKey for the command loop).
+  params::ScreenEnd Run() override;
 
   // The first note of the list; kept between openings.
   int TopNote() const { return topNote_; }

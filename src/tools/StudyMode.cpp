@@ -25,10 +25,10 @@ std::string Upper(std::string text) {
 }  // namespace
 
 StudyMode::StudyMode(console::Console& console, params::ParameterModel& model,
-                     midi::SendPath& sendPath)
+                     midi::SendPath& sendPath, params::ScreenHost&)
     : console_(console), model_(model), sendPath_(sendPath) {}
 
-void StudyMode::Run() {
+params::ScreenEnd StudyMode::Run() {
   std::string endKey;
   model_.currentRow = params::Row::Program;  // the limits of the stepped byte
   DrawWindow();
@@ -62,6 +62,7 @@ void StudyMode::Run() {
     if (!HandleLine(rp, lp)) break;
   }
   Close();
+  return params::ScreenEnd::Done;
 }
 
 void StudyMode::DrawWindow() {

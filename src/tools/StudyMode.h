@@ -5,6 +5,8 @@
 #include "console/Console.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
+#include "params/ScreenHost.h"
 #include "tools/StudyText.h"
 
 namespace tavlo::tools {
@@ -13,12 +15,14 @@ namespace tavlo::tools {
 // history of nine lines, the GS header as a template, the checksum of a
 // marked range filled in and a marked byte stepped with the cursor keys.
 // The history lives as long as this object (the whole run).
-class StudyMode {
+class StudyMode final : public params::Screen {
  public:
-  StudyMode(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath);
+  // The window reads its keys as a typed line: the common keys do not apply.
+  StudyMode(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
+            params::ScreenHost& host);
 
   // Returns when the user quits with "Q" or ESC.
-  void Run();
+  params::ScreenEnd Run() override;
 
   const StudyHistory& History() const { return history_; }
 

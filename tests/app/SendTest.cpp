@@ -169,8 +169,14 @@ TEST(EditingScreens, TabCyclesTheScreensThereAre) {
     EXPECT_EQ(run.screen.Text(7).substr(0, c.row7.size()), c.row7);
     EXPECT_NE(run.screen.Attributes(4, 3, 18), std::string(18, 'G'));
   }
-  // Back on All, its current field is highlighted again.
-  const RunResult all = RunTavlo({"--keys", "TAB TAB TAB"});
+  // TAB belongs to Part2 (the player port): with one port the screen stays,
+  // without a beep.
+  const RunResult twice = RunTavlo({"--keys", "TAB TAB"});
+  const RunResult stays = RunTavlo({"--keys", "TAB TAB TAB"});
+  EXPECT_EQ(stays.screen.Text(7), twice.screen.Text(7));
+  EXPECT_EQ(stays.screen.beeps, twice.screen.beeps);
+  // F2 goes back to All, whose current field is highlighted again.
+  const RunResult all = RunTavlo({"--keys", "TAB TAB F2"});
   EXPECT_EQ(all.screen.Attributes(4, 3, 18), std::string(18, 'G'));
 }
 

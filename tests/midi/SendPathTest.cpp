@@ -44,6 +44,20 @@ class FakeModel final : public ModelView {
   bool portB = false;
 };
 
+// A resident player that keeps what the send path hands it.
+class FakePlayer final : public PlayerService {
+ public:
+  bool TakesMessages() const override { return takes; }
+  void SetVolume(int percent) override { volumes.push_back(percent); }
+  void SendBytes(std::span<const uint8_t> bytes) override {
+    handed.assign(bytes.begin(), bytes.end());
+  }
+
+  bool takes = false;
+  std::vector<int> volumes;
+  Bytes handed;
+};
+
 class SendPathTest : public testing::Test {
  protected:
   SendPathTest()
@@ -78,7 +92,7 @@ class SendPathTest : public testing::Test {
   std::shared_ptr<CapturingMpu> mpu_ = std::make_shared<CapturingMpu>();
   host::Machine machine_;
   console::Console console_;
-  PlayerLink player_;
+  FakePlayer player_;
   OutputPort port_;
   FakeModel model_;
   std::string options_;
@@ -254,14 +268,12 @@ struct VolumeCase {
 class PlayerVolumeTest : public SendPathTest, public testing::WithParamInterface<VolumeCase> {};
 
 TEST_P(PlayerVolumeTest, MasterVolumeBecomesThePlayersVolume) {
-  int percent = -1;
-  send_.playerTakesMessages = [] { return true; };
-  send_.setPlayerVolume = [&](int p) { percent = p; };
-  send_.sendThroughPlayer = [](const std::vector<uint8_t>&) { FAIL() << "no exclusive expected"; };
+  player_.takes = true;
   model_.system[10] = GetParam().value;
 
   send_.SendParameter(30, 1);
-  EXPECT_EQ(percent, GetParam().percent);
+  EXPECT_EQ(player_.volumes, std::vector<int>{GetParam().percent});
+  EXPECT_TRUE(player_.handed.empty()) << "no exclusive expected";
   EXPECT_EQ(TextAt(2, 22, 5), GetParam().shown);
   EXPECT_EQ(machine_.Text().At(1, 22).attribute, host::TextAttribute::Make(5, false));
   EXPECT_TRUE(Sent().empty());
@@ -272,13 +284,11 @@ INSTANTIATE_TEST_SUITE_P(Percent, PlayerVolumeTest,
                                          VolumeCase{0, 0, "(  0)"}));
 
 TEST_F(SendPathTest, SystemParameterNeverUsesThePlayersVolume) {
-  std::vector<uint8_t> handed;
-  send_.playerTakesMessages = [] { return true; };
-  send_.setPlayerVolume = [](int) { FAIL() << "volume not expected"; };
-  send_.sendThroughPlayer = [&](const std::vector<uint8_t>& bytes) { handed = bytes; };
+  player_.takes = true;
   model_.system[10] = 100;
   send_.SendSystemParameter(10);
-  EXPECT_EQ(handed, TextToBytes("F0 41 10 42 12 40 00 04 64 58 F7 "));
+  EXPECT_TRUE(player_.volumes.empty()) << "volume not expected";
+  EXPECT_EQ(player_.handed, TextToBytes("F0 41 10 42 12 40 00 04 64 58 F7 "));
   EXPECT_TRUE(Sent().empty());
 }
 
@@ -365,11 +375,9 @@ TEST_F(DrumBulkTest, AFileWithoutTheBlockSendsTheValuesAsTheyAre) {
 }
 
 TEST_F(SendPathTest, PlayerTakesTheBytesInsteadOfThePort) {
-  std::vector<uint8_t> handed;
-  send_.playerTakesMessages = [] { return true; };
-  send_.sendThroughPlayer = [&](const std::vector<uint8_t>& bytes) { handed = bytes; };
+  player_.takes = true;
   send_.SendGsReset();
-  EXPECT_EQ(handed, Bytes(kGsReset.begin(), kGsReset.end()));
+  EXPECT_EQ(player_.handed, Bytes(kGsReset.begin(), kGsReset.end()));
   EXPECT_TRUE(Sent().empty());
 }
 

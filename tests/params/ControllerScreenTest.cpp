@@ -142,13 +142,17 @@ TEST_F(Part2ScreenTest, SampleVelocityStopsAtTheEnds) {
   EXPECT_EQ(Beeps(), 2);
 }
 
-TEST_F(Part2ScreenTest, TabChoosesThePortWithTwoPlayerPortsAndOtherwiseEndsTheScreen) {
-  Push({"\t", kRollUp});
+TEST_F(Part2ScreenTest, TabChoosesThePortWithTwoPlayerPortsAndOtherwiseDoesNothing) {
+  // One port: the screen stays (the ROLL UP after TAB is its own), no beep.
+  const std::string before = TextAt(7, 10, 3);
+  Push({"\t", kRollUp, kF2});
   RunScreen(screen_);
   EXPECT_FALSE(model_.portB);
-  EXPECT_EQ(console_.LastKey(), "\t");
-  EXPECT_TRUE(Sent().empty());  // the screen ended before the ROLL UP
-  machine_.DiscardKeys();
+  EXPECT_EQ(TextAt(7, 10, 3), before);
+  EXPECT_EQ(console_.LastKey(), kF2);
+  EXPECT_EQ(Sent(), (Bytes{0xC0, 0x01}));
+  EXPECT_EQ(Beeps(), 0);
+  ClearSent();
   host_.versionWord = 0x4061;
   Push({"\t"});
   RunScreen(screen_);

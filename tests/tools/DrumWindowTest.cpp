@@ -154,7 +154,7 @@ TEST_F(DrumWindowUnitTest, PublishesTheTopNoteWhileOpenAndRestoresThePart) {
   console_.SetWaitHooks(&probe);
   model_.currentPart = 3;
   tools::DrumWindow window(console_, model_, send_, host_);
-  EXPECT_TRUE(window.Run());
+  EXPECT_EQ(window.Run(), params::ScreenEnd::Done);
   EXPECT_EQ(probe.seen, (std::vector<int>{30, 31, 32}));
   EXPECT_EQ(model_.DrumWindowTopNote(), 128);
   EXPECT_EQ(model_.currentPart, 3);

@@ -2,6 +2,8 @@
 
 namespace tavlo::host::devices {
 
+using namespace ports;
+
 Mpu401::Mpu401(uint16_t dataPort, uint16_t statusPort, std::unique_ptr<outputs::ByteSink> output,
                Mpu401Faults faults)
     : io_{dataPort, statusPort}, output_(std::move(output)), faults_(faults) {}
@@ -19,10 +21,10 @@ void Mpu401::Out(uint16_t port, uint8_t value) {
 }
 
 uint8_t Mpu401::ReadStatus() {
-  uint8_t status = state_.input.empty() ? kDataSetReady : 0;
+  uint8_t status = state_.input.empty() ? kMpuNoInput : 0;
   if (faults_.busyPolls > 0) {
     --faults_.busyPolls;
-    status |= kDataReadReady;
+    status |= kMpuBusy;
   }
   return status;
 }
@@ -35,16 +37,16 @@ uint8_t Mpu401::ReadData() {
 }
 
 void Mpu401::WriteCommand(uint8_t command) {
-  if (command == kReset) {
+  if (command == kMpuReset) {
     state_.uartMode = false;
     state_.input.clear();
-    Answer(kAcknowledge);
+    Answer(kMpuAcknowledge);
     return;
   }
   // In UART mode the interface knows no command but the reset.
   if (state_.uartMode) return;
-  if (command == kEnterUart) state_.uartMode = true;
-  Answer(kAcknowledge);
+  if (command == kMpuEnterUart) state_.uartMode = true;
+  Answer(kMpuAcknowledge);
 }
 
 void Mpu401::Answer(uint8_t byte) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 
+#include "host/Pc98Ports.h"
 #include "host/PortBus.h"
 #include "host/outputs/ByteSink.h"
 
@@ -20,13 +21,6 @@ struct Mpu401Faults {
 // (the "intelligent" mode after power-up or reset) data bytes are ignored.
 class Mpu401 : public PortDevice {
  public:
-  enum StatusBit : uint8_t {
-    kDataReadReady = 0x40,  // set: busy, no command or data byte taken
-    kDataSetReady = 0x80,   // set: no received byte waiting
-  };
-  enum Command : uint8_t { kEnterUart = 0x3F, kReset = 0xFF };
-  static constexpr uint8_t kAcknowledge = 0xFE;
-
   Mpu401(uint16_t dataPort, uint16_t statusPort, std::unique_ptr<outputs::ByteSink> output,
          Mpu401Faults faults = {});
 

@@ -4,8 +4,9 @@ namespace tavlo::host::devices {
 
 SoundBlasterMpu::SoundBlasterMpu(uint16_t base, std::unique_ptr<outputs::ByteSink> output,
                                  Mpu401Faults faults)
-    : Mpu401(static_cast<uint16_t>(base + kDataOffset), static_cast<uint16_t>(base + kStatusOffset),
-             std::move(output), faults),
+    : Mpu401(static_cast<uint16_t>(base + ports::kSoundBlasterMpuData),
+             static_cast<uint16_t>(base + ports::kSoundBlasterMpuStatus), std::move(output),
+             faults),
       base_(base) {}
 
 bool SoundBlasterMpu::Decodes(uint16_t port) const {

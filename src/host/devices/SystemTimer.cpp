@@ -2,8 +2,10 @@
 
 namespace tavlo::host::devices {
 
+using namespace ports;
+
 bool SystemTimer::Decodes(uint16_t port) const {
-  return port == kSystemPort || port == kCounter2Port || port == kControlPort;
+  return port == kSystemPort || port == kTimerCounter2 || port == kTimerControl;
 }
 
 uint8_t SystemTimer::In(uint16_t port) {
@@ -13,7 +15,7 @@ uint8_t SystemTimer::In(uint16_t port) {
 }
 
 void SystemTimer::Out(uint16_t port, uint8_t value) {
-  if (port == kControlPort) {
+  if (port == kTimerControl) {
     // Bits 7-6 select the counter; only counter 2 is modelled.
     if ((value >> 6) != 2) return;
     io_.access = (value >> 4) & 0x03;
@@ -21,7 +23,7 @@ void SystemTimer::Out(uint16_t port, uint8_t value) {
     state_.highByteNext = false;
     return;
   }
-  if (port != kCounter2Port) return;
+  if (port != kTimerCounter2) return;
   switch (io_.access) {
     case 1:
       io_.divisor = value;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/Pc98Ports.h"
 #include "host/PortBus.h"
 
 namespace tavlo::host::devices {
@@ -14,11 +15,6 @@ enum class SystemClock { FiveMegahertzFamily, EightMegahertzFamily };
 // clocks the RS-232C USART, and the system port 42h that tells the clock.
 class SystemTimer final : public PortDevice {
  public:
-  static constexpr uint16_t kSystemPort = 0x42;
-  static constexpr uint16_t kCounter2Port = 0x75;
-  static constexpr uint16_t kControlPort = 0x77;
-  static constexpr uint8_t kEightMegahertzBit = 0x20;
-
   explicit SystemTimer(SystemClock clock = SystemClock::EightMegahertzFamily) : clock_(clock) {}
 
   bool Decodes(uint16_t port) const override;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/Pc98Ports.h"
 #include "host/PortBus.h"
 #include "host/outputs/ByteSink.h"
 
@@ -20,22 +21,6 @@ struct Usart8251Faults {
 // is why the start-up writes 00h three times before the internal reset).
 class Usart8251 final : public PortDevice {
  public:
-  static constexpr uint16_t kDataPort = 0x30;
-  static constexpr uint16_t kCommandPort = 0x32;
-
-  enum StatusBit : uint8_t {
-    kTxReady = 0x01,
-    kRxReady = 0x02,
-    kTxEmpty = 0x04,
-    kSyncDetect = 0x40,
-  };
-  enum CommandBit : uint8_t {
-    kTransmitEnable = 0x01,
-    kReceiveEnable = 0x04,
-    kErrorReset = 0x10,
-    kInternalReset = 0x40,
-  };
-
   explicit Usart8251(std::unique_ptr<outputs::ByteSink> output, Usart8251Faults faults = {});
 
   bool Decodes(uint16_t port) const override;

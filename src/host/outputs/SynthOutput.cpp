@@ -2,8 +2,6 @@
 
 #include <fluidsynth.h>
 
-#include <iostream>
-
 #include "host/QuietStderr.h"
 
 namespace tavlo::host::outputs {
@@ -32,12 +30,17 @@ void SynthOutput::Load() {
   loadStatus_ = status;
   loaded_ = true;
   if (!status.IsOk()) {
-    std::cerr << "tavlo: synth: " << status.Message() << "\n";
     early_.clear();
     return;
   }
   for (const auto& message : early_) renderer_->Play(message);
   early_.clear();
+}
+
+OutputStatus SynthOutput::Finish() {
+  if (loader_.joinable()) loader_.join();
+  std::lock_guard lock(mutex_);
+  return loadStatus_;
 }
 
 SynthOutput::~SynthOutput() {

@@ -17,6 +17,8 @@ namespace tavlo::host::outputs {
 // The embedded synthesizer playing to the default audio device. Its
 // SoundFonts load on a thread of their own, so the editor is on screen at
 // once; messages sent meanwhile are played, in order, when they are loaded.
+// A failed load comes back from the next Send, or from Finish, like a
+// failure of any other output.
 class SynthOutput final : public MidiOutput {
  public:
   static std::unique_ptr<SynthOutput> Open(const std::vector<std::string>& soundFonts,
@@ -26,6 +28,8 @@ class SynthOutput final : public MidiOutput {
   SynthOutput& operator=(const SynthOutput&) = delete;
 
   OutputStatus Send(std::span<const uint8_t> message) override;
+  // Waits for the loader; returns its failure.
+  OutputStatus Finish() override;
 
  private:
   explicit SynthOutput(std::unique_ptr<FluidRenderer> renderer) : renderer_(std::move(renderer)) {}

@@ -7,7 +7,7 @@
 namespace tavlo::host::devices {
 namespace {
 
-constexpr uint16_t kData = Usart8251::kDataPort, kCommand = Usart8251::kCommandPort;
+constexpr uint16_t kData = ports::kUsartData, kCommand = ports::kUsartCommand;
 
 TEST(Usart8251Test, ThreeZerosThenResetReachModeAndCommandFromAnyState) {
   std::vector<uint8_t> sent;
@@ -17,7 +17,7 @@ TEST(Usart8251Test, ThreeZerosThenResetReachModeAndCommandFromAnyState) {
   EXPECT_EQ(usart.CommandRegister(), 0x35);
   usart.Out(kData, 0xFC);
   EXPECT_EQ(sent, std::vector<uint8_t>{0xFC});
-  EXPECT_EQ(usart.In(kCommand) & 0x47, Usart8251::kTxReady | Usart8251::kTxEmpty);
+  EXPECT_EQ(usart.In(kCommand) & 0x47, ports::kUsartTxReady | ports::kUsartTxEmpty);
 }
 
 TEST(Usart8251Test, TransmitsNothingBeforeTheTransmitterIsEnabled) {
@@ -31,7 +31,7 @@ TEST(Usart8251Test, TransmitsNothingBeforeTheTransmitterIsEnabled) {
 
 TEST(Usart8251Test, FailingSelfTestShowsBreakDetect) {
   Usart8251 usart(nullptr, Usart8251Faults{.failSelfTest = true});
-  EXPECT_NE(usart.In(kCommand) & Usart8251::kSyncDetect, 0);
+  EXPECT_NE(usart.In(kCommand) & ports::kUsartSyncDetect, 0);
 }
 
 struct ClockCase {
@@ -44,10 +44,10 @@ class SystemTimerTest : public testing::TestWithParam<ClockCase> {};
 
 TEST_P(SystemTimerTest, PortFortyTwoTellsTheClockAndTheDivisorGivesTheMidiRate) {
   SystemTimer timer(GetParam().clock);
-  EXPECT_EQ(timer.In(SystemTimer::kSystemPort) & 0x20, GetParam().systemPort);
-  timer.Out(SystemTimer::kControlPort, 0xB6);
-  timer.Out(SystemTimer::kCounter2Port, static_cast<uint8_t>(GetParam().divisor));
-  timer.Out(SystemTimer::kCounter2Port, 0x00);
+  EXPECT_EQ(timer.In(ports::kSystemPort) & 0x20, GetParam().systemPort);
+  timer.Out(ports::kTimerControl, 0xB6);
+  timer.Out(ports::kTimerCounter2, static_cast<uint8_t>(GetParam().divisor));
+  timer.Out(ports::kTimerCounter2, 0x00);
   EXPECT_EQ(timer.Divisor(), GetParam().divisor);
   EXPECT_EQ(timer.CounterMode(), 3);
   EXPECT_NEAR(timer.BaudRate(), 31250, 31250 / 50);
