@@ -13,6 +13,7 @@
 #include "tools/DisplayScreen.h"
 #include "tools/DrumWindow.h"
 #include "tools/StudyMode.h"
+#include "tools/UserScreen.h"
 
 namespace tavlo::app {
 
@@ -51,7 +52,7 @@ constexpr CommandRow kRows[] = {
     {Mode::End, Key::F10, "End", 73, Popup, Key::F3, AppCommand<EndCommand>},
     {Mode::Map1, Key::ShiftF1, "Map1", 1, Popup, Key::F3, EditingScreen<tools::DrumWindow>},
     {Mode::Patch, Key::ShiftF3, "Patch", 16, Popup, Key::F3, EditingScreen<params::PatchScreen>},
-    {Mode::User, Key::ShiftF4, "User", 24, Popup, Key::F3, NotBuilt},
+    {Mode::User, Key::ShiftF4, "User", 24, Popup, Key::F3, EditingScreen<tools::UserScreen>},
     {Mode::GsdSave, Key::ShiftF6, "GSD_S", 40, Popup, Key::F3, NotBuilt},
     {Mode::GsdLoad, Key::ShiftF7, "GSD_L", 48, Popup, Key::F3, NotBuilt},
     {Mode::None, Key::ShiftF8, "", 0, EndsScreenOnly, Key::F3, nullptr},

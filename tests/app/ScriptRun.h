@@ -17,19 +17,21 @@ inline std::vector<std::string> LogLines(const RunResult& run, const std::string
   return lines;
 }
 
-// Runs the program with keys and the MPU-401 logged to mpu.log, after the
-// start-up (so the GS reset of the start-up is not among the lines).
+// Runs the program with keys and the MPU-401 logged to mpu.log, without the
+// start-up's GS reset (/N), so the lines are what the keys sent.
 struct ScriptRun {
   RunResult run;
   std::vector<std::string> sent;
   const TextScreen& Screen() const { return run.screen; }
 };
 
+// iniPrefix: lines before the shipped tavlo.ini's (their sections come
+// first), or with ownIni the whole file.
+enum class Ini { Shipped, Own };
 inline ScriptRun RunKeys(const std::string& keys, const std::string& iniPrefix = "",
-                         std::vector<std::string> extra = {}) {
-  std::vector<std::string> arguments = {"--mpu=log:mpu.log", "/N", "--keys", keys};
-  arguments.insert(arguments.end(), extra.begin(), extra.end());
-  ScriptRun result{RunTavlo(arguments, {}, true, iniPrefix), {}};
+                         Ini ini = Ini::Shipped) {
+  const std::vector<std::string> arguments = {"--mpu=log:mpu.log", "/N", "--keys", keys};
+  ScriptRun result{RunTavlo(arguments, {}, ini == Ini::Shipped, iniPrefix), {}};
   result.sent = LogLines(result.run, "mpu.log");
   return result;
 }
