@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "ScreenRig.h"
-#include "params/ControllerScreen.h"
-#include "params/ExclusiveScreen.h"
+#include "params/Part1Screen.h"
+#include "params/Part2Screen.h"
 #include "params/SystemScreen.h"
 
 namespace {
@@ -14,7 +14,7 @@ using namespace tavlo;
 using namespace tavlo::bench;
 
 void BM_SystemScreenValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollDown, host::KeyCodes::RollUp);
+  Rig rig(console::Key::RollDown, console::Key::RollUp);
   rig.model.systemField = params::kMasterVolume;
   rig.model.systemWorkingValue = 127;
   params::SystemScreen screen(rig.console, rig.model, rig.send, rig.host);
@@ -23,21 +23,21 @@ void BM_SystemScreenValueKey(benchmark::State& state) {
 BENCHMARK(BM_SystemScreenValueKey);
 
 void BM_Part1ScreenValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollUp, host::KeyCodes::RollDown);
+  Rig rig(console::Key::RollUp, console::Key::RollDown);
   params::Part1Screen screen(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, screen);
 }
 BENCHMARK(BM_Part1ScreenValueKey);
 
 void BM_Part1ScreenCursorKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::Down, host::KeyCodes::Right);
+  Rig rig(console::Key::Down, console::Key::Right);
   params::Part1Screen screen(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, screen);
 }
 BENCHMARK(BM_Part1ScreenCursorKey);
 
 void BM_Part2ScreenValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollUp, host::KeyCodes::RollDown);
+  Rig rig(console::Key::RollUp, console::Key::RollDown);
   params::Part2Screen screen(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, screen);
 }
@@ -45,7 +45,7 @@ BENCHMARK(BM_Part2ScreenValueKey);
 
 // Column changes redraw the whole panel with the keyboard strip.
 void BM_Part2ScreenColumnKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::Right, host::KeyCodes::Down);
+  Rig rig(console::Key::Right, console::Key::Down);
   params::Part2Screen screen(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, screen);
 }

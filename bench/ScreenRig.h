@@ -21,7 +21,7 @@
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
 #include "params/ScreenHost.h"
 
@@ -42,7 +42,7 @@ class NullMpu final : public host::PortDevice {
 // run wants it), then the two keys in turn; after the run's keys, endKey.
 class KeyFeeder final : public console::WaitHooks {
  public:
-  KeyFeeder(host::Machine& machine, uint8_t first, uint8_t second)
+  KeyFeeder(host::Machine& machine, int first, int second)
       : machine_(machine), first_(first), second_(second) {}
   void Start() {
     left_ = kKeysPerRun;
@@ -50,20 +50,20 @@ class KeyFeeder final : public console::WaitHooks {
   }
   void BeginWait() override {
     if (next_ < prefix.size()) {
-      machine_.Stream().Push(host::ExtendedKey(prefix[next_++]));
+      machine_.Stream().Push(console::Console::KeyText(prefix[next_++]));
     } else if (left_-- > 0) {
-      machine_.Stream().Push(host::ExtendedKey(left_ % 2 ? first_ : second_));
+      machine_.Stream().Push(console::Console::KeyText(left_ % 2 ? first_ : second_));
     } else {
       machine_.Stream().Push(endKey);
     }
   }
 
-  std::vector<uint8_t> prefix;
-  std::string endKey = host::ExtendedKey(host::KeyCodes::F1 + 1);
+  std::vector<int> prefix;
+  std::string endKey = console::Console::KeyText(console::Key::F2);
 
  private:
   host::Machine& machine_;
-  uint8_t first_, second_;
+  int first_, second_;
   int left_ = 0;
   size_t next_ = 0;
 };
@@ -91,7 +91,7 @@ class BenchHost final : public params::ScreenHost {
 };
 
 struct Rig {
-  Rig(uint8_t first, uint8_t second,
+  Rig(int first, int second,
       std::unique_ptr<host::Frontend> frontend = std::make_unique<host::HeadlessFrontend>())
       : machine(std::make_unique<host::VirtualClock>(), std::move(frontend)),
         console(machine),

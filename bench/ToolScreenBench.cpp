@@ -14,7 +14,7 @@ using namespace tavlo;
 using namespace tavlo::bench;
 
 void BM_DrumWindowValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollDown, host::KeyCodes::RollUp);
+  Rig rig(console::Key::RollDown, console::Key::RollUp);
   tools::DrumWindow window(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, window);
 }
@@ -22,7 +22,7 @@ BENCHMARK(BM_DrumWindowValueKey);
 
 // Scrolling redraws all ten rows with their bars.
 void BM_DrumWindowScrollKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::Down, host::KeyCodes::Up);
+  Rig rig(console::Key::Down, console::Key::Up);
   tools::DrumWindow window(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, window);
 }
@@ -30,8 +30,8 @@ BENCHMARK(BM_DrumWindowScrollKey);
 
 // Pitch-bend depth towards pitch: one data set per key.
 void BM_PatchWindowValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollDown, host::KeyCodes::RollUp);
-  rig.feeder.prefix = {host::KeyCodes::Right, host::KeyCodes::Down};
+  Rig rig(console::Key::RollDown, console::Key::RollUp);
+  rig.feeder.prefix = {console::Key::Right, console::Key::Down};
   params::PatchScreen window(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, window);
 }
@@ -39,15 +39,15 @@ BENCHMARK(BM_PatchWindowValueKey);
 
 // The scale tuning: all twelve notes in one message per key.
 void BM_PatchWindowScaleKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollUp, host::KeyCodes::RollDown);
-  rig.feeder.prefix = {host::KeyCodes::Left};
+  Rig rig(console::Key::RollUp, console::Key::RollDown);
+  rig.feeder.prefix = {console::Key::Left};
   params::PatchScreen window(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, window);
 }
 BENCHMARK(BM_PatchWindowScaleKey);
 
 void BM_UserScreenValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollUp, host::KeyCodes::RollDown);
+  Rig rig(console::Key::RollUp, console::Key::RollDown);
   rig.feeder.endKey = "\x1b";
   rig.host.section = {" User parameters", " Address  Parameter Min Max",
                       " 40 01 30 REV MACRO  00 07 0 Room1 3 Hall1 4 Hall2 6 Delay 04",
@@ -99,9 +99,10 @@ void RunStudy(benchmark::State& state, std::vector<std::string> prefix,
 void BM_StudyStepKey(benchmark::State& state) {
   std::vector<std::string> prefix;
   for (const char c : std::string("40 00 10)00")) prefix.emplace_back(1, c);
-  RunStudy(state, prefix,
-           {host::ExtendedKey(host::KeyCodes::Up), host::ExtendedKey(host::KeyCodes::Down)},
-           kKeysPerRun / 2, false);
+  RunStudy(
+      state, prefix,
+      {console::Console::KeyText(console::Key::Up), console::Console::KeyText(console::Key::Down)},
+      kKeysPerRun / 2, false);
 }
 BENCHMARK(BM_StudyStepKey);
 

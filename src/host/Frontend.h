@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 namespace tavlo::host {
 
 class Machine;
@@ -17,9 +15,6 @@ class Frontend {
   virtual void Pump(Machine& machine, int waitMicroseconds) = 0;
   virtual void Bell() = 0;
   virtual bool Headless() const = 0;
-  // Reads back the pixels the frontend shows (0x00RRGGBB, 640x400); empty
-  // when it shows none.
-  virtual bool CaptureShown(std::string& error) { return error.empty(); }
 };
 
 }  // namespace tavlo::host

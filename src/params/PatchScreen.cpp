@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "midi/MessageText.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 #include "params/PendingKey.h"
+#include "params/ScreenCell.h"
 #include "params/Temperaments.h"
 
 namespace tavlo::params {
@@ -58,7 +59,7 @@ int BarEnd(int value) { return 456 + (8 * value + 5) / 10; }  // 0.8 x value, ne
 
 PatchScreen::PatchScreen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
                          ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 ScreenEnd PatchScreen::Run() {
   std::vector<std::string> lines(kSectionSize);
@@ -249,21 +250,16 @@ void PatchScreen::ShowLabels() {
 void PatchScreen::ShowValues() {
   const console::ColourRoles& roles = console_.Roles();
   for (int row = 0; row < kPatchRows; ++row) {
-    if (row == row_)
-      console_.SetColourPair(0, console::kYellow);
-    else
-      console_.SetColour(console::kWhite);
     const int value = model_.PatchControlTable[row][column_];
     const Range range =
         kRanges[static_cast<size_t>(column_ == kScaleTuningColumn ? kPatchRows : row)];
     const int display = value * (range.maximum - range.minimum) / 127 + range.minimum;
-    console_.LocateRowColumn(kFirstRow + row, 52);
-    console_.PrintUsing("#####", display);
+    PrintCell(console_, kFirstRow + row, 52, "#####", display,
+              row == row_ ? CellStyle::Highlighted : CellStyle::Plain);
     const int y = 168 + 16 * row;
     console_.Box(456, y, BarEnd(value), y - 1, roles.colGroupB);
     console_.Box(BarEnd(value), y - 1, 559, y, roles.colPanel);
   }
-  console_.SetColour(console::kWhite);
 }
 
 void PatchScreen::Close() {

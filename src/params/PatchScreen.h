@@ -4,9 +4,8 @@
 
 #include "console/Console.h"
 #include "midi/SendPath.h"
+#include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
-#include "params/Screen.h"
-#include "params/ScreenHost.h"
 
 namespace tavlo::params {
 
@@ -14,7 +13,7 @@ namespace tavlo::params {
 // filter, amplitude and the two LFOs, in musical units with a bar each; a
 // test level per source sent on the current part's channel; and the scale
 // tuning, with the temperaments of the configuration file.
-class PatchScreen final : public Screen {
+class PatchScreen final : public EditingScreen {
  public:
   PatchScreen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
               ScreenHost& host);
@@ -34,11 +33,6 @@ class PatchScreen final : public Screen {
   void ShowValues();
   void Close();
 
-  console::Console& console_;
-  ParameterModel& model_;
-  midi::SendPath& sendPath_;
-  ScreenHost& host_;
-  std::string pending_;
   int column_ = 0;
   int row_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "midi/MessageText.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 #include "params/PendingKey.h"
 #include "params/ToneNames.h"
 
@@ -37,7 +37,7 @@ int Shown(int column, int value) { return column == kPitchColumn ? value - kCent
 
 DrumWindow::DrumWindow(console::Console& console, params::ParameterModel& model,
                        midi::SendPath& sendPath, params::ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 uint8_t& DrumWindow::CursorValue() {
   return model_.DrumValues[static_cast<size_t>(CursorNote() - params::kFirstDrumNote)]

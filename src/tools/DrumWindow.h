@@ -4,9 +4,8 @@
 
 #include "console/Console.h"
 #include "midi/SendPath.h"
+#include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
-#include "params/Screen.h"
-#include "params/ScreenHost.h"
 
 namespace tavlo::tools {
 
@@ -14,7 +13,7 @@ namespace tavlo::tools {
 // ten notes at a time, the rhythm part's kit names beside them. The cursor
 // row stays on the sixth line and the list scrolls under it; changes go out
 // as GS drum setup messages, RETURN plays the note on part 10.
-class DrumWindow final : public params::Screen {
+class DrumWindow final : public params::EditingScreen {
  public:
   static constexpr int kFirstTopNote = 22, kLastTopNote = 83, kStartTopNote = 30;
 
@@ -36,11 +35,6 @@ class DrumWindow final : public params::Screen {
   void Redraw();
   void Close(int part);
 
-  console::Console& console_;
-  params::ParameterModel& model_;
-  midi::SendPath& sendPath_;
-  params::ScreenHost& host_;
-  std::string pending_;
   int topNote_ = kStartTopNote;
   int column_ = 0;
 };

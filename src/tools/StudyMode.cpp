@@ -1,7 +1,8 @@
 #include "tools/StudyMode.h"
 
 #include "midi/MessageText.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
+#include "params/ScreenCell.h"
 
 namespace tavlo::tools {
 
@@ -25,8 +26,8 @@ std::string Upper(std::string text) {
 }  // namespace
 
 StudyMode::StudyMode(console::Console& console, params::ParameterModel& model,
-                     midi::SendPath& sendPath, params::ScreenHost&)
-    : console_(console), model_(model), sendPath_(sendPath) {}
+                     midi::SendPath& sendPath, params::ScreenHost& host)
+    : EditingScreen(console, model, sendPath, host) {}
 
 params::ScreenEnd StudyMode::Run() {
   std::string endKey;
@@ -114,9 +115,7 @@ bool StudyMode::StepMarkedByte(std::string& line, int rp, int lp, int code) {
     return false;
   WriteByteBefore(line, rp, value);
   UpdateChecksum(line, rp, lp);
-  console_.SetColour(console::kWhite);
-  console_.LocateRowColumn(kLastRow, kTextColumn);
-  console_.PrintUsing("val:###", value);
+  params::PrintCell(console_, kLastRow, kTextColumn, "val:###", value, params::CellStyle::Plain);
   return true;
 }
 

@@ -4,9 +4,8 @@
 
 #include "console/Console.h"
 #include "midi/SendPath.h"
+#include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
-#include "params/Screen.h"
-#include "params/ScreenHost.h"
 #include "tools/StudyText.h"
 
 namespace tavlo::tools {
@@ -15,7 +14,7 @@ namespace tavlo::tools {
 // history of nine lines, the GS header as a template, the checksum of a
 // marked range filled in and a marked byte stepped with the cursor keys.
 // The history lives as long as this object (the whole run).
-class StudyMode final : public params::Screen {
+class StudyMode final : public params::EditingScreen {
  public:
   // The window reads its keys as a typed line: the common keys do not apply.
   StudyMode(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
@@ -35,9 +34,6 @@ class StudyMode final : public params::Screen {
   bool HandleLine(int rp, int lp);
   void Close();
 
-  console::Console& console_;
-  params::ParameterModel& model_;
-  midi::SendPath& sendPath_;
   StudyHistory history_;
 };
 

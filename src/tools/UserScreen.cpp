@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 #include "params/PendingKey.h"
+#include "params/ScreenCell.h"
 
 namespace tavlo::tools {
 
@@ -21,7 +22,7 @@ constexpr size_t kShownLines = kLastRow - kFirstRow + 1;
 
 UserScreen::UserScreen(console::Console& console, params::ParameterModel& model,
                        midi::SendPath& sendPath, params::ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 params::ScreenEnd UserScreen::Run() {
   std::vector<std::string> lines(kSectionSize);
@@ -72,17 +73,16 @@ params::ScreenEnd UserScreen::Run() {
 // A heading row shows no value; with the cursor on it the highlight is blank.
 void UserScreen::ShowValue(int row, bool highlighted) {
   const UserRow& r = page_.rows[static_cast<size_t>(row - 1)];
-  if (!r.selectable && !highlighted) return;
-  if (highlighted)
-    console_.SetColourPair(0, console::kYellow);
-  else
-    console_.SetColour(console::kWhite);
-  console_.LocateRowColumn(row + kRowOffset, kValueColumn);
-  if (r.selectable)
-    console_.PrintUsing("###", r.value);
-  else
+  const params::CellStyle style =
+      highlighted ? params::CellStyle::Highlighted : params::CellStyle::Plain;
+  if (r.selectable) {
+    params::PrintCell(console_, row + kRowOffset, kValueColumn, "###", r.value, style);
+  } else if (highlighted) {
+    params::SetCellStyle(console_, style);
+    console_.LocateRowColumn(row + kRowOffset, kValueColumn);
     console_.Print("   ");
-  console_.SetColour(console::kWhite);
+    console_.SetColour(console::kWhite);
+  }
 }
 
 void UserScreen::StepValue(int delta) {
@@ -97,9 +97,9 @@ void UserScreen::StepValue(int delta) {
 
 // A heading row is passed over once; the second of two stops the cursor.
 void UserScreen::MoveRow(int delta) {
-  if (Current().selectable)
+  if (Current().selectable) {
     ShowValue(row_, false);
-  else {
+  } else {
     console_.SetColour(console::kWhite);
     console_.LocateRowColumn(row_ + kRowOffset, kValueColumn);
     console_.Print("   ");

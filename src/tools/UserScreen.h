@@ -4,9 +4,8 @@
 
 #include "console/Console.h"
 #include "midi/SendPath.h"
+#include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
-#include "params/Screen.h"
-#include "params/ScreenHost.h"
 #include "tools/UserPage.h"
 
 namespace tavlo::tools {
@@ -16,7 +15,7 @@ namespace tavlo::tools {
 // Per-part rows keep a value per part; the arrows left and right change the
 // current part, which stays changed afterwards. Nothing is kept between
 // openings: each one reads the file again.
-class UserScreen final : public params::Screen {
+class UserScreen final : public params::EditingScreen {
  public:
   UserScreen(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
              params::ScreenHost& host);
@@ -34,11 +33,6 @@ class UserScreen final : public params::Screen {
   void Send();
   void Close();
 
-  console::Console& console_;
-  params::ParameterModel& model_;
-  midi::SendPath& sendPath_;
-  params::ScreenHost& host_;
-  std::string pending_;
   UserPage page_;
   int row_ = 1;
 };
