@@ -7,6 +7,7 @@
 #include "params/EditingRules.h"
 #include "params/PendingKey.h"
 #include "params/ToneNames.h"
+#include "tools/SunkenFrame.h"
 
 namespace tavlo::tools {
 
@@ -52,11 +53,7 @@ params::ScreenEnd DrumWindow::Run() {
   pending_.clear();
   params::BuildDrumNoteNames(model_);
   console_.OpenPopup(console::Sjis(kTitle), kLastRow);
-  const console::ColourRoles& roles = console_.Roles();
-  console_.Line(103, 240, 568, 240, roles.colDesk);
-  console_.Line(568, 240, 568, 256, roles.colLight);
-  console_.Line(568, 256, 103, 256, roles.colLight);
-  console_.Line(103, 256, 103, 240, roles.colDesk);
+  DrawSunkenFrame(console_, 103, 240, 568, 256);  // the cursor row
   Redraw();
   console_.SetColour(console::kCyan);
   console_.LocateRowColumn(kLastRow, 13);

@@ -3,6 +3,7 @@
 #include "midi/MessageText.h"
 #include "params/EditingRules.h"
 #include "params/ScreenCell.h"
+#include "tools/SunkenFrame.h"
 
 namespace tavlo::tools {
 
@@ -68,11 +69,7 @@ params::ScreenEnd StudyMode::Run() {
 
 void StudyMode::DrawWindow() {
   console_.OpenPopup(console::Sjis(kTitle), kLastRow);
-  const console::ColourRoles& roles = console_.Roles();
-  console_.Line(101, 304, 570, 304, roles.colDesk);
-  console_.Line(570, 304, 570, 319, roles.colLight);
-  console_.Line(570, 319, 101, 319, roles.colLight);
-  console_.Line(101, 319, 101, 304, roles.colDesk);
+  DrawSunkenFrame(console_, 101, 304, 570, 319);  // the input line
   console_.SetColour(console::kYellow);
   for (int slot = 0; slot <= kHandled; ++slot) {
     console_.LocateRowColumn(kHistoryRow + slot, kLabelColumn);

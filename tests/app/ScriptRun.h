@@ -8,6 +8,13 @@
 
 namespace tavlo::testing {
 
+// A key pressed count times, each press apart (" WAIT:1 KEY" each).
+inline std::string Repeat(const std::string& key, int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += " WAIT:1 " + key;
+  return keys;
+}
+
 // The messages an MPU-401 log received, one per line.
 inline std::vector<std::string> LogLines(const RunResult& run, const std::string& name) {
   std::istringstream in(run.ReadFile(name));

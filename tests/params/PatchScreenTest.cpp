@@ -8,14 +8,14 @@
 namespace tavlo::testing {
 namespace {
 
-std::string Repeat(const std::string& key, int count) {
-  std::string keys;
-  for (int i = 0; i < count; ++i) keys += " WAIT:1 " + key;
-  return keys;
-}
-
 // Row r of the window (0-11) as the value column shows it.
 std::string ValueOf(const ScriptRun& r, int row) { return r.Screen().Text(11 + row).substr(51, 5); }
+
+// What the keys sent after the opening's test level.
+std::vector<std::string> AfterOpening(const ScriptRun& r) {
+  if (r.sent.empty()) return {"(nothing, not even the opening's test level)"};
+  return {r.sent.begin() + 1, r.sent.end()};
+}
 
 const std::string kEqualScale = "F0 41 10 42 12 40 11 40 40 40 40 40 40 40 40 40 40 40 40 40 6F F7";
 
@@ -64,8 +64,7 @@ TEST(PatchWindow, DepthKeysSendControllerAssignMessages) {
     SCOPED_TRACE(c.keys);
     const ScriptRun r = RunKeys(c.keys);
     ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
-    ASSERT_FALSE(r.sent.empty());
-    EXPECT_EQ(std::vector<std::string>(r.sent.begin() + 1, r.sent.end()), c.sent);
+    EXPECT_EQ(AfterOpening(r), c.sent);
     EXPECT_EQ(ValueOf(r, c.row), c.shows);
     EXPECT_EQ(r.Screen().beeps, c.keys[0] == 'F' ? 2 : 1);  // one after each screen left
   }
@@ -104,8 +103,7 @@ TEST(PatchWindow, TestLevelsAndTemperaments) {
     SCOPED_TRACE(c.keys);
     const ScriptRun r = RunKeys(c.keys);
     ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
-    ASSERT_FALSE(r.sent.empty());
-    EXPECT_EQ(std::vector<std::string>(r.sent.begin() + 1, r.sent.end()), c.sent);
+    EXPECT_EQ(AfterOpening(r), c.sent);
     // The level follows the column name (double-width in the scale column).
     const std::string row = r.Screen().Text(14);
     EXPECT_EQ(row.substr(row.find('['), 5), c.level);

@@ -7,12 +7,6 @@
 namespace tavlo::testing {
 namespace {
 
-std::string Repeat(const std::string& key, int count) {
-  std::string keys;
-  for (int i = 0; i < count; ++i) keys += " WAIT:1 " + key;
-  return keys;
-}
-
 // The note number and name columns of a row, and its values.
 std::string NoteOf(const ScriptRun& r, int row) { return r.Screen().Text(row).substr(14, 18); }
 std::string ValuesOf(const ScriptRun& r, int row) { return r.Screen().Text(row).substr(32, 24); }

@@ -6,12 +6,6 @@
 namespace tavlo::testing {
 namespace {
 
-std::string Repeat(const std::string& key, int count) {
-  std::string keys;
-  for (int i = 0; i < count; ++i) keys += " WAIT:1 " + key;
-  return keys;
-}
-
 // A parameter line: address, name, minimum, maximum and starting value in
 // their columns.
 std::string Line(const std::string& address, const std::string& minimum, const std::string& maximum,
