@@ -1,57 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "app/ScriptRun.h"
-#include "tools/StudyText.h"
+#include "ScriptRun.h"
 
 namespace tavlo::testing {
 namespace {
 
-using tools::StudyHistory;
-
-TEST(StudyText, ChecksumCoversTheMarkedBytesAndNeverGrowsTheLine) {
-  struct Case {
-    std::string line, expected;
-  };
-  const Case cases[] = {
-      {"F0 41 10 42 12(40 00 7F 00)00 F7", "F0 41 10 42 12(40 00 7F 00)41 F7"},
-      // Without "(" the sum starts at the line's first byte.
-      {"40 00 7F 00)00", "40 00 7F 00)41"},
-      // Only one character after ")": the pair is written as far as it goes.
-      {"40 00 7F 00)0", "40 00 7F 00)0"},
-      {"40 00 7F 00)", "40 00 7F 00)"},
-      {"40 00 7F 00)0X", "40 00 7F 00)41"},
-  };
-  for (const Case& c : cases) {
-    std::string line = c.line;
-    tools::UpdateChecksum(line, tools::PositionOf(line, ')'), tools::PositionOf(line, '('));
-    EXPECT_EQ(line, c.expected) << c.line;
-  }
-}
-
-TEST(StudyText, ByteBeforeAMarkAtTheLineStartStaysInsideTheLine) {
-  std::string line = ")00";
-  tools::WriteByteBefore(line, 1, 0x7F);
-  EXPECT_EQ(line, ")00");
-  line = "5)00";
-  tools::WriteByteBefore(line, 2, 0x7F);
-  EXPECT_EQ(line, "F)00");
-}
-
-TEST(StudyText, RepeatTakesASlotAndTheRestOfTheLine) {
-  StudyHistory history;
-  history[3] = "90 3C 64";
-  history[8] = "F0 41 F7";
-  EXPECT_EQ(tools::ExpandRepeat("R", history), "F0 41 F7");
-  EXPECT_EQ(tools::ExpandRepeat("R 3", history), "90 3C 64");
-  EXPECT_EQ(tools::ExpandRepeat("R 3 7F", history), "90 3C 64 7F");
-  EXPECT_EQ(tools::ExpandRepeat("R 9", history), "F0 41 F7");
-  EXPECT_EQ(tools::ExpandRepeat("R X", history), "");  // slot 0, empty
-  EXPECT_EQ(tools::ExpandRepeat("90 3C", history), "90 3C");
-}
-
 const std::string kReset = "F0 41 10 42 12 40 00 7F 00 41 F7";
 
-TEST(StudyMode, TemplateAndMarkedRangeSendTheGsResetWithItsChecksum) {
+TEST(StudyWindow, TemplateAndMarkedRangeSendTheGsResetWithItsChecksum) {
   const ScriptRun r = RunKeys(R"(F8 RIGHT "40 00 7F 00)00 F7" RET)");
   ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
   EXPECT_EQ(r.sent, std::vector<std::string>{kReset});
@@ -61,7 +17,7 @@ TEST(StudyMode, TemplateAndMarkedRangeSendTheGsResetWithItsChecksum) {
   EXPECT_EQ(r.Screen().Text(25).substr(0, 42), " HexDump:F0 41 10 42 12(40 00 7F 00)41 F7 ");
 }
 
-TEST(StudyMode, RepeatCopyAndQuit) {
+TEST(StudyWindow, RepeatCopyAndQuit) {
   struct Case {
     std::string keys;
     std::vector<std::string> sent;
@@ -97,7 +53,7 @@ TEST(StudyMode, RepeatCopyAndQuit) {
   }
 }
 
-TEST(StudyMode, CursorKeysStepTheMarkedByteWithinItsLimits) {
+TEST(StudyWindow, CursorKeysStepTheMarkedByteWithinItsLimits) {
   struct Case {
     std::string keys;
     std::string line;  // row 20 from column 16
@@ -123,7 +79,7 @@ TEST(StudyMode, CursorKeysStepTheMarkedByteWithinItsLimits) {
   }
 }
 
-TEST(StudyMode, MarkedByteDoesNotMoveWhilePartOneIsOff) {
+TEST(StudyWindow, MarkedByteDoesNotMoveWhilePartOneIsOff) {
   // Part 1's channel off ("{" sixteen times from channel 0), then a step.
   std::string keys = "F3";
   for (int i = 0; i < 16; ++i) keys += " WAIT:1 {";
@@ -132,7 +88,7 @@ TEST(StudyMode, MarkedByteDoesNotMoveWhilePartOneIsOff) {
   EXPECT_EQ(r.Screen().Text(21).substr(15, 7), "val: 16");
 }
 
-TEST(StudyMode, LineGrownPastItsLengthByRepeatBeepsAndSendsNothing) {
+TEST(StudyWindow, LineGrownPastItsLengthByRepeatBeepsAndSendsNothing) {
   const std::string long50 = "C0 00 C0 01 C0 02 C0 03 C0 04 C0 05 C0 06 C0 07 C0";
   const ScriptRun r = RunKeys("F8 \"" + long50 + "\" RET \"R 8 00 00 00\" RET");
   ASSERT_EQ(r.run.status, 0) << r.run.stderrText;

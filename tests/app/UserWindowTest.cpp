@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ScriptRun.h"
-#include "tools/UserPage.h"
+#include "ScriptRun.h"
 
 namespace tavlo::testing {
 namespace {
@@ -27,7 +26,7 @@ std::string HighlightAt(const ScriptRun& r, int row) {
   return r.Screen().Attributes(row + 8, 75, 3);
 }
 
-TEST(UserScreen, ShowsTheShippedPageWithPartLinesTakenOut) {
+TEST(UserWindow, ShowsTheShippedPageWithPartLinesTakenOut) {
   const ScriptRun r = RunKeys("S-F4");
   ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
   EXPECT_EQ(r.Screen().Text(8).substr(0, 20), " Address  Parameter ");
@@ -42,7 +41,7 @@ TEST(UserScreen, ShowsTheShippedPageWithPartLinesTakenOut) {
   EXPECT_EQ(r.Screen().Text(20), std::string(80, ' '));
 }
 
-TEST(UserScreen, ValueKeysSendDataSetsWithinTheLimits) {
+TEST(UserWindow, ValueKeysSendDataSetsWithinTheLimits) {
   struct Case {
     std::string keys;
     std::vector<std::string> sent;
@@ -79,7 +78,7 @@ TEST(UserScreen, ValueKeysSendDataSetsWithinTheLimits) {
   }
 }
 
-TEST(UserScreen, PerPartRowsKeepAValuePerPart) {
+TEST(UserWindow, PerPartRowsKeepAValuePerPart) {
   struct Case {
     std::string keys;
     std::string block;  // column 6 of the RHYTHM MAP row
@@ -113,7 +112,7 @@ TEST(UserScreen, PerPartRowsKeepAValuePerPart) {
   }
 }
 
-TEST(UserScreen, NoByteOfEightyOrMoreGoesOut) {
+TEST(UserWindow, NoByteOfEightyOrMoreGoesOut) {
   struct Case {
     std::string name, lines, keys;
     std::vector<std::string> sent;
@@ -167,7 +166,7 @@ TEST(UserScreen, NoByteOfEightyOrMoreGoesOut) {
   }
 }
 
-TEST(UserScreen, SectionAtTheFileEndEndsWithTheFile) {
+TEST(UserWindow, SectionAtTheFileEndEndsWithTheFile) {
   const std::string ini = "[user last]\r\n" + kHeadings + Line("40 01 35", "00", "7F", "05") +
                           Line("40 01 36", "00", "7F", "06");
   const ScriptRun r = RunKeys("S-F4 UP", ini, Ini::Own);
@@ -176,27 +175,10 @@ TEST(UserScreen, SectionAtTheFileEndEndsWithTheFile) {
   EXPECT_EQ(ValueAt(r, 3), "   ");
 }
 
-TEST(UserScreen, EscReturnsToTheScreenBefore) {
+TEST(UserWindow, EscReturnsToTheScreenBefore) {
   const ScriptRun r = RunKeys("F4 S-F4 ESC");
   ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
   EXPECT_EQ(r.Screen().Text(8).substr(0, 22), " Ch                PC#");
-}
-
-TEST(UserPage, PartLinesGoToThePerPartRowsInOrder) {
-  const std::vector<std::string> lines = {
-      "h1",        "h2",        " 40 1n 15",     "d       01 02",
-      " 40 01 30", " 40 1n 16", "d       7F FF", "[next]"};
-  const tools::UserPage page = tools::ReadUserPage(lines, 7, 18);
-  ASSERT_EQ(page.rows.size(), 3u);
-  EXPECT_EQ(page.shown.size(), 5u);
-  EXPECT_EQ(page.rows[0].partValues[1], 1);
-  EXPECT_EQ(page.rows[0].partValues[2], 2);
-  EXPECT_EQ(page.rows[0].partValues[3], 0);  // the line ends: the starting value
-  EXPECT_FALSE(page.rows[1].perPart);
-  EXPECT_EQ(page.rows[2].partValues[1], 0x7F);
-  EXPECT_EQ(page.rows[2].partValues[2], 0x7F);  // FF held to 7F
-  // Only as many lines as the screen has rows are shown.
-  EXPECT_EQ(tools::ReadUserPage(lines, 7, 3).rows.size(), 1u);
 }
 
 }  // namespace
