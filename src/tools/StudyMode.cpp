@@ -13,7 +13,6 @@ constexpr int kLineLength = 56;
 constexpr int kLastRow = 21;
 constexpr int kHistoryRow = 11, kInputRow = 20, kTextColumn = 16, kLabelColumn = 13;
 constexpr int kShownSlots = 9;
-constexpr int kHandled = 9;
 constexpr std::string_view kTitle = "♪♪  MIDI message manual send & study/test mode.  ♪♪";
 constexpr std::string_view kHelp = "                    repeat:R or R # , copy:C , quit:Q     ";
 constexpr std::string_view kTemplate = "F0 41 10 42 12(";
@@ -48,14 +47,14 @@ params::ScreenEnd StudyMode::Run() {
       console_.ReadLine(kLineLength, line, endKey);
       rp = PositionOf(line, ')');
       lp = PositionOf(line, '(');
-      history_[kHandled] = Upper(line);
+      history_[kHandledSlot] = Upper(line);
       const int code = console::Console::KeyCode(endKey);
       if (rp != 0) {
         if (!StepMarkedByte(line, rp, lp, code)) break;
       } else if (code == console::Key::Right) {
         line = kTemplate;
-      } else if (history_[kHandled] == "C") {
-        line = history_[8];
+      } else if (history_[kHandledSlot] == "C") {
+        line = history_[kLastSentSlot];
       } else {
         break;
       }
@@ -71,7 +70,7 @@ void StudyMode::DrawWindow() {
   console_.OpenPopup(console::Sjis(kTitle), kLastRow);
   DrawSunkenFrame(console_, 101, 304, 570, 319);  // the input line
   console_.SetColour(console::kYellow);
-  for (int slot = 0; slot <= kHandled; ++slot) {
+  for (int slot = 0; slot <= kHandledSlot; ++slot) {
     console_.LocateRowColumn(kHistoryRow + slot, kLabelColumn);
     console_.PrintUsing(" #|", slot);
   }
@@ -85,7 +84,7 @@ void StudyMode::ShowHistory() {
   console_.SetColour(console::kWhite);
   console_.LocateRowColumn(kInputRow, kTextColumn);
   console_.Print(std::string(kLineLength, ' '));
-  for (int i = 1; i <= kHandled; ++i) history_[i - 1] = history_[i];
+  for (int i = 1; i <= kHandledSlot; ++i) history_[i - 1] = history_[i];
   for (int slot = 0; slot < kShownSlots; ++slot) {
     const std::string& text = history_[slot];
     console_.LocateRowColumn(kHistoryRow + slot, kTextColumn);
@@ -117,16 +116,16 @@ bool StudyMode::StepMarkedByte(std::string& line, int rp, int lp, int code) {
 }
 
 bool StudyMode::HandleLine(int rp, int lp) {
-  std::string up = ExpandRepeat(history_[kHandled], history_);
+  std::string up = ExpandRepeat(history_[kHandledSlot], history_);
   if (up.size() > static_cast<size_t>(kLineLength)) {
     console_.Beep();
     up.clear();
   }
-  history_[kHandled] = up;
+  history_[kHandledSlot] = up;
   if (up == "Q") return false;
   UpdateChecksum(up, rp, lp);
   BlankSeparators(up, rp, lp);
-  history_[kHandled] = up;
+  history_[kHandledSlot] = up;
   ShowHistory();
   sendPath_.SendMessage(up + " ");
   return true;

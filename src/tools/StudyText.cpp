@@ -6,8 +6,6 @@ namespace tavlo::tools {
 
 namespace {
 
-constexpr int kLastSent = 8;
-
 void Put(std::string& text, int position, char c) {
   if (position >= 1 && static_cast<size_t>(position) <= text.size())
     text[static_cast<size_t>(position - 1)] = c;
@@ -41,10 +39,10 @@ void BlankSeparators(std::string& text, int rp, int lp) {
 
 std::string ExpandRepeat(const std::string& upper, const StudyHistory& history) {
   if (upper.empty() || upper[0] != 'R') return upper;
-  if (upper.size() <= 2) return history[kLastSent];
+  if (upper.size() <= 2) return history[kLastSentSlot];
   const char digit = upper[2];
   int slot = digit >= '0' && digit <= '9' ? digit - '0' : 0;
-  if (slot > kLastSent) slot = kLastSent;
+  if (slot > kLastSentSlot) slot = kLastSentSlot;
   return history[static_cast<size_t>(slot)] + upper.substr(3);
 }
 

@@ -31,6 +31,7 @@ void BlankSeparators(std::string& text, int rp, int lp);
 // The ten history slots: 0-8 shown, 8 the last line sent, 9 the line being
 // handled.
 using StudyHistory = std::array<std::string, 10>;
+inline constexpr int kLastSentSlot = 8, kHandledSlot = 9;
 
 // "R" resends the last line; "R n..." resends slot n with the rest of the
 // typed text (from its fourth character) appended. A slot number that is
