@@ -24,21 +24,22 @@ inline std::vector<std::string> LogLines(const RunResult& run, const std::string
   return lines;
 }
 
-// Runs the program with keys and the MPU-401 logged to mpu.log, without the
-// start-up's GS reset (/N), so the lines are what the keys sent.
+// A run of the program and the messages its MPU-401 received.
 struct ScriptRun {
   RunResult run;
   std::vector<std::string> sent;
   const TextScreen& Screen() const { return run.screen; }
 };
 
-// iniPrefix: lines before the shipped tavlo.ini's (their sections come
-// first), or with ownIni the whole file.
+// Runs the program with keys and the MPU-401 logged to mpu.log, without the
+// start-up's GS reset (/N), so the lines are what the keys sent. iniText is
+// written before the shipped tavlo.ini's first line (its sections come
+// first), or with Ini::Own is the whole file.
 enum class Ini { Shipped, Own };
-inline ScriptRun RunKeys(const std::string& keys, const std::string& iniPrefix = "",
+inline ScriptRun RunKeys(const std::string& keys, const std::string& iniText = "",
                          Ini ini = Ini::Shipped) {
   const std::vector<std::string> arguments = {"--mpu=log:mpu.log", "/N", "--keys", keys};
-  ScriptRun result{RunTavlo(arguments, {}, ini == Ini::Shipped, iniPrefix), {}};
+  ScriptRun result{RunTavlo(arguments, {}, ini == Ini::Shipped, iniText), {}};
   result.sent = LogLines(result.run, "mpu.log");
   return result;
 }
