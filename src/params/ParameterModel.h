@@ -73,8 +73,7 @@ class ParameterModel : public midi::ModelView {
   int instrumentNote = 0;
   std::array<int, 17> partGroup{};  // 1-16
   std::string lastKitName;          // last drum kit name the Part2 screen showed
-  int drumWindowTopNote = kNoDrumWindow;
-  static constexpr int kNoDrumWindow = 128;
+  int drumWindowTopNote = kNoDrumWindow;  // published by the Map1 window
 
   int16_t& Value(int row, int part) { return PartValueTable[row][part]; }
   int16_t Value(int row, int part) const { return PartValueTable[row][part]; }
