@@ -156,10 +156,11 @@ void PatchScreen::SendPatchControl(int value) {
     // Address 40 1b 40: the twelve notes C ... B in one message.
     const std::array<uint8_t, 3> address = {templates.FirstAddressByte(),
                                             static_cast<uint8_t>(0x10 + blockValue), 0x40};
+    // A value a file loaded outside 0-127 must not go out as a status byte.
     std::array<uint8_t, kPatchRows> scale{};
     for (int row = 0; row < kPatchRows; ++row)
-      scale[static_cast<size_t>(row)] =
-          static_cast<uint8_t>(model_.PatchControlTable[row][kScaleTuningColumn]);
+      scale[static_cast<size_t>(row)] = static_cast<uint8_t>(
+          std::clamp<int>(model_.PatchControlTable[row][kScaleTuningColumn], 0, 127));
     sendPath_.SendMessageWithId(midi::DataSet(templates.Head(), address, scale));
     return;
   }
@@ -173,6 +174,7 @@ void PatchScreen::SendPatchControl(int value) {
 }
 
 void PatchScreen::SendTestLevel(int level) {
+  level = std::clamp(level, 0, 127);  // a stored level may come from a file
   if (column_ == kScaleTuningColumn) {
     SendPatchControl(model_.PatchControlTable[row_][column_]);
     return;

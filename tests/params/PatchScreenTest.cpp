@@ -40,9 +40,9 @@ TEST(Temperaments, LinesAreReadByTheirNumberAndOnlyTheFirstEightCount) {
   EXPECT_EQ(t[2].tunings[0], 64);
 }
 
-class PatchBarTest : public params::testing::ScreenFixture {};
+class PatchWindowUnitTest : public params::testing::ScreenFixture {};
 
-TEST_F(PatchBarTest, BendingPitchBarEndsAtX509) {
+TEST_F(PatchWindowUnitTest, BendingPitchBarEndsAtX509) {
   params::PatchScreen screen(console_, model_, send_, host_);
   Push({params::testing::kRight});
   RunScreen(screen);  // the keys run out with the window open
@@ -52,6 +52,22 @@ TEST_F(PatchBarTest, BendingPitchBarEndsAtX509) {
   EXPECT_EQ(PixelAt(508, y), console_.Roles().colGroupB);
   EXPECT_EQ(PixelAt(509, y), console_.Roles().colPanel);
   EXPECT_EQ(PixelAt(559, y), console_.Roles().colPanel);
+}
+
+TEST_F(PatchWindowUnitTest, StoredValuesOutsideTheDataRangeGoOutHeldTo7F) {
+  // As a settings file might have left them (the opening sets modulation's
+  // level to 0, so pitch bend's is the one to look at).
+  model_.PatchControlTable[0][1] = 200;
+  model_.PatchControlTable[3][params::kScaleTuningColumn] = 300;
+  params::PatchScreen screen(console_, model_, send_, host_);
+  Push({params::testing::kRight, "\r", params::testing::kLeft, params::testing::kLeft, "\r"});
+  RunScreen(screen);
+  const std::vector<uint8_t> expected = {
+      0xB0, 0x01, 0x00,                                            // the opening's level 0
+      0xE0, 0x00, 0x7F,                                            // RETURN: level 200 held
+      0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40, 0x40, 0x40,  // the scale, D# held
+      0x40, 0x7F, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x30, 0xF7};
+  EXPECT_EQ(Sent(), expected);
 }
 
 }  // namespace
