@@ -52,6 +52,10 @@ TEST(Map1Window, ValueKeysSendDrumSetupMessages) {
   };
   const Case cases[] = {
       // A held ROLL UP: one message, with the value that stands at the end.
+      {"S-F1 LEFT ROLLUP ROLLUP ROLLUP",
+       {"F0 41 10 42 12 41 01 23 43 58 F7"},
+       16,
+       " 127   64   64   64    3"},
       {"S-F1 ROLLDOWN ROLLDOWN ROLLDOWN",
        {"F0 41 10 42 12 41 02 23 7C 1E F7"},
        16,
