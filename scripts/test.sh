@@ -17,4 +17,12 @@ for preset in release sanitize; do
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+if command -v clang++ >/dev/null; then
+  echo "=== fuzz targets, 10 s each"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  for target in build/fuzz/tests/fuzz/*_fuzz; do
+    "$target" -max_total_time=10 -print_final_stats=0 2>&1 | tail -n 1 || status=1
+  done
+fi
 exit $status
