@@ -1,6 +1,7 @@
 // The two pages read from tavlo.ini sections on any bytes: the temperaments
 // of the scale tuning and the User page. Whatever the lines hold, no value
 // the windows may send, and no address byte, reaches 80h.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
