@@ -71,8 +71,8 @@ class ParameterModel : public midi::ModelView {
   int temperamentIndex = 0;
   int pedalSelect = 0;
   int instrumentNote = 0;
-  std::array<int, 17> partGroup{};  // 1-16
-  std::string lastKitName;          // last drum kit name the Part2 screen showed
+  std::array<int, 17> partGroup{};        // 1-16
+  std::string lastKitName;                // last drum kit name the Part2 screen showed
   int drumWindowTopNote = kNoDrumWindow;  // published by the Map1 window
 
   int16_t& Value(int row, int part) { return PartValueTable[row][part]; }
