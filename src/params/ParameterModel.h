@@ -71,9 +71,10 @@ class ParameterModel : public midi::ModelView {
   int temperamentIndex = 0;
   int pedalSelect = 0;
   int instrumentNote = 0;
-  std::array<int, 17> partGroup{};        // 1-16
-  std::string lastKitName;                // last drum kit name the Part2 screen showed
-  int drumWindowTopNote = kNoDrumWindow;  // published by the Map1 window
+  std::array<int, 17> partGroup{};  // 1-16
+  std::string lastKitName;          // last drum kit name the Part2 screen showed
+  // Published by the Map1 window, read through DrumWindowTopNote().
+  int drumWindowTopNote = kNoDrumWindow;
 
   int16_t& Value(int row, int part) { return PartValueTable[row][part]; }
   int16_t Value(int row, int part) const { return PartValueTable[row][part]; }
