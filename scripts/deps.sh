@@ -3,12 +3,12 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  libsdl2-dev librtmidi-dev libfluidsynth-dev libpng-dev
+  libsdl2-dev librtmidi-dev libfluidsynth-dev libpng-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unifont fluid-soundfont-gm fluid-soundfont-gs
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool x11-apps imagemagick jackd2)
+  packages+=(xvfb xdotool x11-apps imagemagick jackd2 libasound2-plugins fluidsynth clang-14 libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,7 @@
 #include "files/GsdFile.h"
 #include "files/LoadedValues.h"
 #include "host/AtomicFile.h"
-#include "host/FileSystem.h"
+#include "host/HostAccess.h"
 #include "params/ModelSetUp.h"
 
 namespace tavlo::files {
@@ -24,8 +24,9 @@ void GsdFiles::SaveGsd(const std::string& name) {
   model_.SystemValues[12] = model_.SystemValues[5];
   const std::string path = name + ".gsd";
   std::string bytes;
-  const host::FileResult read = host::ReadRegularFile(path, kLargestGsdFile, bytes);
-  const bool missing = read.error == host::FileError::CannotRead && !host::FileExists(path);
+  const host::FileResult read = console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
+  const bool missing =
+      read.error == host::FileError::CannotRead && !console_.Machine().Host().IsRegularFile(path);
   if (!read && !missing) {
     console::ShowFileError(console_, read.error);
     return;
@@ -39,8 +40,10 @@ void GsdFiles::SaveGsd(const std::string& name) {
 void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
   const std::string path = name + ".gsd";
   std::string bytes;
-  if (const host::FileResult read = host::ReadRegularFile(path, kLargestGsdFile, bytes); !read) {
-    if (read.error != host::FileError::CannotRead || host::FileExists(path))
+  if (const host::FileResult read =
+          console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
+      !read) {
+    if (read.error != host::FileError::CannotRead || console_.Machine().Host().IsRegularFile(path))
       console::ShowFileError(console_, read.error);
     return;
   }

@@ -6,7 +6,7 @@
 #include "files/LoadedValues.h"
 #include "files/SettingsFile.h"
 #include "host/AtomicFile.h"
-#include "host/FileSystem.h"
+#include "host/HostAccess.h"
 
 namespace tavlo::files {
 
@@ -52,9 +52,11 @@ void SettingsFiles::SaveSettings(std::string& name, const ExportOptions& options
 void SettingsFiles::LoadSettings(const std::string& name) {
   const std::string path = name + ".set";
   std::string bytes;
-  if (const host::FileResult result = host::ReadRegularFile(path, kLargestSettingsFile, bytes);
+  if (const host::FileResult result =
+          console_.Machine().Host().ReadFile(path, bytes, kLargestSettingsFile);
       !result) {
-    if (result.error == host::FileError::CannotRead && !host::FileExists(path))
+    if (result.error == host::FileError::CannotRead &&
+        !console_.Machine().Host().IsRegularFile(path))
       console_.Beep();
     else
       console::ShowFileError(console_, result.error);

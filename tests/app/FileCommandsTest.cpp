@@ -202,16 +202,15 @@ long PixelOf(const fs::path& png, int x, int y) {
 
 TEST(FileCommands, TheDisplayCursorBlinksOnTheSecondsTimerInVirtualTime) {
   // The outline of the top-left dot, in the panel at the top right.
-  const auto cursorAfter = [](int milliseconds) {
-    const RunResult run =
-        RunTavlo({"--screenshot", "shot.png", "--keys", "F5 WAIT:" + std::to_string(milliseconds)});
+  const auto cursorAfter = [](const std::string& waits) {
+    const RunResult run = RunTavlo({"--screenshot", "shot.png", "--keys", "F5 " + waits});
     EXPECT_EQ(run.status, 0) << run.stderrText;
     return PixelOf(run.directory / "shot.png", 420 + 45, 17 + 14);
   };
-  const long first = cursorAfter(500), second = cursorAfter(1500), third = cursorAfter(2500);
+  const long first = cursorAfter("WAIT:500");
   EXPECT_NE(first, -1);
-  EXPECT_NE(first, second);
-  EXPECT_EQ(first, third);
+  EXPECT_NE(cursorAfter("WAIT:1500"), first);
+  EXPECT_EQ(cursorAfter("WAIT:1500 WAIT:1500"), first);
 }
 
 // A small tmpfs, filled up, holding old files that a failed save must leave.

@@ -16,10 +16,19 @@ namespace tavlo::host::outputs {
 // What opening an output needs from the program around it.
 struct OutputEnvironment {
   std::function<uint64_t()> microseconds;  // the program's clock, for WAV files
+  // Set when the program's time is virtual (headless): hardware outputs
+  // then pace on it, the program waiting out each gap.
+  std::function<void(std::chrono::microseconds)> programDelay;
   PacingGaps gaps;
   std::vector<std::string> defaultSoundFonts;  // for synth and wav without one
   AssembledOutput::Reporter report;            // failures while sending
 };
+
+// Opens the MIDI output a choice names, unpaced; nullptr (with an ok status)
+// for none and log, which are no MIDI outputs.
+std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
+                                           const OutputEnvironment& environment,
+                                           OutputStatus& status);
 
 // Opens the output a device model transmits to. "none" gives a null sink
 // with an ok status; a failure gives a null sink and the reason.
