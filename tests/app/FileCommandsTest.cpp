@@ -120,8 +120,8 @@ TEST(FileCommands, AFreshRunLoadsTheSetupShowsItAndSendsWhatDiffers) {
 }
 
 TEST(FileCommands, GsdSaveWritesANewFileAndKeepsASequencersBytes) {
-  const fs::path outside = fs::temp_directory_path() / ("tavlo-gsd-" + std::to_string(::getpid()));
-  fs::create_directories(outside);
+  const TemporaryDirectory outsideDirectory = DirectoryForThisTest("tavlo-gsd");
+  const fs::path& outside = outsideDirectory.Path();
   std::string foreign(2673, '\0');
   for (size_t i = 0; i < foreign.size(); ++i) foreign[i] = static_cast<char>((i * 13 + 5) & 0x7F);
   foreign.replace(14, 10, "GS CONTROL");
@@ -157,7 +157,6 @@ TEST(FileCommands, GsdSaveWritesANewFileAndKeepsASequencersBytes) {
   ASSERT_EQ(load.status, 0) << load.stderrText;
   EXPECT_EQ(load.screen.Text(4).substr(0, 10), "  05:Plate");
   EXPECT_EQ(Count(Lines(load.ReadFile("mpu.log")), "F0 41 10 42 12 40 01 30 05 0A F7"), 1);
-  fs::remove_all(outside);
 }
 
 TEST(FileCommands, TheDisplayScreenSendsThePictureAndWritesThePartFile) {

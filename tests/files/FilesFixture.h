@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "params/ScreenFixture.h"
+#include "support/TemporaryDirectory.h"
 
 namespace tavlo::files::testing {
 
@@ -16,19 +15,8 @@ namespace tavlo::files::testing {
 // runs) and the messages the module received.
 class FilesFixture : public params::testing::ScreenFixture {
  protected:
-  FilesFixture() {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("tavlo_files_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(directory_);
-    std::filesystem::create_directories(directory_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-  }
-  ~FilesFixture() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
+  FilesFixture() { std::filesystem::current_path(directory_); }
+  ~FilesFixture() override { std::filesystem::current_path(previous_); }
 
   std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
   void Write(const std::string& name, const std::string& bytes) const {
@@ -64,8 +52,9 @@ class FilesFixture : public params::testing::ScreenFixture {
     return texts;
   }
 
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  tavlo::testing::TemporaryDirectory run_ = tavlo::testing::DirectoryForThisTest("tavlo_files");
+  std::filesystem::path directory_ = run_.Path();
+  std::filesystem::path previous_ = std::filesystem::current_path();
 };
 
 }  // namespace tavlo::files::testing

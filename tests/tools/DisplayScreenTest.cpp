@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "params/ScreenFixture.h"
+#include "support/TemporaryDirectory.h"
 #include "tools/DisplayScreen.h"
 
 namespace tavlo::tools {
@@ -92,7 +93,6 @@ TEST_F(DisplayScreenTest, UpperCaseSWritesThePartFile) {
   EXPECT_EQ(Beeps() - beeps, 1);
   EXPECT_EQ(TextAt(25, 7, 46), "         **Err : Bad file name.               ");
   std::filesystem::current_path(previous);
-  std::filesystem::remove_all(directory);
 }
 
 // Time passes only while the screen waits; keys come at their time.
