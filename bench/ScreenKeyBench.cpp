@@ -12,7 +12,7 @@
 #include "host/Machine.h"
 #include "host/PortBus.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 #include "midi/SendPath.h"
 #include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
@@ -86,7 +86,7 @@ struct Rig {
   console::Console console;
   params::ParameterModel model;
   midi::OutputPort port;
-  midi::PlayerLink player;
+  midi::NoPlayer player;
   midi::SendPath send;
   BenchHost host;
   KeyFeeder feeder;

@@ -24,8 +24,9 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       console_(machine),
       options_(std::make_unique<Options>(commandLineTail, machine.GetEnv("TAVLO"))),
       configuration_(std::make_unique<Configuration>(machine.GetEnv("TAVLOINI"))),
+      resident_(console_, player_),
       port_(machine),
-      send_(console_, port_, player_, model_,
+      send_(console_, port_, resident_, model_,
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
@@ -47,6 +48,7 @@ void App::StartUp() {
 
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
+  resident_.Start();
   if (!player_.Resident()) AttachOutputs();
   midi::DeviceStartUp(
       console_, port_,
@@ -111,7 +113,7 @@ void App::RestartFromDefaults() {
   model_.systemField = 0;
   model_.systemWorkingValue = 4;
 
-  noPlayerOrPaused_ = player_.Resident() ? 0 : 1;
+  if (!player_.Resident()) resident_.noPlayerOrPaused = 1;
   console_.IoWait();
   if (options_->FindOption("/N") == 0 && !player_.Resident()) send_.SendGsReset();
 
@@ -153,6 +155,7 @@ void App::DrawMainScreen() {
   console_.SetColour(console::kWhite);
   params::ShowPart1Values(console_, model_);
   model_.partGroup.fill(0);
+  resident_.ShowPlayerLine();
 }
 
 void App::PrintMenuLine(std::string_view line) {
@@ -252,7 +255,8 @@ void App::CommonKeys(int& flag) {
   }
   switch (code) {
     case Key::Esc:
-      return;  // NOT-BUILT: pausing the resident player's song (the player link)
+      resident_.TogglePause();
+      return;
     case Key::Help:
       return;  // NOT-BUILT: the command pop-up (the exit and shell commands)
     case Key::Space:
@@ -286,7 +290,7 @@ void App::CommonKeys(int& flag) {
       return;
     }
     case Key::ShiftHomeClr:
-      if (noPlayerOrPaused_ == 1) {
+      if (resident_.noPlayerOrPaused == 1) {
         console_.SetColour(console::kWhite);
         console_.ClearScreen();
         throw host::ProgramExit{2};

@@ -10,6 +10,7 @@
 #include "host/OutputConfig.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
+#include "midi/ResidentPlayer.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
 #include "params/Screen.h"
@@ -43,7 +44,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   // params::ScreenHost
   void CommonKeys(int& flag) override;
   int CurrentMode() const override { return static_cast<int>(currentMode_); }
-  uint16_t PlayerVersionWord() const override { return player_.VersionWord(); }
+  uint16_t PlayerVersionWord() const override { return resident_.VersionWord(); }
 
   // console::WaitHooks
   void PlayKeyboard(std::string& lastKey) override;
@@ -71,6 +72,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<Configuration> configuration_;
   params::ParameterModel model_;
   midi::PlayerLink player_;
+  midi::ResidentPlayer resident_;
   midi::OutputPort port_;
   midi::SendPath send_;
   // One per row of CommandTable(), in its order.
@@ -78,7 +80,6 @@ class App final : public console::WaitHooks, public params::ScreenHost {
 
   Mode currentMode_ = Mode::None;
   Mode previousMode_ = Mode::None;
-  int noPlayerOrPaused_ = 0;
   std::string basePath_;
   std::string docDefault_;
   std::string viewerCommand_;
