@@ -6,6 +6,7 @@
 #include "app/Configuration.h"
 #include "app/MenuLines.h"
 #include "app/Options.h"
+#include "app/PlayerStartUp.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
@@ -120,6 +121,11 @@ void App::RestartFromDefaults() {
   console_.ClearScreen();
   DrawMainScreen();
   console_.LastKey() = console::Console::KeyText(Key::F2);
+  if (resident_.Resident() && resident_.Above(midi::PlayerVersion::kSongTakeover))
+    PlayerStartUp(console_, resident_, model_,
+                  {console_.LastKey(), songPath_, basePath_,
+                   // NOT-BUILT: the quiet GSD load comes with the GSD files.
+                   nullptr});
 }
 
 // --- main screen -------------------------------------------------------------

@@ -55,6 +55,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   midi::SendPath& Send() { return send_; }
   // NOT-BUILT: read by the Save and Load commands (the file-name entry).
   const std::string& BasePath() const { return basePath_; }
+  const std::string& SongPath() const { return songPath_; }
 
  private:
   void PrintMenuLine(std::string_view line);
@@ -81,6 +82,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   Mode currentMode_ = Mode::None;
   Mode previousMode_ = Mode::None;
   std::string basePath_;
+  std::string songPath_;  // the resident player's song, empty without one
   std::string docDefault_;
   std::string viewerCommand_;
   host::OutputConfig outputs_;

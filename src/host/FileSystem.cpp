@@ -45,6 +45,17 @@ bool FileExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+std::optional<std::string> ReadBytesAt(const std::string& path, uint64_t offset, size_t count) {
+  if (!FileExists(path)) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string bytes(count, '\0');
+  if (!file.seekg(static_cast<std::streamoff>(offset))) return std::string();
+  file.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  return bytes;
+}
+
 std::string UserConfigDirectory(const std::optional<std::string>& xdgConfigHome,
                                 const std::optional<std::string>& home) {
   // A relative XDG_CONFIG_HOME is invalid and must be ignored.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
 
 // True when path names an existing regular file (or a link to one).
 bool FileExists(const std::string& path);
+
+// count bytes of a regular file from offset (fewer where it ends first),
+// or nothing when it is no regular file or cannot be read.
+std::optional<std::string> ReadBytesAt(const std::string& path, uint64_t offset, size_t count);
 
 // The user's configuration directory without a trailing "/":
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config, else
