@@ -29,6 +29,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       port_(machine),
       send_(console_, port_, resident_, model_,
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
+      monitor_(console_, model_, send_, resident_, *this, [this] { return MonitorSwitches(); }),
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
   for (const CommandRow& row : CommandTable())
@@ -339,6 +340,22 @@ void App::MarkNoteReceive(int part, bool on) {
   const int y = 16 * part + 113;
   const int colour = on ? (part == 10 ? roles.colRhythm : roles.colPanel) : roles.colMark;
   console_.FilledBox(7, y, 7 + 15, y + 13, colour);
+}
+
+// --- player monitor ----------------------------------------------------------
+
+params::MonitorSwitches App::MonitorSwitches() {
+  params::MonitorSwitches switches;
+  if (options_->FindOption("/W:") != 0) switches.decayStep = Options::Number(options_->Value(0));
+  switches.endAtSongEnd = options_->FindOption("/E") != 0;
+  return switches;
+}
+
+void App::MarkFollowCacheUnseen(int first, int last) { monitor_.MarkFollowCacheUnseen(first, last); }
+
+void App::WritePlayerController(int offset, uint8_t value) {
+  if (const auto tables = resident_.Call(0x0600, 0x0600))
+    player_.WriteByte(*tables, static_cast<size_t>(offset), value);
 }
 
 // --- keyboard instrument -------------------------------------------------------

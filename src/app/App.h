@@ -13,6 +13,7 @@
 #include "midi/ResidentPlayer.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/PlayerMonitor.h"
 #include "params/Screen.h"
 #include "params/ScreenHost.h"
 
@@ -46,7 +47,12 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   int CurrentMode() const override { return static_cast<int>(currentMode_); }
   uint16_t PlayerVersionWord() const override { return resident_.VersionWord(); }
 
+  void MarkFollowCacheUnseen(int first, int last) override;
+  void WritePlayerController(int offset, uint8_t value) override;
+
   // console::WaitHooks
+  void BeginWait() override { monitor_.BeginWait(); }
+  void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
   void PlayKeyboard(std::string& lastKey) override;
   void CloseRequested() override;
 
@@ -58,6 +64,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   const std::string& SongPath() const { return songPath_; }
 
  private:
+  params::MonitorSwitches MonitorSwitches();
   void PrintMenuLine(std::string_view line);
   void PrintChannel(int part, int colour, int background = -1);
   void ReturnToPreviousScreen();
@@ -76,6 +83,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   midi::ResidentPlayer resident_;
   midi::OutputPort port_;
   midi::SendPath send_;
+  params::PlayerMonitor monitor_;
   // One per row of CommandTable(), in its order.
   std::vector<std::unique_ptr<params::Screen>> screens_;
 

@@ -36,7 +36,10 @@ constexpr uint64_t kIoWaitMicroseconds = 150;
 Machine::Machine(const MachineOptions& options)
     : font_(Font::Load()), ports_(std::make_unique<PortBus>()), options_(options) {
   if (options.frontend == FrontendKind::Headless) {
-    clock_ = std::make_unique<VirtualClock>();
+    if (options.realTime)
+      clock_ = std::make_unique<RealClock>();
+    else
+      clock_ = std::make_unique<VirtualClock>();
     frontend_ = std::make_unique<HeadlessFrontend>();
   } else {
     std::string error;

@@ -28,6 +28,7 @@ struct MachineOptions {
   std::string dumpTextPath;              // --dump-text
   std::string screenshotPath;            // --screenshot
   int scale = 0;                         // --scale, 0 = largest that fits
+  bool realTime = false;                 // --real-time: headless on the real clock
 };
 
 // The stand-in for the PC-9801 and MS-DOS: the one door from the program to

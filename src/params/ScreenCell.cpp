@@ -13,6 +13,9 @@ void SetCellStyle(console::Console& console, CellStyle style) {
     case CellStyle::Changed:
       console.SetColour(console::kRed);
       return;
+    case CellStyle::Followed:
+      console.SetColour(console::kGreen);
+      return;
   }
 }
 
