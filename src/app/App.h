@@ -53,6 +53,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   // console::WaitHooks
   void BeginWait() override { monitor_.BeginWait(); }
   void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
+  bool Monitoring() const override {
+    return resident_.Resident() && resident_.Above(midi::PlayerVersion::kMonitor);
+  }
   void PlayKeyboard(std::string& lastKey) override;
   void CloseRequested() override;
 

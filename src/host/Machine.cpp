@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -22,10 +23,10 @@
 namespace tavlo::host {
 namespace {
 
-// How long one idle pass of a key wait blocks on host events in the window
-// (keys wake it at once; the rest of the pass costs a wake-up of its own),
-// and how much virtual time it lets pass in headless runs.
-constexpr int kIdleWaitMicroseconds = 10000;
+// The longest idle block while a key script runs in the window (its waits
+// end on time), and how much virtual time an idle pass lets pass in
+// headless runs.
+constexpr int kScriptIdleMicroseconds = 10000;
 constexpr int kVirtualIdleMicroseconds = 5000;
 // How often the window is shown while the program polls without waiting.
 constexpr uint64_t kPollPumpMicroseconds = 4000;
@@ -88,13 +89,15 @@ uint8_t Machine::KeyGroupBits(int group) {
   return static_cast<uint8_t>(matrix_.Group(group) | script_->Matrix().Group(group));
 }
 
-void Machine::IdleWait() {
+void Machine::IdleWait(int maxWaitMicroseconds) {
   if (frontend_->Headless()) {
     if (script_->UsedUp() && stream_.Empty()) throw ProgramExit{0};
-    clock_->Delay(kVirtualIdleMicroseconds);
+    clock_->Delay(static_cast<uint64_t>(std::min(maxWaitMicroseconds, kVirtualIdleMicroseconds)));
     return;
   }
-  PumpFrontend(kIdleWaitMicroseconds);
+  int wait = std::max(maxWaitMicroseconds, 1);
+  if (!script_->UsedUp()) wait = std::min(wait, kScriptIdleMicroseconds);
+  PumpFrontend(wait);
 }
 
 // 256 writes to port 5Fh take about 0.15 ms. The real clock sleeps for it

@@ -1,11 +1,16 @@
 // The editor beside kebri, both as real processes: kebri plays a song the
-// test writes to a log output, the editor runs headless with a key script.
+// test writes to a log output, the editor runs headless on the real clock
+// with a key script.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/RunTavlo.h"
 #include "host/PlayerSegment.h"
@@ -15,6 +20,7 @@ namespace tavlo {
 namespace {
 
 using namespace player::testing;
+using Clock = std::chrono::steady_clock;
 
 class EditorBesidePlayerTest : public ::testing::Test {
  protected:
@@ -24,25 +30,51 @@ class EditorBesidePlayerTest : public ::testing::Test {
     host::PlayerSegment::Remove(segment_);
   }
 
+  std::string Path(const std::string& name) const { return (songs_ / name).string(); }
   std::string Write(const std::string& name, const Bytes& bytes) const {
-    const std::string path = (songs_ / name).string();
-    std::ofstream(path, std::ios::binary)
+    std::ofstream(Path(name), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return Path(name);
   }
-  static int Kebri(const std::string& arguments) {
-    const int status =
-        std::system((std::string(KEBRI_BINARY) + " " + arguments + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
   }
-  // A bar of four quarter notes on channel 1, looping.
-  std::string Tune(const std::string& name) const {
-    return Write(
-        name,
-        SongFile(
-            0, 480,
-            {Track({{0, Name("Tune")}, {0, {0x90, 0x3C, 0x64}}, {1920, {0x80, 0x3C, 0x00}}})}));
+  static std::string Kebri(const std::string& arguments, int* status = nullptr) {
+    FILE* pipe = ::popen((std::string(KEBRI_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+    std::string output;
+    if (!pipe) return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int result = ::pclose(pipe);
+    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+  }
+  // kebri plays the song to kebri.log.
+  void Play(const std::string& song) {
+    int status = -1;
+    const std::string output = Kebri(song + " --out=log:" + Path("kebri.log"), &status);
+    ASSERT_EQ(status, 0) << output;
+  }
+  // Two bars of 4/4 at 240 bpm (two seconds) that set channel 3's volume to
+  // 85 and play a note on channel 1 in each; then it loops.
+  std::string Song() const {
+    return Write("song.mid", SongFile(0, 480,
+                                      {Track({{0, Name("Loop Song")},
+                                              {0, Tempo(250000)},
+                                              {0, {0xB2, 0x07, 85}},
+                                              {0, {0x90, 0x3C, 0x64}},
+                                              {1920, {0x80, 0x3C, 0x00}},
+                                              {0, {0x90, 0x3E, 0x64}},
+                                              {1920, {0x80, 0x3E, 0x00}}})}));
+  }
+  testing::RunResult Editor(const std::string& keys, std::vector<std::string> more = {}) const {
+    std::vector<std::string> arguments = {"--real-time", "--mpu=log:mpu.log", "--keys=" + keys};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return testing::RunTavlo(arguments);
   }
 
   std::string segment_ = "/tavlo-test-beside-" + std::to_string(::getpid());
@@ -50,11 +82,72 @@ class EditorBesidePlayerTest : public ::testing::Test {
                                      ("tavlo-songs-" + std::to_string(::getpid()))};
 };
 
-TEST_F(EditorBesidePlayerTest, TheEditorSendsNoGsResetOfItsOwn) {
-  ASSERT_EQ(Kebri(Tune("tune.mid") + " --out=log:" + (songs_ / "kebri.log").string()), 0);
-  const testing::RunResult editor = testing::RunTavlo({"--mpu=log:mpu.log"});
+TEST_F(EditorBesidePlayerTest, StartsOnPart2WithThePlayerLineAndSendsThroughIt) {
+  Play(Song());
+  const testing::RunResult editor = Editor("WAIT:300 ROLLUP WAIT:300");
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  const testing::TextScreen& screen = editor.screen;
+  EXPECT_EQ(screen.Text(1).substr(0, 16), " BGM : Loop Song");
+  EXPECT_EQ(screen.Text(6).substr(52, 26), "on KEBRI Ver  4 . 0 a  /I1");
+  EXPECT_NE(screen.Text(8).find("PC#     Vol"), std::string::npos) << "the Part2 screen";
+  // Part 3 receives channel 3: its volume cell shows what the song set.
+  EXPECT_EQ(screen.Text(11).substr(27, 3), " 85");
+  // The edit went out through the player, as a whole message of its own,
+  // and the editor sent nothing itself (no GS reset either).
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  const std::string log = Read(Path("kebri.log"));
+  EXPECT_NE(log.find("\nC0 01\n"), std::string::npos) << log;
+}
+
+TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {
+  Play(Song());
+  const testing::RunResult paused = Editor("WAIT:300 ESC WAIT:300");
+  ASSERT_EQ(paused.status, 0) << paused.stderrText;
+  EXPECT_EQ(paused.screen.Text(1).substr(73, 5), "pause");
+  EXPECT_NE(Kebri("--status").find("state:  paused"), std::string::npos);
+  // The fade's volume steps reached the player: channel 3's volume of 85
+  // went out scaled down step by step (100, 93, ... percent).
+  const std::string log = Read(Path("kebri.log"));
+  for (const char* step : {"B2 07 4F", "B2 07 49", "B2 07 43"})
+    EXPECT_NE(log.find(step), std::string::npos) << step << "\n" << log;
+  EXPECT_NE(Kebri("--status").find("volume: 100%"), std::string::npos) << "the old volume back";
+
+  // An editor started later takes the song as running (as it always did), so
+  // its first ESC pauses once more and its second continues.
+  const testing::RunResult continued = Editor("WAIT:200 ESC WAIT:200 ESC WAIT:200");
+  ASSERT_EQ(continued.status, 0) << continued.stderrText;
+  EXPECT_NE(Kebri("--status").find("state:  playing"), std::string::npos);
+  EXPECT_EQ(continued.screen.Text(1).substr(73, 5), "     ");
+}
+
+TEST_F(EditorBesidePlayerTest, TheSongBackAtBarOnePausesAndWithEEndsWithStatusOne) {
+  Play(Song());
+  const auto start = Clock::now();
+  const testing::RunResult editor = Editor("WAIT:8000", {"/E"});
+  EXPECT_EQ(editor.status, 1) << editor.stderrText;
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(7000)) << "it ended at the loop";
+  EXPECT_EQ(editor.screen.Text(1), std::string(80, ' ')) << "the screen was cleared";
+  EXPECT_NE(Kebri("--status").find("state:  paused"), std::string::npos);
+}
+
+TEST_F(EditorBesidePlayerTest, AKilledPlayerLeavesTheEditorWorking) {
+  Play(Song());
+  const std::string status = Kebri("--status");
+  const auto segment = host::PlayerSegment::OpenExisting(segment_);
+  ASSERT_NE(segment, nullptr);
+  const pid_t player = segment->Owner().pid;
+  std::thread killer([player] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(player, SIGKILL);
+  });
+  const auto start = Clock::now();
+  const testing::RunResult editor = Editor("WAIT:1500 ROLLUP WAIT:100 ESC RIGHT ROLLUP WAIT:100");
+  killer.join();
   EXPECT_EQ(editor.status, 0) << editor.stderrText;
-  EXPECT_EQ(editor.ReadFile("mpu.log").find("F0 41 10 42 12 40 00 7F 00 41 F7"), std::string::npos);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  // Its messages are dropped, and row 25 says why.
+  EXPECT_EQ(editor.screen.Text(25).substr(1, 39), "KEBRI has ended: messages are not sent.");
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
 }
 
 }  // namespace
