@@ -482,7 +482,8 @@ int Console::WaitKey(std::string& pending) {
   }
   if (hooks_ != nullptr) hooks_->BeginWait();
   int barFlag = 1;
-  constexpr uint64_t kMonitorPeriod = 1000000 / kMonitorPassesPerSecond;
+  // Each cycle runs two monitor passes.
+  constexpr uint64_t kMonitorPeriod = 2 * 1000000 / kMonitorPassesPerSecond;
   for (;;) {
     const uint64_t passStart = machine_.Microseconds();
     lastKey_ = ReadKeyNoWait();

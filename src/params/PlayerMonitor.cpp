@@ -69,7 +69,8 @@ void PlayerMonitor::Pass(int& barFlag) {
   if (!player_.Resident() || !player_.Above(midi::PlayerVersion::kMonitor)) return;
   const MonitorSwitches switches = switches_ ? switches_() : MonitorSwitches{};
   decayStep_ = switches.decayStep;
-  const auto notes = player_.Call(kNoteTable, kNoteTable);
+  if (!notes_) notes_ = player_.Call(kNoteTable, kNoteTable);
+  const auto notes = notes_;
   if (!notes) return;
   console_.SetViewport(kGraphLeft, kGraphTop, kGraphRight, kGraphBottom, -1, -1, false);
   if (++passCount_ == kPassWrap) passCount_ = 0;
@@ -177,7 +178,8 @@ void PlayerMonitor::FollowVolume() {
 
 bool PlayerMonitor::FollowControllers(int ports) {
   if (model_.currentRow <= 11 || host_.CurrentMode() == kUserScreenMode) return false;
-  const auto tables = player_.Call(kControllerTables, kControllerTables);
+  if (!tables_) tables_ = player_.Call(kControllerTables, kControllerTables);
+  const auto tables = tables_;
   if (!tables) return false;
   const std::vector<int> offsets = FollowOffsets(ports, model_.portB);
   for (size_t i = 0; i < offsets.size() && i < followCache_.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "console/Console.h"
@@ -32,8 +33,13 @@ class PlayerMonitor {
 
   // One pass; barFlag is the key wait's (1 at its start).
   void Pass(int& barFlag);
-  // A key wait starts: every activity bar is drawn again.
-  void BeginWait() { drawnLevels_.fill(-1); }
+  // A key wait starts: every activity bar is drawn again, and the tables'
+  // addresses are asked for again (a new song may bring a new player).
+  void BeginWait() {
+    drawnLevels_.fill(-1);
+    notes_.reset();
+    tables_.reset();
+  }
   void MarkFollowCacheUnseen(int first, int last);
   // One circle of the pan/reverb picture (bend-range column of Part2).
   void DrawSoundField(int part, int level);
@@ -71,6 +77,9 @@ class PlayerMonitor {
   const ScreenHost& host_;
   std::function<MonitorSwitches()> switches_;
 
+  // The addresses of the note activity and controller tables in this wait:
+  // each service call is a round trip to the player's process.
+  std::optional<uint16_t> notes_, tables_;
   int decayStep_ = 2;
   int passCount_ = 0;
   std::array<int, 17> partActivity_{};
