@@ -206,7 +206,7 @@ void SdlFrontend::ShowIfChanged(Machine& machine) {
       !shownOnce_ || textVersion != shownTextVersion_ || graphicsVersion != shownGraphicsVersion_;
   const uint64_t now = SDL_GetTicks64();
   if (changed && (!shownOnce_ || now - lastShowTicks_ >= kFrameMilliseconds)) {
-    Compose(machine.Text(), machine.Graphics(), machine.GetFont(), pixels_);
+    ComposeChanged(machine.Text(), machine.Graphics(), machine.GetFont(), pixels_, composed_);
     SDL_UpdateTexture(resources_->texture, nullptr, pixels_.data(),
                       kScreenWidth * static_cast<int>(sizeof(uint32_t)));
     shownOnce_ = true;

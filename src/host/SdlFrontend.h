@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Compositor.h"
 #include "host/Frontend.h"
 
 namespace tavlo::host {
@@ -46,6 +47,7 @@ class SdlFrontend final : public Frontend {
   std::unique_ptr<Resources> resources_;
   int scale_ = 1;
   std::vector<uint32_t> pixels_;
+  ComposedScreen composed_;  // what pixels_ shows
   bool shownOnce_ = false;
   uint64_t shownTextVersion_ = 0;
   uint64_t shownGraphicsVersion_ = 0;
