@@ -113,21 +113,38 @@ void Compose(const TextPlane& text, const GraphicsPlane& graphics, const Font& f
   painter.Cursor();
 }
 
-void ComposeChanged(const TextPlane& text, const GraphicsPlane& graphics, const Font& font,
-                    std::span<uint32_t> out, ComposedScreen& shown) {
+int ComposeChanged(const TextPlane& text, const GraphicsPlane& graphics, const Font& font,
+                   std::span<uint32_t> out, ComposedScreen& shown, int& lastRow) {
   std::array<uint16_t, 16> palette{};
   for (int i = 0; i < 16; ++i) palette[i] = graphics.PaletteEntry(i);
   const bool whole = !shown.valid || palette != shown.palette || graphics.Mode() != shown.mode ||
                      graphics.Shown() != shown.graphicsShown;
+  const TextPlane::Cursor& cursor = text.GetCursor();
+  int firstRow = kTextRows;
+  lastRow = -1;
   if (whole) {
     Compose(text, graphics, font, out);
+    shown.pixels = graphics.Pixels();
+    firstRow = 0;
+    lastRow = kTextRows - 1;
   } else {
     CellPainter painter(text, graphics, font, out);
-    const TextPlane::Cursor& cursor = text.GetCursor();
     const auto cursorCell = [](const TextPlane::Cursor& c, int row, int column) {
       return c.shown && c.row == row && c.column == column;
     };
+    const size_t bandBytes = static_cast<size_t>(kCellHeight * kScreenWidth);
     for (int row = 0; row < kTextRows; ++row) {
+      const size_t band = static_cast<size_t>(row) * bandBytes;
+      const bool graphicsChanged =
+          std::memcmp(graphics.Pixels().data() + band, shown.pixels.data() + band, bandBytes) != 0;
+      const bool textChanged = !std::equal(text.Visible().begin() + row * kTextColumns,
+                                           text.Visible().begin() + (row + 1) * kTextColumns,
+                                           shown.text.begin() + row * kTextColumns);
+      const bool cursorHere =
+          (cursor.shown && cursor.row == row) || (shown.cursor.shown && shown.cursor.row == row);
+      if (!graphicsChanged && !textChanged && !(cursorHere && !(cursor == shown.cursor))) continue;
+      firstRow = std::min(firstRow, row);
+      lastRow = row;
       for (int column = 0; column < kTextColumns;) {
         // A pair is drawn as one; a change in either of its cells, or in
         // the cell before (which may have been the lead byte), redraws it.
@@ -138,22 +155,24 @@ void ComposeChanged(const TextPlane& text, const GraphicsPlane& graphics, const 
           if (!(text.Visible()[i] == shown.text[i])) dirty = true;
         }
         for (int c = column; c < column + width && !dirty; ++c)
-          if (!SameBlock(graphics.Pixels(), shown.pixels, row, c) ||
+          if ((graphicsChanged && !SameBlock(graphics.Pixels(), shown.pixels, row, c)) ||
               cursorCell(cursor, row, c) != cursorCell(shown.cursor, row, c) ||
               (cursorCell(cursor, row, c) && !(cursor == shown.cursor)))
             dirty = true;
         column += dirty ? painter.Cell(row, column) : width;
       }
+      if (graphicsChanged)
+        std::memcpy(shown.pixels.data() + band, graphics.Pixels().data() + band, bandBytes);
     }
     painter.Cursor();
   }
   shown.valid = true;
   shown.text = text.Visible();
-  shown.pixels = graphics.Pixels();
   shown.palette = palette;
   shown.mode = graphics.Mode();
   shown.graphicsShown = graphics.Shown();
-  shown.cursor = text.GetCursor();
+  shown.cursor = cursor;
+  return firstRow;
 }
 
 }  // namespace tavlo::host

@@ -31,9 +31,11 @@ struct ComposedScreen {
 
 // The same into an out that shows `shown`, drawing again only the cells
 // whose text, graphics or cursor changed since (everything after a palette
-// or mode change); `shown` then describes the new screen.
-void ComposeChanged(const TextPlane& text, const GraphicsPlane& graphics, const Font& font,
-                    std::span<uint32_t> out, ComposedScreen& shown);
+// or mode change); `shown` then describes the new screen. Returns the first
+// text row drawn again and sets lastRow to the last (kTextRows and -1 when
+// nothing changed).
+int ComposeChanged(const TextPlane& text, const GraphicsPlane& graphics, const Font& font,
+                   std::span<uint32_t> out, ComposedScreen& shown, int& lastRow);
 
 // 0x00RRGGBB of a 12-bit palette value (each 4-bit channel times 17).
 constexpr uint32_t Rgb12ToRgb24(uint16_t v) {

@@ -206,9 +206,15 @@ void SdlFrontend::ShowIfChanged(Machine& machine) {
       !shownOnce_ || textVersion != shownTextVersion_ || graphicsVersion != shownGraphicsVersion_;
   const uint64_t now = SDL_GetTicks64();
   if (changed && (!shownOnce_ || now - lastShowTicks_ >= kFrameMilliseconds)) {
-    ComposeChanged(machine.Text(), machine.Graphics(), machine.GetFont(), pixels_, composed_);
-    SDL_UpdateTexture(resources_->texture, nullptr, pixels_.data(),
-                      kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    int lastRow = -1;
+    const int firstRow = ComposeChanged(machine.Text(), machine.Graphics(), machine.GetFont(),
+                                        pixels_, composed_, lastRow);
+    // Only the rows drawn again go to the texture.
+    if (firstRow <= lastRow) {
+      const SDL_Rect rows{0, firstRow * 16, kScreenWidth, (lastRow - firstRow + 1) * 16};
+      SDL_UpdateTexture(resources_->texture, &rows, pixels_.data() + rows.y * kScreenWidth,
+                        kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    }
     shownOnce_ = true;
     shownTextVersion_ = textVersion;
     shownGraphicsVersion_ = graphicsVersion;

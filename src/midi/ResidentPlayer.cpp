@@ -27,9 +27,29 @@ void ResidentPlayer::Start() {
 }
 
 std::optional<uint16_t> ResidentPlayer::Call(uint16_t ax, uint16_t dx) {
+  // Pausing or setting the volume changes what the questions answer.
+  if (ax == kPause || (ax == kVolume && dx != kVolumeQuery))
+    for (Answer& remembered : answers_) remembered.valid = false;
   const auto answer = calls_.CallPlayer(ax, dx);
   if (!answer && !calls_.Resident()) ReportGone();
   return answer;
+}
+
+std::optional<uint16_t> ResidentPlayer::Ask(uint16_t ax, uint16_t dx) {
+  const uint64_t now = console_.Machine().Microseconds();
+  for (Answer& answer : answers_) {
+    if (!answer.valid || answer.ax != ax || answer.dx != dx) continue;
+    if (now - answer.at < kAnswerMicroseconds) return answer.value;
+    answer.valid = false;
+  }
+  const auto value = Call(ax, dx);
+  if (!value) return value;
+  // The oldest answer makes room.
+  Answer* slot = &answers_[0];
+  for (Answer& answer : answers_)
+    if (!answer.valid || answer.at < slot->at) slot = &answer;
+  *slot = {ax, dx, *value, now, true};
+  return value;
 }
 
 // A player that has ended takes nothing: the editor's messages are dropped

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -57,6 +58,11 @@ class ResidentPlayer final : public PlayerService {
   // One service call; nullopt when the player did not answer, and then, if
   // it has gone, the editor hears of it once (noPlayerOrPaused becomes 1).
   std::optional<uint16_t> Call(uint16_t ax, uint16_t dx);
+  // A question whose answer changes only with the song's time (bar, tempo,
+  // volume): asked again within kAnswerMicroseconds, the last answer
+  // stands. The monitor's two passes of one key-wait cycle ask once.
+  static constexpr uint64_t kAnswerMicroseconds = 2000;
+  std::optional<uint16_t> Ask(uint16_t ax, uint16_t dx);
   // The player's answer as a signed 16-bit number (the volume query).
   static int Signed(uint16_t ax) { return static_cast<int16_t>(ax); }
   PlayerCalls& Calls() { return calls_; }
@@ -71,6 +77,12 @@ class ResidentPlayer final : public PlayerService {
   PlayerCalls& calls_;
   uint16_t versionWord_ = 0;
   bool wasResident_ = false;
+  struct Answer {
+    uint16_t ax = 0, dx = 0, value = 0;
+    uint64_t at = 0;
+    bool valid = false;
+  };
+  std::array<Answer, 3> answers_{};
 };
 
 }  // namespace tavlo::midi

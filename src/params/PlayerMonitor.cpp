@@ -165,7 +165,7 @@ void PlayerMonitor::ShowDrumNotes() {
 // Only a volume someone else set moves the master volume: what the editor
 // set itself is already in lastVolume.
 void PlayerMonitor::FollowVolume() {
-  const auto answer = player_.Call(kVolume, kVolumeQuery);
+  const auto answer = player_.Ask(kVolume, kVolumeQuery);
   if (!answer) return;
   const int volume = midi::ResidentPlayer::Signed(*answer);
   if (volume < 0 || volume == player_.lastVolume) return;
@@ -267,8 +267,8 @@ void PlayerMonitor::DrawSideBars(uint16_t tables, int channel, int ports) {
 
 void PlayerMonitor::ShowTempoAndBar(int& barFlag, const MonitorSwitches& switches) {
   if (player_.noPlayerOrPaused != 0) return;
-  const auto bar = player_.Call(kBar, 0);
-  const auto tempo = player_.Call(kTempo, 0);
+  const auto bar = player_.Ask(kBar, 0);
+  const auto tempo = player_.Ask(kTempo, 0);
   if (!bar || !tempo) return;
   console_.LocateRowColumn(2, 31);
   console_.SetColour(console::kWhite);

@@ -97,6 +97,12 @@ TEST_F(EditorBesidePlayerTest, StartsOnPart2WithThePlayerLineAndSendsThroughIt) 
   EXPECT_EQ(editor.ReadFile("mpu.log"), "");
   const std::string log = Read(Path("kebri.log"));
   EXPECT_NE(log.find("\nC0 01\n"), std::string::npos) << log;
+  // The edited program went into the player's table too (channel 1 of port
+  // A in the two-port layout), so its monitor does not report the old one.
+  const auto segment = host::PlayerSegment::OpenExisting(segment_);
+  ASSERT_NE(segment, nullptr);
+  EXPECT_EQ(segment->Byte(host::PlayerSegment::kControllerTableOffset).load(), 1);
+  EXPECT_EQ(screen.Text(9).substr(19, 3), "  2");
 }
 
 TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {

@@ -173,7 +173,8 @@ TEST(ComposeChanged, GivesTheScreenComposingItWholeGives) {
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     steps[i]();
-    ComposeChanged(text, graphics, font, changed, shown);
+    int lastRow = -1;
+    ComposeChanged(text, graphics, font, changed, shown, lastRow);
     Compose(text, graphics, font, whole);
     EXPECT_EQ(changed, whole) << "step " << i;
   }

@@ -20,8 +20,12 @@ class PlayerMonitorTest : public testing::ScreenFixture {
     calls_.version = version;
     resident_.Start();
   }
+  // Passes a key-wait cycle apart (the player's answers are new each time).
   void Passes(int count) {
-    for (int i = 0; i < count; ++i) monitor_.Pass(barFlag_);
+    for (int i = 0; i < count; ++i) {
+      machine_.DelayMicroseconds(midi::ResidentPlayer::kAnswerMicroseconds);
+      monitor_.Pass(barFlag_);
+    }
   }
   uint8_t& Note(int channel) { return calls_.memory[FakePlayerCalls::kNotes + 2 * channel]; }
   uint8_t& Level(int channel) { return calls_.memory[FakePlayerCalls::kNotes + 2 * channel + 1]; }
