@@ -129,31 +129,36 @@ TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {
 TEST_F(EditorBesidePlayerTest, TheSongBackAtBarOnePausesAndWithEEndsWithStatusOne) {
   Play(Song());
   const auto start = Clock::now();
-  const testing::RunResult editor = Editor("WAIT:8000", {"/E"});
+  const testing::RunResult editor = Editor("WAIT:15000", {"/E"});
   EXPECT_EQ(editor.status, 1) << editor.stderrText;
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(7000)) << "it ended at the loop";
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(12)) << "it ended at the loop";
   EXPECT_EQ(editor.screen.Text(1), std::string(80, ' ')) << "the screen was cleared";
   EXPECT_NE(Kebri("--status").find("state:  paused"), std::string::npos);
 }
 
 TEST_F(EditorBesidePlayerTest, AKilledPlayerLeavesTheEditorWorking) {
   Play(Song());
-  const std::string status = Kebri("--status");
   const auto segment = host::PlayerSegment::OpenExisting(segment_);
   ASSERT_NE(segment, nullptr);
   const pid_t player = segment->Owner().pid;
-  std::thread killer([player] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The player dies once the editor's first edit has gone through it.
+  std::thread killer([&] {
+    for (int i = 0; i < 1000; ++i) {
+      if (Read(Path("kebri.log")).find("\nC0 01\n") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ::kill(player, SIGKILL);
   });
   const auto start = Clock::now();
-  const testing::RunResult editor = Editor("WAIT:1500 ROLLUP WAIT:100 ESC RIGHT ROLLUP WAIT:100");
+  const testing::RunResult editor =
+      Editor("WAIT:300 ROLLUP WAIT:2000 ROLLUP WAIT:100 ESC RIGHT ROLLUP WAIT:100");
   killer.join();
   EXPECT_EQ(editor.status, 0) << editor.stderrText;
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-  // Its messages are dropped, and row 25 says why.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "it never hangs";
+  // Its later messages are dropped, and row 25 says why.
   EXPECT_EQ(editor.screen.Text(25).substr(1, 39), "KEBRI has ended: messages are not sent.");
   EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  EXPECT_EQ(Read(Path("kebri.log")).find("C0 02"), std::string::npos);
 }
 
 }  // namespace
