@@ -351,7 +351,9 @@ params::MonitorSwitches App::MonitorSwitches() {
   return switches;
 }
 
-void App::MarkFollowCacheUnseen(int first, int last) { monitor_.MarkFollowCacheUnseen(first, last); }
+void App::MarkFollowCacheUnseen(int first, int last) {
+  monitor_.MarkFollowCacheUnseen(first, last);
+}
 
 void App::WritePlayerController(int offset, uint8_t value) {
   if (const auto tables = resident_.Call(0x0600, 0x0600))

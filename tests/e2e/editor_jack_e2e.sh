@@ -17,9 +17,8 @@ fi
 tavlo=$1
 kebri=$2
 songs=$3
-for tool in jackd jack_lsp jack_midi_dump; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed" >&2; exit 77; }
-done
+. "$(dirname "$0")/../../scripts/lib/jack.sh"
+jack_require jackd jack_lsp jack_midi_dump
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/editor-jack.XXXXXX") || exit 1
 JACK_DEFAULT_SERVER="editor_e2e_$$"
@@ -28,8 +27,6 @@ export JACK_DEFAULT_SERVER KEBRI_SEGMENT
 dumpName="editor_dump_$$"
 jack_server_pid=""
 dumpPid=""
-
-. "$(dirname "$0")/../../scripts/lib/jack.sh"
 
 # The clients first (the player, then the dump), then the server.
 cleanUp() {
@@ -41,13 +38,7 @@ cleanUp() {
 trap cleanUp EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-  echo "FAILED: $*" >&2
-  for log in jackd dump tavlo; do
-    [ -s "$work/$log.log" ] && { echo "--- $log:" >&2; tail -20 "$work/$log.log" >&2; }
-  done
-  exit 1
-}
+fail() { jack_fail "$*" jackd dump tavlo; }
 
 jack_start_server 48000 1024 "$work/jackd.log" || fail "the JACK server did not start"
 jack_midi_dump "$dumpName" >"$work/dump.log" 2>&1 &
