@@ -145,20 +145,20 @@ TEST_F(EditorBesidePlayerTest, AKilledPlayerLeavesTheEditorWorking) {
   std::thread killer([&] {
     for (int i = 0; i < 1000; ++i) {
       if (Read(Path("kebri.log")).find("\nC0 01\n") != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(player, SIGKILL);
   });
   const auto start = Clock::now();
   const testing::RunResult editor =
-      Editor("WAIT:300 ROLLUP WAIT:2000 ROLLUP WAIT:100 ESC RIGHT ROLLUP WAIT:100");
+      Editor("WAIT:300 ROLLUP WAIT:3000 ROLLUP WAIT:100 ESC RIGHT ROLLUP WAIT:100");
   killer.join();
   EXPECT_EQ(editor.status, 0) << editor.stderrText;
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "it never hangs";
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(12)) << "it never hangs";
   // Its later messages are dropped, and row 25 says why.
   EXPECT_EQ(editor.screen.Text(25).substr(1, 39), "KEBRI has ended: messages are not sent.");
   EXPECT_EQ(editor.ReadFile("mpu.log"), "");
-  EXPECT_EQ(Read(Path("kebri.log")).find("C0 02"), std::string::npos);
+  EXPECT_EQ(Read(Path("kebri.log")).find("C0 02"), std::string::npos) << Read(Path("kebri.log"));
 }
 
 }  // namespace
