@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "EditorRig.h"
 #include "console/Console.h"
 #include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
@@ -26,14 +27,6 @@ namespace {
 using namespace tavlo;
 
 constexpr int kKeysPerRun = 1000;
-
-// An MPU-401 that takes every byte at once and forgets it.
-class NullMpu final : public host::PortDevice {
- public:
-  bool Decodes(uint16_t port) const override { return port == 0xE0D0 || port == 0xE0D2; }
-  uint8_t In(uint16_t port) override { return port == 0xE0D2 ? 0x80 : 0x00; }
-  void Out(uint16_t, uint8_t) override {}
-};
 
 // Hands the screen its next key each time it starts waiting, so every key
 // finds the queue empty; after the run's keys, a function key ends it.
@@ -69,25 +62,10 @@ class BenchHost final : public params::ScreenHost {
   console::Console& console_;
 };
 
-struct Rig {
-  Rig(int first, int second)
-      : machine(std::make_unique<host::VirtualClock>(), std::make_unique<host::HeadlessFrontend>()),
-        console(machine),
-        port(machine),
-        send(console, port, player, model, [](std::string_view) { return false; }),
-        host(console),
-        feeder(machine, first, second) {
-    machine.Ports().Attach(std::make_shared<NullMpu>());
-    console.SetUpScreen(false, std::nullopt);
-    params::InitParameterModel(model, send.Templates());
+struct Rig : bench::EditorRig {
+  Rig(int first, int second) : host(console), feeder(machine, first, second) {
     console.SetWaitHooks(&feeder);
   }
-  host::Machine machine;
-  console::Console console;
-  params::ParameterModel model;
-  midi::OutputPort port;
-  midi::NoPlayer player;
-  midi::SendPath send;
   BenchHost host;
   KeyFeeder feeder;
 };

@@ -7,6 +7,7 @@
 #include "app/MenuLines.h"
 #include "app/Options.h"
 #include "app/PlayerStartUp.h"
+#include "files/GsdFiles.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
@@ -14,6 +15,7 @@
 #include "params/EditingRules.h"
 #include "params/ExclusiveTable.h"
 #include "params/ModelSetUp.h"
+#include "params/PartChannel.h"
 
 namespace tavlo::app {
 
@@ -124,9 +126,9 @@ void App::RestartFromDefaults() {
   console_.LastKey() = console::Console::KeyText(Key::F2);
   if (resident_.Resident() && resident_.Above(midi::PlayerVersion::kSongTakeover))
     PlayerStartUp(console_, resident_, model_,
-                  {console_.LastKey(), songPath_, basePath_,
-                   // NOT-BUILT: the quiet GSD load comes with the GSD files.
-                   nullptr});
+                  {console_.LastKey(), songPath_, basePath_, [this](const std::string& name) {
+                     files::GsdFiles(console_, model_, send_).LoadGsd(name, true);
+                   }});
 }
 
 // --- main screen -------------------------------------------------------------
@@ -177,12 +179,16 @@ void App::PrintChannel(int part, int colour, int background) {
     console_.SetColourPair(colour, background);
   else
     console_.SetColour(colour);
-  console_.LocateRowColumn(8 + part, 2);
-  const int channel = model_.Channel(part);
-  if (channel >= params::Row::ChannelOff)
-    console_.Print(" -");
-  else
-    console_.PrintUsing("##", channel + 1);
+  params::PrintPartChannel(console_, model_, part);
+}
+
+files::ExportOptions App::ExportSwitches() {
+  files::ExportOptions switches;
+  switches.listToNull = options_->FindOption("/DEFD") != 0;
+  switches.rawToNull = options_->FindOption("/MEXD") != 0;
+  if (const int at = options_->FindOption("/S:"); at != 0)
+    switches.selection = options_->OptionString().substr(static_cast<size_t>(at - 1 + 3));
+  return switches;
 }
 
 // --- command loop ------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "app/CommandTable.h"
 #include "console/Console.h"
+#include "files/MessageListExport.h"
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
 #include "midi/OutputPort.h"
@@ -62,9 +63,12 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   console::Console& GetConsole() { return console_; }
   params::ParameterModel& Model() { return model_; }
   midi::SendPath& Send() { return send_; }
-  // NOT-BUILT: read by the Save and Load commands (the file-name entry).
   const std::string& BasePath() const { return basePath_; }
   const std::string& SongPath() const { return songPath_; }
+  // The file commands change it to the name the user chose.
+  std::string& BasePath() { return basePath_; }
+  // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
+  files::ExportOptions ExportSwitches();
 
  private:
   params::MonitorSwitches MonitorSwitches();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -36,6 +37,13 @@ constexpr uint64_t kIoWaitMicroseconds = 150;
 
 Machine::Machine(const MachineOptions& options)
     : font_(Font::Load()), ports_(std::make_unique<PortBus>()), options_(options) {
+  // The file dialog changes the current directory: the dumps go where the
+  // command line named them at start.
+  for (std::string* path : {&options_.dumpTextPath, &options_.screenshotPath}) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*path, error);
+    if (!path->empty() && !error) *path = absolute.string();
+  }
   if (options.frontend == FrontendKind::Headless) {
     if (options.realTime)
       clock_ = std::make_unique<RealClock>();

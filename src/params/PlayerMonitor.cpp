@@ -186,13 +186,14 @@ bool PlayerMonitor::FollowControllers(int ports) {
     const int b = player_.Calls().ReadByte(*tables, static_cast<size_t>(offsets[i]));
     if (b == followCache_[i]) continue;
     followCache_[i] = b;
-    HandleChange(*tables, offsets[i], ports);
-    return true;
+    // An entry that only matches what the part shows already (the catch-up
+    // after a cache reset) costs no pass of its own.
+    if (HandleChange(*tables, offsets[i], ports)) return true;
   }
   return false;
 }
 
-void PlayerMonitor::HandleChange(uint16_t tables, int offset, int ports) {
+bool PlayerMonitor::HandleChange(uint16_t tables, int offset, int ports) {
   const int rememberedPart = model_.currentPart;
   const int rememberedRow = model_.currentRow;
   const int c = offset % (32 * ports) / 2;
@@ -204,8 +205,9 @@ void PlayerMonitor::HandleChange(uint16_t tables, int offset, int ports) {
     model_.currentPart = c - 15;
   }
   const int channel = c <= 15 ? c : c - 16;
+  bool shown = false;
   const auto update = [&](int row, int base) {
-    UpdateRow(tables, row, base, channel, ports, rememberedPart, rememberedRow);
+    shown |= UpdateRow(tables, row, base, channel, ports, rememberedPart, rememberedRow);
   };
   if (offset < 64 * ports) {
     update(Row::Program, kProgramBase);
@@ -218,17 +220,19 @@ void PlayerMonitor::HandleChange(uint16_t tables, int offset, int ports) {
     update(Row::Chorus, kChorusBase);
   } else {
     DrawSideBars(tables, channel, ports);
+    shown = true;
   }
   model_.currentPart = rememberedPart;
   model_.currentRow = rememberedRow;
+  return shown;
 }
 
-void PlayerMonitor::UpdateRow(uint16_t tables, int row, int base, int channel, int ports,
+bool PlayerMonitor::UpdateRow(uint16_t tables, int row, int base, int channel, int ports,
                               int rememberedPart, int rememberedRow) {
   const int part = model_.currentPart;
   const int value = player_.Calls().ReadByte(
       tables, static_cast<size_t>(EntryOffset(base, channel, ports, model_.portB)));
-  if (value == model_.Value(row, part)) return;
+  if (value == model_.Value(row, part)) return false;
   if (model_.soloMode && part != rememberedPart && row == Row::Volume) {
     model_.Value(row, part) = static_cast<int16_t>(value / 3);
     sendPath_.SendChannelParameter(part, row);
@@ -242,6 +246,7 @@ void PlayerMonitor::UpdateRow(uint16_t tables, int row, int base, int channel, i
     DrawPartBars(console_, model_, false);
     model_.currentPart = part;
   }
+  return true;
 }
 
 // The player's two side-bar values of the part, in its text row.

@@ -64,8 +64,9 @@ class PlayerMonitor {
   void FollowVolume();
   // True when a changed entry was handled (the pass ends there).
   bool FollowControllers(int ports);
-  void HandleChange(uint16_t tables, int offset, int ports);
-  void UpdateRow(uint16_t tables, int row, int base, int channel, int ports, int rememberedPart,
+  // False when the entry only confirmed what the screen shows.
+  bool HandleChange(uint16_t tables, int offset, int ports);
+  bool UpdateRow(uint16_t tables, int row, int base, int channel, int ports, int rememberedPart,
                  int rememberedRow);
   void DrawSideBars(uint16_t tables, int channel, int ports);
   void ShowTempoAndBar(int& barFlag, const MonitorSwitches& switches);

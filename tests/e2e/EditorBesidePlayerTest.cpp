@@ -13,7 +13,10 @@
 #include <thread>
 
 #include "app/RunTavlo.h"
+#include "files/GsdFile.h"
 #include "host/PlayerSegment.h"
+#include "midi/MessageText.h"
+#include "params/ModelSetUp.h"
 #include "player/SongBytes.h"
 
 namespace tavlo {
@@ -84,7 +87,7 @@ class EditorBesidePlayerTest : public ::testing::Test {
 
 TEST_F(EditorBesidePlayerTest, StartsOnPart2WithThePlayerLineAndSendsThroughIt) {
   Play(Song());
-  const testing::RunResult editor = Editor("WAIT:300 ROLLUP WAIT:300");
+  const testing::RunResult editor = Editor("WAIT:1000 ROLLUP WAIT:500");
   ASSERT_EQ(editor.status, 0) << editor.stderrText;
   const testing::TextScreen& screen = editor.screen;
   EXPECT_EQ(screen.Text(1).substr(0, 16), " BGM : Loop Song");
@@ -103,6 +106,32 @@ TEST_F(EditorBesidePlayerTest, StartsOnPart2WithThePlayerLineAndSendsThroughIt) 
   ASSERT_NE(segment, nullptr);
   EXPECT_EQ(segment->Byte(host::PlayerSegment::kControllerTableOffset).load(), 1);
   EXPECT_EQ(screen.Text(9).substr(19, 3), "  2");
+}
+
+TEST_F(EditorBesidePlayerTest, TheSongsGsdFileIsLoadedQuietly) {
+  // song.gsd beside song.mid: the start-up values but for the bend ranges
+  // of parts 1 and 2 (the one column the song's controllers do not follow)
+  // and part 1's program.
+  params::ParameterModel model;
+  midi::MessageTemplates templates;
+  params::InitParameterModel(model, templates);
+  model.Value(params::Row::BendRange, 1) = 7;
+  model.Value(params::Row::BendRange, 2) = 12;
+  model.Value(params::Row::Program, 1) = 5;
+  std::string gsd = files::NewGsdFile(model);
+  files::WriteGsdFields(model, gsd);
+  Write("song.gsd", Bytes(gsd.begin(), gsd.end()));
+  Play(Song());
+
+  const testing::RunResult editor = Editor("WAIT:1000");
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.screen.Text(9).substr(67, 3), "  7");
+  EXPECT_EQ(editor.screen.Text(10).substr(67, 3), " 12");
+  // Nothing was sent, neither through the player nor by the editor.
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  const std::string log = Read(Path("kebri.log"));
+  EXPECT_EQ(log.find("C0 05"), std::string::npos) << log;
+  EXPECT_EQ(log.find("06 07"), std::string::npos) << log;  // no bend range RPN
 }
 
 TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {
