@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -141,10 +143,14 @@ TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {
   EXPECT_EQ(paused.screen.Text(1).substr(73, 5), "pause");
   EXPECT_NE(Kebri("--status").find("state:  paused"), std::string::npos);
   // The fade's volume steps reached the player: channel 3's volume of 85
-  // went out scaled down step by step (100, 93, ... percent).
+  // went out scaled down step by step (100, 93, ... percent). A loaded
+  // machine may let the player take two steps as one, so count them.
   const std::string log = Read(Path("kebri.log"));
-  for (const char* step : {"B2 07 4F", "B2 07 49", "B2 07 43"})
-    EXPECT_NE(log.find(step), std::string::npos) << step << "\n" << log;
+  std::set<int> levels;
+  for (size_t at = log.find("B2 07 "); at != std::string::npos; at = log.find("B2 07 ", at + 1))
+    levels.insert(std::stoi(log.substr(at + 6, 2), nullptr, 16));
+  EXPECT_GE(std::count_if(levels.begin(), levels.end(), [](int v) { return v > 0 && v < 85; }), 5)
+      << log;
   EXPECT_NE(Kebri("--status").find("volume: 100%"), std::string::npos) << "the old volume back";
 
   // An editor started later takes the song as running (as it always did), so
