@@ -1,8 +1,8 @@
-// One pass of the player monitor beside a running kebri (found through
-// KEBRI_SEGMENT or the user's segment; skipped without one), on the Part2
-// screen's program column. Each pass is timed on its own: the counters give
-// the wall time's median and 99th percentile, and the same of the editor's
-// own processor time (what the pass costs beyond waiting for the player).
+// The first (asking) pass of a key-wait cycle of the player monitor beside a running kebri (found
+// through KEBRI_SEGMENT or the user's segment; skipped without one), on the Part2 screen's program
+// column. Each pass is timed on its own: the counters give the wall time's median and 99th
+// percentile, and the same of the editor's own processor time (what the pass costs beyond waiting
+// for the player).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -73,6 +73,8 @@ void BM_PlayerMonitorPass(benchmark::State& state) {
   int barFlag = 1;
   std::vector<double> wall, cpu;
   for (auto _ : state) {
+    // The first pass of a key-wait cycle: the player's answers are due again.
+    machine.DelayMicroseconds(midi::ResidentPlayer::kAnswerMicroseconds);
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ThreadNanoseconds();
     monitor.Pass(barFlag);
