@@ -2,6 +2,7 @@
 
 #include "host/ProgramExit.h"
 #include "params/ControllerTable.h"
+#include "params/PartChannel.h"
 #include "params/PartGraph.h"
 
 namespace tavlo::params {
@@ -129,10 +130,7 @@ void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
         console_.SetColourPair(0, console::kGreen);
       else
         console_.SetColour(console::kCyan);
-      if (host_.CurrentMode() != kUserScreenMode) {
-        console_.LocateRowColumn(8 + p, 2);
-        console_.PrintUsing("##", channel + 1);
-      }
+      if (host_.CurrentMode() != kUserScreenMode) PrintPartChannel(console_, model_, p);
       partActivity_[p] = state;
     }
     calls.WriteByte(notes, entry + 1, static_cast<uint8_t>(level));
