@@ -64,9 +64,12 @@ class EditorBesidePlayerTest : public ::testing::Test {
     const std::string output = Kebri(song + " --out=log:" + Path("kebri.log"), &status);
     ASSERT_EQ(status, 0) << output;
   }
-  // Two bars of 4/4 at 240 bpm (two seconds) that set channel 3's volume to
-  // 85 and play a note on channel 1 in each; then it loops.
-  std::string Song() const {
+  // Bars of 4/4 at 240 bpm (a second each) that set channel 3's volume to 85
+  // and play two notes on channel 1, the second lasting all but the first
+  // bar; then it loops. A test that must not meet the loop (which pauses
+  // the song) plays the long one.
+  static constexpr uint32_t kLong = 30;
+  std::string Song(uint32_t bars = kLong) const {
     return Write("song.mid", SongFile(0, 480,
                                       {Track({{0, Name("Loop Song")},
                                               {0, Tempo(250000)},
@@ -74,7 +77,7 @@ class EditorBesidePlayerTest : public ::testing::Test {
                                               {0, {0x90, 0x3C, 0x64}},
                                               {1920, {0x80, 0x3C, 0x00}},
                                               {0, {0x90, 0x3E, 0x64}},
-                                              {1920, {0x80, 0x3E, 0x00}}})}));
+                                              {1920 * (bars - 1), {0x80, 0x3E, 0x00}}})}));
   }
   testing::RunResult Editor(const std::string& keys, std::vector<std::string> more = {}) const {
     std::vector<std::string> arguments = {"--real-time", "--mpu=log:mpu.log", "--keys=" + keys};
@@ -162,7 +165,7 @@ TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {
 }
 
 TEST_F(EditorBesidePlayerTest, TheSongBackAtBarOnePausesAndWithEEndsWithStatusOne) {
-  Play(Song());
+  Play(Song(2));
   const auto start = Clock::now();
   const testing::RunResult editor = Editor("WAIT:15000", {"/E"});
   EXPECT_EQ(editor.status, 1) << editor.stderrText;
