@@ -22,20 +22,14 @@ call=build/release/tests/player_call
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kebri-bench.XXXXXX")
 export JACK_DEFAULT_SERVER="kebri_bench_$$" KEBRI_SEGMENT="/kebri-bench-$$"
-jackPid=""
+jack_server_pid=""
 dumpPid=""
-stopProcess() {
-  [ -n "$1" ] || return 0
-  kill -INT "$1" 2>/dev/null || return 0
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  kill -TERM "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
+. scripts/lib/jack.sh
 cleanUp() {
   "$kebri" --stop >/dev/null 2>&1 || true
-  stopProcess "$dumpPid"
-  stopProcess "$jackPid"
-  jackPid=""
+  [ -z "$dumpPid" ] || jack_stop "$dumpPid"
+  [ -z "$jack_server_pid" ] || jack_stop "$jack_server_pid"
+  jack_server_pid=""
   dumpPid=""
 }
 trap 'cleanUp; rm -rf "$work"' EXIT
@@ -45,12 +39,10 @@ trap 'cleanUp; rm -rf "$work"' EXIT
 cpuTicks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 
 for period in $periods; do
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
-  jackPid=$!
-  for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+  jack_start_server "$rate" "$period" "$work/jackd.log"
   jack_midi_dump -a "bench_dump_$$" >"$work/dump.log" 2>&1 &
   dumpPid=$!
-  for _ in $(seq 100); do jack_lsp 2>/dev/null | grep -q "bench_dump_$$:input" && break; sleep 0.1; done
+  jack_wait_for 'jack_lsp 2>/dev/null | grep -q "bench_dump_$$:input"'
 
   "$kebri" "$work/dense.mid" "--out=jack:bench_dump_$$"
   player=$(pgrep -n -f "^$kebri $work/dense.mid" || true)

@@ -12,8 +12,8 @@ jack_stop() {
     jack_tries=$((jack_tries + 1))
     sleep 0.1
   done
-  kill -TERM "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
   return 0
 }
 
@@ -34,4 +34,14 @@ jack_start_server() {
   jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r "$1" -p "$2" >"$3" 2>&1 &
   jack_server_pid=$!
   jack_wait_for 'jack_lsp >/dev/null 2>&1'
+}
+
+# Says what failed, shows the logs named in jack_logs (files NAME.log in
+# $work) and exits 1.
+jack_fail() {
+  echo "FAILED: $*" >&2
+  for jack_log in $jack_logs; do
+    [ -s "$work/$jack_log.log" ] && { echo "--- $jack_log:" >&2; tail -n 60 "$work/$jack_log.log" >&2; }
+  done
+  exit 1
 }

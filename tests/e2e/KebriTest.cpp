@@ -120,10 +120,15 @@ TEST_F(KebriTest, TheEditorFindsThePlayingSongsVersionAndTitle) {
   ASSERT_TRUE(path);
   EXPECT_EQ(link.ReadBytes(*path, 4096, true), directory_ + "/tune.mid");
 
-  // The editor itself takes the player as resident: no GS reset of its own.
-  const tavlo::testing::RunResult editor = tavlo::testing::RunTavlo({"--mpu=log:mpu.log"});
+  // The editor itself takes the player as resident: no GS reset of its own,
+  // and its test note (key 3: note 36) goes out through the player.
+  const tavlo::testing::RunResult editor =
+      tavlo::testing::RunTavlo({"--mpu=log:mpu.log", "--keys=3"});
   EXPECT_EQ(editor.status, 0) << editor.stderrText;
-  EXPECT_EQ(editor.ReadFile("mpu.log").find("F0 41 10 42 12 40 00 7F 00 41 F7"), std::string::npos);
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  for (int i = 0; i < 100 && Read(log).find("90 24 64\n") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(Read(log).find("90 24 64\n"), std::string::npos) << Read(log);
 
   const KebriRun status = Kebri("--status");
   EXPECT_NE(status.output.find("title:  Morning Tune\n"), std::string::npos) << status.output;

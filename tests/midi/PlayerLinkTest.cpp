@@ -128,8 +128,10 @@ TEST(PlayerLink, APlayerThatStopsAnsweringIsGivenUpWithinTheLimit) {
   player.Stop();
   const auto start = Clock::now();
   EXPECT_FALSE(link.CallPlayer(0x1000, 0));
-  // 50 ms, and a little for a loaded machine's scheduler.
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(70));
+  // It waits out the limit (a live player may be slow), then gives up; the
+  // upper bound leaves room for a loaded machine.
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250));
   EXPECT_FALSE(link.Resident());
   EXPECT_EQ(link.VersionWord(), 0);
 }

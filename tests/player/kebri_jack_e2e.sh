@@ -42,19 +42,13 @@ cleanUp() {
 trap cleanUp EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-  echo "FAILED: $*" >&2
-  for log in jackd dump; do
-    [ -s "$work/$log.log" ] && { echo "--- $log:" >&2; tail -40 "$work/$log.log" >&2; }
-  done
-  exit 1
-}
+jack_logs="jackd dump"
 
-jack_start_server "$rate" 1024 "$work/jackd.log" || fail "the JACK server did not start"
+jack_start_server "$rate" 1024 "$work/jackd.log" || jack_fail "the JACK server did not start"
 jack_midi_dump -a "$dumpName" >"$work/dump.log" 2>&1 &
 dumpPid=$!
-jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || fail "jack_midi_dump did not start"
-"$songs" "$work" || fail "the songs were not written"
+jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || jack_fail "jack_midi_dump did not start"
+"$songs" "$work" || jack_fail "the songs were not written"
 
 # The dump as "FRAME BYTES" lines, bytes in upper case.
 events() {
@@ -70,7 +64,7 @@ has() { after "$1" | cut -d' ' -f2- | grep -qx "$2"; }
 # messages must come in order, each within 1 ms (48 frames) of its time.
 # A loop that the loaded machine's JACK server disturbed (an xrun) may miss
 # an event, so any one of five loops will do.
-"$kebri" "$work/timing.mid" "--out=jack:$dumpName" || fail "kebri did not start"
+"$kebri" "$work/timing.mid" "--out=jack:$dumpName" || jack_fail "kebri did not start"
 expected="$work/expected"
 {
   echo "0 C0 00"
@@ -87,7 +81,7 @@ expected="$work/expected"
     i=$((i + 1))
   done
 } >"$expected"
-jack_wait_for '[ "$(events | grep -c " C0 00$")" -ge 6 ]' 200 || fail "timing.mid did not loop five times"
+jack_wait_for '[ "$(events | grep -c " C0 00$")" -ge 6 ]' 200 || jack_fail "timing.mid did not loop five times"
 events | awk -v tolerance=48 '
   NR == FNR { want[NR - 1] = $0; n = NR; next }
   {
@@ -99,39 +93,39 @@ events | awk -v tolerance=48 '
     if (message != want[at] || d > tolerance) { good = 0; at = -1; next }
     if (++at == n && good) passed = 1
   }
-  END { exit passed ? 0 : 1 }' "$expected" - || fail "no loop of timing.mid arrived in order on time"
-"$kebri" --stop || fail "--stop failed"
-has 0 "B0 7B 00" && has 0 "B1 7B 00" || fail "--stop did not end the notes"
+  END { exit passed ? 0 : 1 }' "$expected" - || jack_fail "no loop of timing.mid arrived in order on time"
+"$kebri" --stop || jack_fail "--stop failed"
+has 0 "B0 7B 00" && has 0 "B1 7B 00" || jack_fail "--stop did not end the notes"
 
 # 2. Pause, volume and continue on held.mid.
 mark=$(count)
-"$kebri" "$work/held.mid" "--out=jack:$dumpName" || fail "kebri did not start held.mid"
-jack_wait_for 'has $mark "93 3C 64"' || fail "the chord did not sound"
+"$kebri" "$work/held.mid" "--out=jack:$dumpName" || jack_fail "kebri did not start held.mid"
+jack_wait_for 'has $mark "93 3C 64"' || jack_fail "the chord did not sound"
 mark=$(count)
-"$kebri" --pause || fail "--pause failed"
+"$kebri" --pause || jack_fail "--pause failed"
 for off in "80 30 00" "81 34 00" "82 38 00" "83 3C 00" "B0 40 00"; do
-  jack_wait_for 'has $mark "$off"' || fail "pause did not send $off"
+  jack_wait_for 'has $mark "$off"' || jack_fail "pause did not send $off"
 done
 mark=$(count)
-"$kebri" --volume 50 || fail "--volume failed"
+"$kebri" --volume 50 || jack_fail "--volume failed"
 for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
-  jack_wait_for 'has $mark "B$channel 07 32"' || fail "--volume 50 did not send B$channel 07 32"
+  jack_wait_for 'has $mark "B$channel 07 32"' || jack_fail "--volume 50 did not send B$channel 07 32"
 done
-after "$mark" | cut -d' ' -f2- | grep -q "^B. 07 64$" && fail "a volume of 100 went out after --volume 50"
+after "$mark" | cut -d' ' -f2- | grep -q "^B. 07 64$" && jack_fail "a volume of 100 went out after --volume 50"
 mark=$(count)
-"$kebri" --continue || fail "--continue failed"
-jack_wait_for 'has $mark "C3 18"' || fail "continue did not resend the programs"
-jack_wait_for 'has $mark "B3 07 32"' || fail "continue did not resend the scaled volume"
+"$kebri" --continue || jack_fail "--continue failed"
+jack_wait_for 'has $mark "C3 18"' || jack_fail "continue did not resend the programs"
+jack_wait_for 'has $mark "B3 07 32"' || jack_fail "continue did not resend the scaled volume"
 
 # 3. A second kebri replaces the first; bytes handed over in two calls
 # arrive whole among the dense song's messages.
-"$kebri" "$work/dense.mid" "--out=jack:$dumpName" || fail "kebri did not start dense.mid"
-[ "$(jack_lsp | grep -c '^kebri\(-[0-9]*\)\{0,1\}:')" -eq 1 ] || fail "two players are left: $(jack_lsp)"
+"$kebri" "$work/dense.mid" "--out=jack:$dumpName" || jack_fail "kebri did not start dense.mid"
+[ "$(jack_lsp | grep -c '^kebri\(-[0-9]*\)\{0,1\}:')" -eq 1 ] || jack_fail "two players are left: $(jack_lsp)"
 sleep 0.5
 mark=$(count)
-"$call" 2900 0 F0 41 10 42 12 >/dev/null || fail "the first half was not taken"
+"$call" 2900 0 F0 41 10 42 12 >/dev/null || jack_fail "the first half was not taken"
 sleep 0.05
-"$call" 2900 0 40 00 7F 00 41 F7 >/dev/null || fail "the second half was not taken"
-jack_wait_for 'has $mark "F0 41 10 42 12 40 00 7F 00 41 F7"' || fail "the handed-over message did not arrive whole"
-"$kebri" --stop || fail "--stop failed"
+"$call" 2900 0 40 00 7F 00 41 F7 >/dev/null || jack_fail "the second half was not taken"
+jack_wait_for 'has $mark "F0 41 10 42 12 40 00 7F 00 41 F7"' || jack_fail "the handed-over message did not arrive whole"
+"$kebri" --stop || jack_fail "--stop failed"
 echo "passed: kebri's messages arrived over JACK in order and on time"
