@@ -30,10 +30,6 @@ constexpr size_t kUserExclusiveData = 0x18;
 
 constexpr int kMaximumTracks = 36;
 constexpr size_t kMaximumLoopDepth = 32;
-// Loops and measure repeats can unfold a small file into a huge song; these
-// bound the work and the memory a file can ask for.
-constexpr uint64_t kMaximumSteps = 1u << 22;
-constexpr size_t kMaximumEvents = 1u << 21;
 constexpr uint64_t kMaximumTick = std::numeric_limits<uint32_t>::max();
 
 enum Code : uint8_t {
@@ -232,13 +228,16 @@ bool ReadTracks(std::span<const uint8_t> file, RcpLayout layout, int count,
 class TrackWalker {
  public:
   TrackWalker(const TrackData& track, const Header& header, RcpLayout layout, Song& song,
-              uint64_t& steps, std::optional<uint64_t> fillUntil)
+              const RcpLimits& limits, uint64_t& steps, size_t& events,
+              std::optional<uint64_t> fillUntil)
       : track_(track),
         header_(header),
         layout_(layout),
         facts_(layout == RcpLayout::Rcp ? kRcpFacts : kG36Facts),
         song_(song),
+        limits_(limits),
         steps_(steps),
+        events_(events),
         fillUntil_(fillUntil),
         channel_(track.channel),
         port_(track.port) {}
@@ -277,7 +276,7 @@ class TrackWalker {
   std::string Run(size_t index, bool measure) {
     std::vector<Loop> loops;
     while (index < Count()) {
-      if (++steps_ > kMaximumSteps) return "loops and repeats that unfold past the longest song";
+      if (++steps_ > limits_.steps) return "loops and repeats that unfold past the longest song";
       const Command c = At(index);
       if (c.code == kTrackEnd) break;
       switch (c.code) {
@@ -502,7 +501,7 @@ class TrackWalker {
                   std::span<const uint8_t> message) {
     if (fillUntil_ && tick >= *fillUntil_ && !noteOff) return {};
     if (tick > kMaximumTick) return "events beyond the longest song";
-    if (pending_.size() >= kMaximumEvents) return "more events than the player holds";
+    if (++events_ > limits_.events) return "more events than the player holds";
     end_ = std::max(end_, tick);
     SongEvent event;
     event.tick = static_cast<uint32_t>(tick);
@@ -520,7 +519,9 @@ class TrackWalker {
   RcpLayout layout_;
   const LayoutFacts& facts_;
   Song& song_;
+  const RcpLimits& limits_;
   uint64_t& steps_;
+  size_t& events_;
   std::optional<uint64_t> fillUntil_;
   int channel_;
   SongPort port_;
@@ -578,8 +579,8 @@ std::string RcpFormatName(std::string_view path, RcpLayout layout) {
   return extension == "G18" ? "G18" : "G36";
 }
 
-std::optional<Song> ReadRcpSong(std::span<const uint8_t> file, RcpLayout layout,
-                                std::string& error) {
+std::optional<Song> ReadRcpSong(std::span<const uint8_t> file, RcpLayout layout, std::string& error,
+                                const RcpLimits& limits) {
   Header header;
   if (!ReadHeader(file, layout, header, error)) return std::nullopt;
   std::vector<TrackData> tracks;
@@ -595,12 +596,13 @@ std::optional<Song> ReadRcpSong(std::span<const uint8_t> file, RcpLayout layout,
     song.timeSignatures.push_back({0, header.numerator, static_cast<uint8_t>(power)});
 
   uint64_t steps = 0;
+  size_t eventCount = 0;
   std::vector<std::vector<Pending>> events(tracks.size());
   std::vector<bool> endless(tracks.size());
   uint64_t finiteEnd = 0, anyEnd = 0;
   bool anyFinite = false;
   const auto walk = [&](size_t t, std::optional<uint64_t> fillUntil, uint64_t& end) {
-    TrackWalker walker(tracks[t], header, layout, song, steps, fillUntil);
+    TrackWalker walker(tracks[t], header, layout, song, limits, steps, eventCount, fillUntil);
     if (std::string fault = walker.Walk(); !fault.empty()) {
       error = "track " + std::to_string(t + 1) + ": " + fault;
       return false;

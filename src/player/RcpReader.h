@@ -25,14 +25,21 @@ std::string RcpFormatName(std::string_view path, RcpLayout layout);
 // Whether the file's name says it is one of the family's songs.
 bool HasRcpExtension(std::string_view path);
 
+// Loops and measure repeats can unfold a small file into a huge song; these
+// bound the work and the memory a file can ask for (far above any real song).
+struct RcpLimits {
+  uint64_t steps = 1u << 22;  // commands walked, over all tracks
+  size_t events = 1u << 21;   // events made, over all tracks
+};
+
 // Turns a song of the given layout into the player's event list: loops and
 // measure repeats unfolded, key and step bias applied, the sequencer's
 // exclusive commands written out as whole messages. Every offset and count
 // is checked against the bytes there are; a damaged song gives nullopt and
 // the reason in error (a short phrase such as "track 2: a loop without
 // end").
-std::optional<Song> ReadRcpSong(std::span<const uint8_t> file, RcpLayout layout,
-                                std::string& error);
+std::optional<Song> ReadRcpSong(std::span<const uint8_t> file, RcpLayout layout, std::string& error,
+                                const RcpLimits& limits = {});
 
 // Whether the song loader should read the file as one of the family's:
 // it has the signature, or the name of one and is no Standard MIDI File.
