@@ -40,52 +40,9 @@ Song Read(RcpLayout layout, const RcpHeader& header, const std::vector<RcpTrack>
   return song ? *song : Song{};
 }
 
-// The song of every command the player sends something for, at 125 quarters
-// a minute and 48 ticks each (10 ms a tick).
-struct EveryCommand {
-  RcpHeader header;
-  std::vector<RcpTrack> tracks;
-};
-
-EveryCommand EveryCommandSong(RcpLayout layout) {
-  EveryCommand song;
-  song.header.title = "Every Command";
-  song.header.userExclusives[0] = {0x41, 0x10, 0x42, 0x12, 0x83, 0x40, 0x00, 0x7F, 0x00, 0x84};
-  song.header.userExclusives[1] = {0x41, 0x10, 0x42, 0x12, 0x83, 0x40, 0x1F, 0x80, 0x81, 0x84};
-  RcpTrack track;
-  track.channel = 0x01;
-  auto& e = track.events;
-  e.push_back(Command(0x90));
-  e.push_back(Command(0x91, 0x15, 0x02));
-  e.push_back(Command(0x98, 0x05, 0x64));
-  for (const RcpEvent& c :
-       Continuations(layout, {0x41, 0x10, 0x42, 0x12, 0x83, 0x40, 0x11, 0x82, 0x81, 0x84, 0xF7}))
-    e.push_back(c);
-  e.push_back(Command(0xDF, 0x10, 0x42));
-  e.push_back(Command(0xDD, 0x40, 0x01));
-  e.push_back(Command(0xDE, 0x30, 0x04));
-  e.push_back(Command(0xE2, 0x10, 0x08));
-  e.push_back(Command(0xEC, 0x05));
-  e.push_back(Command(0xEB, 0x07, 0x64));
-  e.push_back(Command(0xEA, 0x40));
-  e.push_back(Command(0xED, 0x3C, 0x20));
-  e.push_back(Command(0xEE, 0x00, 0x40));
-  e.push_back(Note(0x3C, 24, 12, 0x64));
-  e.push_back(Command(0xE7, 0x80));         // twice the tempo: 5 ms a tick
-  e.push_back(Command(0xF6, 'h', 'i', 9));  // a comment, and its step is no step
-  e.push_back(Command(0xF5, 0x11, 0, 9));
-  e.push_back(Command(0xE5, 0x01));
-  e.push_back(Note(0x3E, 24, 24, 0x50));
-  e.push_back(Command(0xFD, 0, 0, 9));
-  e.push_back(Command(0xE6, 0x12));  // port B, channel 2
-  e.push_back(Note(0x40, 24, 10, 0x7F));
-  song.tracks.push_back(track);
-  return song;
-}
-
 TEST(RcpReader, PlaysEveryCommandAtItsTimeInBothLayouts) {
   for (RcpLayout layout : kLayouts) {
-    const EveryCommand every = EveryCommandSong(layout);
+    const RcpSong every = EveryCommandSong(layout);
     const Song song = Read(layout, every.header, every.tracks);
     const std::vector<std::string> expected{
         "0 A F0 41 10 42 12 40 00 7F 00 41 F7",  // checksum over the address and data
