@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "KebriProcess.h"
 #include "host/PlayerSegment.h"
 #include "midi/PlayerLink.h"
 #include "player/RcpBytes.h"
@@ -18,11 +19,6 @@ namespace {
 
 using namespace testing;
 using host::PlayerSegment;
-
-struct KebriResult {
-  int status;
-  std::string output;
-};
 
 class KebriRcpTest : public ::testing::Test {
  protected:
@@ -38,21 +34,10 @@ class KebriRcpTest : public ::testing::Test {
 
   std::string Write(const std::string& name, const RcpBytes& bytes) const {
     const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    WriteBytes(path, bytes);
     return path;
   }
-  static KebriResult Kebri(const std::string& arguments) {
-    KebriResult run{-1, {}};
-    FILE* pipe = ::popen((std::string(KEBRI_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
+  static KebriRun Kebri(const std::string& arguments) { return RunKebri(arguments); }
   // The first count lines of a log that the player is writing.
   static std::vector<std::string> FirstLines(const std::string& path, size_t count) {
     std::vector<std::string> lines;
@@ -100,7 +85,7 @@ TEST_F(KebriRcpTest, EachFormatPlaysItsMessagesOnBothPorts) {
     const RcpSong song = EveryCommandSong(format.layout);
     const std::string path = Write(format.name, RcpFile(format.layout, song.header, song.tracks));
     const std::string a = directory_ + "/a.log", b = directory_ + "/b.log";
-    const KebriResult run = Kebri(path + " --out=log:" + a + " --out-b=log:" + b);
+    const KebriRun run = Kebri(path + " --out=log:" + a + " --out-b=log:" + b);
     ASSERT_EQ(run.status, 0) << format.name << run.output;
     EXPECT_EQ(FirstLines(a, portA.size()), portA) << format.name;
     EXPECT_EQ(FirstLines(b, portB.size()), portB) << format.name;
@@ -150,7 +135,7 @@ TEST_F(KebriRcpTest, ADamagedSongGivesOneLineAndStatusOne) {
   };
   for (const auto& c : cases) {
     const std::string path = Write(c.name, c.bytes);
-    const KebriResult run = Kebri(path + " --out=log:" + directory_ + "/a.log");
+    const KebriRun run = Kebri(path + " --out=log:" + directory_ + "/a.log");
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.output, "kebri: " + path + ": " + c.line + "\n");
   }
