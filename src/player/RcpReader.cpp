@@ -407,14 +407,7 @@ class TrackWalker {
         }
         return {};
       case kTempoChange:
-        // The first parameter scales the song's tempo: 40h is as written.
-        if (c.First() > 0) {
-          const uint64_t microseconds =
-              60000000ull * 64 / (static_cast<uint64_t>(header_.beatsPerMinute) * c.First());
-          song_.tempos.push_back(
-              {static_cast<uint32_t>(Biased(tick_)), static_cast<uint32_t>(microseconds)});
-        }
-        return {};
+        return TempoChange(c);
       case kChannelPressure:
         return Channel(0xD0, {first});
       case kControlChange:
@@ -430,6 +423,33 @@ class TrackWalker {
         // makers' instruments send nothing.
         return {};
     }
+  }
+
+  uint32_t TempoTick(uint64_t tick) const {
+    return static_cast<uint32_t>(std::min(Biased(tick), kMaximumTick));
+  }
+
+  // The first parameter scales the song's tempo (40h: as written); a second
+  // one above 0 glides there over that many ticks, in steps of at least a
+  // tick and at most 16 steps.
+  std::string TempoChange(const Command& c) {
+    const uint8_t target = c.First();
+    if (target == 0) return {};
+    const auto microseconds = [&](uint64_t scale) {
+      return static_cast<uint32_t>(60000000ull * 64 / (header_.beatsPerMinute * scale));
+    };
+    const uint64_t ticks = c.velocity;
+    const uint64_t parts = std::min<uint64_t>(ticks, 16);
+    for (uint64_t i = 1; i < parts; ++i) {
+      const int64_t scale = tempoScale_ + (target - tempoScale_) * static_cast<int64_t>(i) /
+                                              static_cast<int64_t>(parts);
+      song_.tempos.push_back(
+          {TempoTick(tick_ + ticks * (i - 1) / parts), microseconds(static_cast<uint64_t>(scale))});
+    }
+    const uint64_t last = parts == 0 ? 0 : ticks * (parts - 1) / parts;
+    song_.tempos.push_back({TempoTick(tick_ + last), microseconds(target)});
+    tempoScale_ = target;
+    return {};
   }
 
   std::string Note(const Command& c) {
@@ -530,6 +550,7 @@ class TrackWalker {
   uint8_t rolandDevice_ = 0x10;
   uint8_t rolandModel_ = 0x42;
   std::array<uint8_t, 2> rolandAddress_{0x40, 0x00};
+  int64_t tempoScale_ = 64;  // the last tempo change this track made
   uint64_t tick_ = 0;
   uint64_t end_ = 0;
   bool endless_ = false;

@@ -87,6 +87,21 @@ TEST(RcpReader, TimebaseTakesItsHighByte) {
   }
 }
 
+TEST(RcpReader, ATempoChangeGlidesOverItsTicks) {
+  for (RcpLayout layout : kLayouts) {
+    const Song song = Read(
+        layout, {},
+        {RcpTrack{
+            0, 0, 0, 0, 0, {Note(0x3C, 8, 1, 1), Command(0xE7, 0x80, 4, 6), Command(0xE7, 0x20)}}});
+    std::vector<std::string> tempos;
+    for (const TempoChange& t : song.tempos)
+      tempos.push_back(std::to_string(t.tick) + " " + std::to_string(t.microsecondsPerQuarter));
+    // 125 quarters a minute, doubled over 4 ticks, then halved at once.
+    EXPECT_EQ(tempos, (std::vector<std::string>{"0 480000", "8 384000", "9 320000", "10 274285",
+                                                "11 240000", "14 960000"}));
+  }
+}
+
 // Loops, measure repeats, bias and muting, each as the notes they play:
 // "TIME KEY" for note-ons on channel 1 of port A.
 std::vector<std::string> NoteOns(const Song& song) {
