@@ -643,9 +643,10 @@ std::optional<Song> ReadRcpSong(std::span<const uint8_t> file, RcpLayout layout,
     }
   }
   // Endless loops repeat until the longest track that ends has ended (or,
-  // when every track loops endlessly, the longest of them).
+  // when every track loops endlessly, the longest of them). A song of no
+  // length keeps what its tracks play at the start.
   const uint64_t songEnd = anyFinite ? finiteEnd : anyEnd;
-  for (size_t t = 0; t < tracks.size(); ++t) {
+  for (size_t t = 0; t < tracks.size() && songEnd > 0; ++t) {
     uint64_t end = 0;
     if (endless[t] && !walk(t, songEnd, end)) return std::nullopt;
   }
