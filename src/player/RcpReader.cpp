@@ -39,6 +39,11 @@ enum Code : uint8_t {
   kRolandBase = 0xDD,
   kRolandParameter = 0xDE,
   kRolandDevice = 0xDF,
+  kYamahaBase = 0xD0,
+  kYamahaDevice = 0xD1,
+  kYamahaParameter = 0xD2,
+  kXgParameter = 0xD3,
+  kMks7 = 0xDC,
   kBankAndProgram = 0xE2,
   kChannelChange = 0xE6,
   kTempoChange = 0xE7,
@@ -367,6 +372,7 @@ class TrackWalker {
     if (c.code < 0x80) return Note(c);
     const uint8_t first = c.First() & 0x7F;
     const uint8_t second = c.velocity & 0x7F;
+    if (c.code >= 0xC0 && c.code <= 0xCF) return YamahaShort(c.code, first, second);
     if (c.code >= kUserExclusive1 && c.code <= kUserExclusive8)
       return Exclusive(header_.userExclusives[c.code - kUserExclusive1], c.First(), c.velocity);
     switch (c.code) {
@@ -378,6 +384,33 @@ class TrackWalker {
           stream.insert(stream.end(), next.payload.begin(), next.payload.end());
         }
         return Exclusive(stream, c.First(), c.velocity);
+      }
+      case kYamahaBase:
+        yamahaAddress_[0] = first;
+        yamahaAddress_[1] = second;
+        return {};
+      case kYamahaDevice:
+        yamahaDevice_ = first;
+        yamahaModel_ = second;
+        return {};
+      case kYamahaParameter:
+      case kXgParameter: {
+        const bool xg = c.code == kXgParameter;
+        const std::array<uint8_t, 9> message{0xF0,
+                                             0x43,
+                                             xg ? uint8_t{0x10} : yamahaDevice_,
+                                             xg ? uint8_t{0x4C} : yamahaModel_,
+                                             yamahaAddress_[0],
+                                             yamahaAddress_[1],
+                                             first,
+                                             second,
+                                             0xF7};
+        return Message(SongEventKind::Exclusive, message);
+      }
+      case kMks7: {
+        const std::array<uint8_t, 7> message{0xF0,  0x41,   0x32, static_cast<uint8_t>(channel_),
+                                             first, second, 0xF7};
+        return Message(SongEventKind::Exclusive, message);
       }
       case kRolandBase:
         rolandAddress_[0] = first;
@@ -427,6 +460,28 @@ class TrackWalker {
 
   uint32_t TempoTick(uint64_t tick) const {
     return static_cast<uint32_t>(std::min(Biased(tick), kMaximumTick));
+  }
+
+  // The one-command parameter changes of Yamaha's FM instruments (DX, TX,
+  // FB-01, TX81Z), on the track's channel.
+  std::string YamahaShort(uint8_t code, uint8_t first, uint8_t second) {
+    // The byte after the channel for each command from C0h; 0 for none.
+    static constexpr std::array<uint8_t, 16> kSubStatus{
+        0x08, 0x00, 0x04, 0x11, 0, 0, 0, 0x12, 0x13, 0x10, 0x10, 0x10, 0x1B, 0x18, 0x19, 0x1A};
+    const auto channel = static_cast<uint8_t>(channel_);
+    const auto index = static_cast<size_t>(code - 0xC0);
+    std::vector<uint8_t> message{0xF0, 0x43};
+    if (code == 0xC6) {  // FB-01 system parameters
+      message.insert(message.end(), {0x75, channel, 0x10});
+    } else if (code == 0xC1 || kSubStatus[index] != 0) {
+      message.insert(message.end(), {static_cast<uint8_t>(0x10 | channel), kSubStatus[index]});
+      if (code == 0xCA) message.push_back(0x7B);  // TX81Z system
+      if (code == 0xCB) message.push_back(0x7C);  // TX81Z effect
+    } else {
+      return {};
+    }
+    message.insert(message.end(), {first, second, 0xF7});
+    return Message(SongEventKind::Exclusive, message);
   }
 
   // The first parameter scales the song's tempo (40h: as written); a second
@@ -514,6 +569,7 @@ class TrackWalker {
   }
 
   std::string Message(SongEventKind kind, std::span<const uint8_t> message) {
+    if (Silent()) return {};
     return Add(Biased(tick_), false, kind, message);
   }
 
@@ -550,6 +606,10 @@ class TrackWalker {
   uint8_t rolandDevice_ = 0x10;
   uint8_t rolandModel_ = 0x42;
   std::array<uint8_t, 2> rolandAddress_{0x40, 0x00};
+  // The same for Yamaha's address and parameter command (XG by default).
+  uint8_t yamahaDevice_ = 0x10;
+  uint8_t yamahaModel_ = 0x4C;
+  std::array<uint8_t, 2> yamahaAddress_{0x00, 0x00};
   int64_t tempoScale_ = 64;  // the last tempo change this track made
   uint64_t tick_ = 0;
   uint64_t end_ = 0;

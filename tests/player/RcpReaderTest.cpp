@@ -76,6 +76,29 @@ TEST(RcpReader, PlaysEveryCommandAtItsTimeInBothLayouts) {
   }
 }
 
+TEST(RcpReader, OtherMakersCommandsBecomeTheirMessages) {
+  const std::vector<std::pair<std::vector<RcpEvent>, std::string>> cases = {
+      {{Command(0xC0, 0x01, 0x02)}, "F0 43 13 08 01 02 F7"},
+      {{Command(0xC1, 0x01, 0x02)}, "F0 43 13 00 01 02 F7"},
+      {{Command(0xC6, 0x01, 0x02)}, "F0 43 75 03 10 01 02 F7"},
+      {{Command(0xCA, 0x01, 0x02)}, "F0 43 13 10 7B 01 02 F7"},
+      {{Command(0xCF, 0x01, 0x02)}, "F0 43 13 1A 01 02 F7"},
+      {{Command(0xD0, 0x02, 0x01), Command(0xD3, 0x00, 0x7F)}, "F0 43 10 4C 02 01 00 7F F7"},
+      {{Command(0xD0, 0x08, 0x00), Command(0xD1, 0x11, 0x4B), Command(0xD2, 0x07, 0x40)},
+       "F0 43 11 4B 08 00 07 40 F7"},
+      {{Command(0xDC, 0x05, 0x06)}, "F0 41 32 03 05 06 F7"},
+  };
+  for (RcpLayout layout : kLayouts)
+    for (const auto& [events, message] : cases) {
+      const Song song = Read(layout, {}, {RcpTrack{0x03, 0, 0, 0, 0, events}});
+      EXPECT_EQ(Played(song), std::vector<std::string>{"0 A " + message}) << message;
+      // A muted track sends none of them, nor a Roland parameter.
+      std::vector<RcpEvent> withRoland = events;
+      withRoland.push_back(Command(0xDE, 0x00, 0x7F));
+      EXPECT_TRUE(Read(layout, {}, {RcpTrack{0x03, 0, 0, 1, 0, withRoland}}).events.empty());
+    }
+}
+
 TEST(RcpReader, TimebaseTakesItsHighByte) {
   RcpHeader header;
   header.timebase = 480;
