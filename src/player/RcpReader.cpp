@@ -306,7 +306,7 @@ class TrackWalker {
           loops.push_back({index + 1, tick_});
           break;
         case kLoopEnd: {
-          // A loop end without a start is left out, as the sequencer does.
+          // A loop end without a start is left out.
           if (loops.empty()) break;
           Loop& loop = loops.back();
           if (loop.left == -1) loop.left = c.step == 0 ? kEndlessLoop : c.step - 1;
