@@ -88,9 +88,9 @@ events | awk -v tolerance=48 '
     frame = $1; $1 = ""; message = substr($0, 2)
     if (message == "C0 00") { start = frame; at = 0; good = 1 }
     if (at < 0 || at >= n) next
-    split(want[at], w, " "); expectedFrame = w[1]; sub(/^[0-9]+ /, "", want[at])
-    d = frame - start - expectedFrame; if (d < 0) d = -d
-    if (message != want[at] || d > tolerance) { good = 0; at = -1; next }
+    wanted = want[at]; split(wanted, w, " "); sub(/^[0-9]+ /, "", wanted)
+    d = frame - start - w[1]; if (d < 0) d = -d
+    if (message != wanted || d > tolerance) { good = 0; at = -1; next }
     if (++at == n && good) passed = 1
   }
   END { exit passed ? 0 : 1 }' "$expected" - || jack_fail "no loop of timing.mid arrived in order on time"
