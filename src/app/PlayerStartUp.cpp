@@ -12,11 +12,20 @@ constexpr size_t kLongestSongPath = 4095;
 constexpr uint64_t kRcpGsdNameOffset = 470;
 constexpr size_t kRcpGsdNameLength = 12;
 
+// The sequencer's songs by the last three characters of their path, in
+// either case: a song copied to this host is as often "song.rcp".
+bool IsRcpSong(const std::string& songPath) {
+  if (songPath.size() < 3) return false;
+  const std::string_view last = std::string_view(songPath).substr(songPath.size() - 3);
+  return (last[0] == 'R' || last[0] == 'r') && (last[1] == 'C' || last[1] == 'c') &&
+         (last[2] == 'P' || last[2] == 'p');
+}
+
 }  // namespace
 
 std::string SongGsdBase(const std::string& songPath, const std::optional<std::string>& headerName) {
   std::string base = songPath;
-  if (songPath.ends_with("RCP") && headerName && !headerName->empty() && (*headerName)[0] != '\0' &&
+  if (IsRcpSong(songPath) && headerName && !headerName->empty() && (*headerName)[0] != '\0' &&
       (*headerName)[0] != ' ') {
     std::string name = headerName->substr(0, headerName->find('\0'));
     if (name.find('/') == std::string::npos) {
@@ -43,7 +52,7 @@ void PlayerStartUp(console::Console& console, midi::ResidentPlayer& player,
   }
   if (!takeover.songPath.empty()) {
     std::optional<std::string> headerName;
-    if (takeover.songPath.ends_with("RCP"))
+    if (IsRcpSong(takeover.songPath))
       headerName = host::ReadBytesAt(takeover.songPath, kRcpGsdNameOffset, kRcpGsdNameLength);
     takeover.basePath = SongGsdBase(takeover.songPath, headerName);
     if (takeover.loadGsdQuietly) takeover.loadGsdQuietly(takeover.basePath);

@@ -22,7 +22,8 @@ TEST(SongGsdBase, NamesTheGsdFileOfTheSong) {
       {"/music/SONG.RCP", header12, "/music/OTHER"},
       {"/music/SONG.RCP", " OTHER.GSD  ", "/music/SONG"},         // a space names none
       {"/music/SONG.RCP", std::string(12, '\0'), "/music/SONG"},  // nor a zero byte
-      {"/music/SONG.rcp", header12, "/music/SONG"},               // only upper case
+      {"/music/song.rcp", header12, "/music/OTHER"},              // in either case
+      {"/music/SONG.R36", header12, "/music/SONG"},               // only RCP songs
       {"SONG.RCP", header12, "OTHER"},                            // no folder
       {"/music/SONG.RCP", std::string("NAME\0.GSD   ", 12), "/music/NAME"},
       {"/music/SONG.RCP", "../../x.GSD ", "/music/SONG"},  // a name leading out is not taken
