@@ -19,6 +19,7 @@
 #include "host/PlayerSegment.h"
 #include "midi/MessageText.h"
 #include "params/ModelSetUp.h"
+#include "player/RcpBytes.h"
 #include "player/SongBytes.h"
 
 namespace tavlo {
@@ -137,6 +138,34 @@ TEST_F(EditorBesidePlayerTest, TheSongsGsdFileIsLoadedQuietly) {
   const std::string log = Read(Path("kebri.log"));
   EXPECT_EQ(log.find("C0 05"), std::string::npos) << log;
   EXPECT_EQ(log.find("06 07"), std::string::npos) << log;  // no bend range RPN
+}
+
+TEST_F(EditorBesidePlayerTest, AnRcpSongGivesItsTitleAndTheGsdFileItsHeaderNames) {
+  // The header names SOUNDS.GSD; song.gsd beside the song must not be taken.
+  params::ParameterModel model;
+  midi::MessageTemplates templates;
+  params::InitParameterModel(model, templates);
+  model.Value(params::Row::BendRange, 1) = 9;
+  std::string gsd = files::NewGsdFile(model);
+  files::WriteGsdFields(model, gsd);
+  Write("SOUNDS.gsd", Bytes(gsd.begin(), gsd.end()));
+  model.Value(params::Row::BendRange, 1) = 3;
+  files::WriteGsdFields(model, gsd);
+  Write("song.gsd", Bytes(gsd.begin(), gsd.end()));
+
+  RcpHeader header;
+  header.title = "Sequencer Tune";
+  header.gsd = "SOUNDS.GSD";
+  RcpTrack track;
+  for (int i = 0; i < 20; ++i) track.events.push_back(Note(60, 240, 200, 100));
+  const RcpBytes song = RcpFile(player::RcpLayout::Rcp, header, {track});
+  Play(Write("song.rcp", Bytes(song.begin(), song.end())));
+
+  const testing::RunResult editor = Editor("WAIT:1000");
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.screen.Text(1).substr(0, 21), " BGM : Sequencer Tune");
+  EXPECT_EQ(editor.screen.Text(9).substr(67, 3), "  9");
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
 }
 
 TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {
