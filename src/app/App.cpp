@@ -6,6 +6,7 @@
 #include "app/Configuration.h"
 #include "app/MenuLines.h"
 #include "app/Options.h"
+#include "app/RowText.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
@@ -27,6 +28,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       port_(machine),
       send_(console_, port_, player_, model_,
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
+      instrument_(console_, model_, send_),
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
   for (const CommandRow& row : CommandTable())
@@ -149,30 +151,10 @@ void App::DrawMainScreen() {
     console_.Print(kSystemLabels[i]);
   }
   params::ShowPart1Header(console_, model_);
-  PrintMenuLine(CommandMenuLine(false));
+  PrintMenuLine(console_, CommandMenuLine(false));
   console_.SetColour(console::kWhite);
   params::ShowPart1Values(console_, model_);
   model_.partGroup.fill(0);
-}
-
-void App::PrintMenuLine(std::string_view line) {
-  console_.SetColour(console::kYellow);
-  console_.Locate(2502);
-  console_.Print(line);
-}
-
-// The channel column of the part table: channel + 1, or " -" when off.
-void App::PrintChannel(int part, int colour, int background) {
-  if (background >= 0)
-    console_.SetColourPair(colour, background);
-  else
-    console_.SetColour(colour);
-  console_.LocateRowColumn(8 + part, 2);
-  const int channel = model_.Channel(part);
-  if (channel >= params::Row::ChannelOff)
-    console_.Print(" -");
-  else
-    console_.PrintUsing("##", channel + 1);
 }
 
 // --- command loop ------------------------------------------------------------
@@ -257,8 +239,8 @@ void App::CommonKeys(int& flag) {
       return;  // NOT-BUILT: the command pop-up (the exit and shell commands)
     case Key::Space:
       if (channelOn) send_.SendAllNotesOff(part);
-      PrintChannel(part, console::kCyan);
-      PrintMenuLine(CommandMenuLine(false));
+      PrintChannel(console_, model_, part, console::kCyan);
+      PrintMenuLine(console_, CommandMenuLine(false));
       return;
     case Key::Return:
       model_.partGroup[part] = (model_.partGroup[part] + 1) % 3;
@@ -281,7 +263,7 @@ void App::CommonKeys(int& flag) {
         return;
       }
       model_.Value(params::Row::Channel, part) = static_cast<int16_t>(channel);
-      PrintChannel(part, console::kCyan);
+      PrintChannel(console_, model_, part, console::kCyan);
       send_.SendParameter(params::Row::Channel, part);
       return;
     }
@@ -301,7 +283,7 @@ void App::CommonKeys(int& flag) {
       console_.SetColour(console::kBlue);
       console_.LocateRowColumn(8 + part, 78);
       console_.Print(std::string(1, static_cast<char>(code)));
-      PrintChannel(part, 0, console::kCyan);
+      PrintChannel(console_, model_, part, 0, console::kCyan);
     }
     model_.SetSampleBase(part, digit * 12);
     if (channelOn) send_.SendTestNote(part, digit);
@@ -333,13 +315,6 @@ void App::MarkNoteReceive(int part, bool on) {
 
 // --- keyboard instrument -------------------------------------------------------
 
-void App::PlayKeyboard(std::string& lastKey) {
-  (void)lastKey;
-  if (model_.Channel(model_.currentPart) >= params::Row::ChannelOff) return;
-  if (console_.Changed(Pc98Key::Shift))
-    PrintMenuLine(CommandMenuLine(console_.Held(Pc98Key::Shift)));
-  if (console_.Changed(Pc98Key::Xfer))
-    PrintMenuLine(console_.Held(Pc98Key::Xfer) ? kMenuLine3 : CommandMenuLine(false));
-}
+void App::PlayKeyboard(std::string& lastKey) { instrument_.Play(lastKey, CurrentMode()); }
 
 }  // namespace tavlo::app

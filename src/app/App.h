@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandTable.h"
+#include "app/KeyboardInstrument.h"
 #include "console/Console.h"
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
@@ -56,8 +57,6 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   int NoPlayerOrPaused() const { return noPlayerOrPaused_; }
 
  private:
-  void PrintMenuLine(std::string_view line);
-  void PrintChannel(int part, int colour, int background = -1);
   void ReturnToPreviousScreen();
   void SetPartButton(int part);
   void MarkNoteReceive(int part, bool on);
@@ -75,6 +74,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   midi::SendPath send_;
   // One per row of CommandTable(), in its order.
   std::vector<std::unique_ptr<params::Screen>> screens_;
+  KeyboardInstrument instrument_;
 
   Mode currentMode_ = Mode::None;
   Mode previousMode_ = Mode::None;
