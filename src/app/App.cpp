@@ -35,7 +35,10 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
     screens_.push_back(row.make != nullptr ? row.make(*this) : nullptr);
 }
 
-App::~App() = default;
+App::~App() {
+  midiIn_.reset();
+  machine_.SetLiveInput(false);
+}
 
 // --- start-up ----------------------------------------------------------------
 
@@ -49,7 +52,11 @@ void App::StartUp() {
 
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
+  std::vector<std::string> errors;
+  host::ApplyHostSettings(configuration_->GetHostSettings(), outputs_, errors);
+  for (const std::string& error : errors) std::cerr << "tavlo: " << error << "\n";
   if (!player_.Resident()) AttachOutputs();
+  OpenMidiInput();
   midi::DeviceStartUp(
       console_, port_,
       player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
@@ -71,14 +78,27 @@ void App::PrintUsageText() {
 }
 
 // The device models and the host outputs behind them: the command line
-// first, then the [host] section of tavlo.ini, then the defaults.
+// first, then the [host] section of tavlo.ini (taken in before), then the
+// defaults.
 void App::AttachOutputs() {
-  std::vector<std::string> errors;
-  host::ApplyHostSettings(configuration_->GetHostSettings(), outputs_, errors);
-  for (const std::string& error : errors) std::cerr << "tavlo: " << error << "\n";
   host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
                                                       : host::DefaultOutputs::Installed);
   host::AttachOutputDevices(machine_, outputs_, std::cerr);
+}
+
+// A MIDI keyboard plays the current part as the letter rows do. Its
+// messages wait in the input's queue for the next pass of a key wait.
+void App::OpenMidiInput() {
+  if (!outputs_.midiIn) return;
+  host::outputs::OutputStatus status = host::outputs::OutputStatus::Ok();
+  midiIn_ = host::MidiInput::Open(
+      *outputs_.midiIn, [this] { machine_.Wake(); }, status);
+  if (!midiIn_) {
+    std::cerr << "tavlo: MIDI keyboard " << outputs_.midiIn->Text() << ": " << status.Message()
+              << "\n";
+    return;
+  }
+  machine_.SetLiveInput(true);
 }
 
 void App::LoadConfigurationOrEnd() {
@@ -315,6 +335,11 @@ void App::MarkNoteReceive(int part, bool on) {
 
 // --- keyboard instrument -------------------------------------------------------
 
-void App::PlayKeyboard(std::string& lastKey) { instrument_.Play(lastKey, CurrentMode()); }
+void App::PlayKeyboard(std::string& lastKey) {
+  instrument_.Play(lastKey, CurrentMode());
+  host::MidiInputMessage message;
+  while (midiIn_ && midiIn_->Pop(message))
+    instrument_.Forward(std::span(message.bytes.data(), message.size), CurrentMode());
+}
 
 }  // namespace tavlo::app

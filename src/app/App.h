@@ -8,6 +8,7 @@
 #include "app/KeyboardInstrument.h"
 #include "console/Console.h"
 #include "host/Machine.h"
+#include "host/MidiInput.h"
 #include "host/OutputConfig.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
@@ -63,6 +64,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void PrintUsageText();
   void LoadConfigurationOrEnd();
   void AttachOutputs();
+  void OpenMidiInput();
 
   host::Machine& machine_;
   console::Console console_;
@@ -83,6 +85,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string docDefault_;
   std::string viewerCommand_;
   host::OutputConfig outputs_;
+  std::unique_ptr<host::MidiInput> midiIn_;
 };
 
 }  // namespace tavlo::app

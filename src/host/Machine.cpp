@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 
 #include "host/Clocks.h"
 #include "host/Compositor.h"
@@ -33,8 +35,31 @@ constexpr uint64_t kIoWaitMicroseconds = 150;
 
 }  // namespace
 
+// Wakes a headless idle wait from another thread.
+struct Machine::WakeSignal {
+  std::mutex mutex;
+  std::condition_variable condition;
+  bool woken = false;
+
+  void Notify() {
+    {
+      const std::lock_guard lock(mutex);
+      woken = true;
+    }
+    condition.notify_one();
+  }
+  void WaitFor(int microseconds) {
+    std::unique_lock lock(mutex);
+    condition.wait_for(lock, std::chrono::microseconds(microseconds), [this] { return woken; });
+    woken = false;
+  }
+};
+
 Machine::Machine(const MachineOptions& options)
-    : font_(Font::Load()), ports_(std::make_unique<PortBus>()), options_(options) {
+    : font_(Font::Load()),
+      ports_(std::make_unique<PortBus>()),
+      options_(options),
+      wake_(std::make_unique<WakeSignal>()) {
   if (options.frontend == FrontendKind::Headless) {
     clock_ = std::make_unique<VirtualClock>();
     frontend_ = std::make_unique<HeadlessFrontend>();
@@ -64,7 +89,8 @@ Machine::Machine(std::unique_ptr<Clock> clock, std::unique_ptr<Frontend> fronten
     : font_(Font::BuiltIn()),
       clock_(std::move(clock)),
       frontend_(std::move(frontend)),
-      ports_(std::make_unique<PortBus>()) {
+      ports_(std::make_unique<PortBus>()),
+      wake_(std::make_unique<WakeSignal>()) {
   script_ = std::make_unique<KeyScriptPlayer>(std::vector<ScriptToken>{}, *clock_);
 }
 
@@ -88,10 +114,16 @@ uint8_t Machine::KeyGroupBits(int group) {
 void Machine::IdleWait() {
   if (frontend_->Headless()) {
     if (script_->UsedUp() && stream_.Empty()) throw ProgramExit{0};
+    if (liveInput_) wake_->WaitFor(kVirtualIdleMicroseconds);
     clock_->Delay(kVirtualIdleMicroseconds);
     return;
   }
   PumpFrontend(kIdleWaitMicroseconds);
+}
+
+void Machine::Wake() {
+  wake_->Notify();
+  frontend_->Wake();
 }
 
 // 256 writes to port 5Fh take about 0.15 ms. The real clock sleeps for it

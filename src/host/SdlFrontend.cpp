@@ -116,6 +116,13 @@ void SdlFrontend::Pump(Machine& machine, int waitMicroseconds) {
   ShowIfChanged(machine);
 }
 
+// SDL_PushEvent may be called from any thread; the event itself means nothing.
+void SdlFrontend::Wake() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
 void SdlFrontend::HandleEvent(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:

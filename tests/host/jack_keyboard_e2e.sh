@@ -1,0 +1,104 @@
+#!/bin/sh
+# End-to-end test of the MIDI keyboard input over JACK: starts a private JACK
+# server with the dummy driver and the keyboard client (jack_keyboard), runs
+# the editor headless with its input and its output on the client's ports,
+# and checks that the client's note-on and note-off came back on the current
+# part's receive channel with their velocities.
+#
+#   jack_keyboard_e2e.sh JACK_KEYBOARD TAVLO [ROUNDS]
+#
+# It prints the client's latency line (the figures take ROUNDS 200 and a
+# short period: JACK_PERIOD=64; the test's default period is 256 frames,
+# which a busy machine keeps without losing cycles).
+# Exit status: 0 passed, 1 failed, 77 skipped (no JACK tools).
+set -u
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 JACK_KEYBOARD TAVLO [ROUNDS]" >&2
+  exit 64
+fi
+keyboard=$(realpath "$1")
+tavlo=$(realpath "$2")
+rounds=${3:-1}
+for tool in jackd jack_lsp; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed" >&2
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-keyboard.XXXXXX") || exit 1
+JACK_DEFAULT_SERVER="tavlo_keys_$$"
+export JACK_DEFAULT_SERVER
+name="tavlo_kb_$$"
+jackPid=""
+keyboardPid=""
+tavloPid=""
+
+# SIGINT lets a JACK client leave the graph cleanly; SIGTERM follows after
+# five seconds.
+stop() {
+  kill -INT "$1" 2>/dev/null || return 0
+  tries=0
+  while kill -0 "$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  kill -TERM "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+cleanUp() {
+  [ -n "$tavloPid" ] && stop "$tavloPid"
+  [ -n "$keyboardPid" ] && stop "$keyboardPid"
+  [ -n "$jackPid" ] && stop "$jackPid"
+  rm -rf "$work"
+}
+trap cleanUp EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAILED: $*" >&2
+  for log in jackd keyboard tavlo; do
+    [ -s "$work/$log.log" ] && { echo "--- $log:" >&2; tail -n 30 "$work/$log.log" >&2; }
+  done
+  exit 1
+}
+
+waitFor() {
+  tries=0
+  until eval "$1"; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 100 ] && return 1
+    sleep 0.1
+  done
+}
+
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${JACK_PERIOD:-256}" >"$work/jackd.log" 2>&1 &
+jackPid=$!
+waitFor 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
+
+"$keyboard" "$name" "$rounds" >"$work/keyboard.log" 2>&1 &
+keyboardPid=$!
+waitFor 'jack_lsp 2>/dev/null | grep -qx "$name:in"' || fail "jack_keyboard did not start"
+
+# "{" moves part 1 to receive channel 2. The editor lives until its script
+# (real time while a MIDI keyboard is open) is over.
+mkdir "$work/run" && cp "$(dirname "$0")/../../data/tavlo.ini" "$work/run/"
+(cd "$work/run" && exec "$tavlo" --headless "--midi-in=jack:$name:out" "--mpu=jack:$name:in" /N \
+  --keys "{ WAIT:$((3000 + rounds * 100))") >"$work/tavlo.log" 2>&1 &
+tavloPid=$!
+
+wait "$keyboardPid"
+keyboardStatus=$?
+keyboardPid=""
+[ "$keyboardStatus" -eq 0 ] || fail "the keyboard's notes did not all come back"
+wait "$tavloPid"
+tavloStatus=$?
+tavloPid=""
+[ "$tavloStatus" -eq 0 ] || fail "the editor ended with status $tavloStatus"
+
+grep -qx "91 3C 5A" "$work/keyboard.log" || fail "no note-on 91 3C 5A"
+grep -qx "81 3C 40" "$work/keyboard.log" || fail "no note-off 81 3C 40"
+grep '^latency' "$work/keyboard.log"
+echo "passed: the keyboard's notes came back on the part's channel"
