@@ -31,6 +31,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       instrument_(console_, model_, send_),
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
+  exitSave_ = MakeExitSave(*this);
   for (const CommandRow& row : CommandTable())
     screens_.push_back(row.make != nullptr ? row.make(*this) : nullptr);
 }
@@ -217,15 +218,15 @@ void App::ReturnToPreviousScreen() {
   console_.LastKey() = console::Console::KeyText(ReturnKeyCode(previousMode_));
 }
 
-void App::EndProgram() {
+void App::End() {
   if (!player_.Resident()) send_.SendAllNotesOffAllChannels();
-  console_.SetColour(console::kWhite);
-  throw host::ProgramExit{0};
+  ConfirmExit(console_, *exitSave_).Run();
 }
 
+// Closing the window is End: nothing is lost by it.
 void App::CloseRequested() {
   machine_.ClearCloseRequest();
-  EndProgram();
+  End();
 }
 
 // --- common keys -------------------------------------------------------------

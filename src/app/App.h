@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandTable.h"
+#include "app/ConfirmExit.h"
 #include "app/KeyboardInstrument.h"
 #include "console/Console.h"
 #include "host/Machine.h"
@@ -39,8 +40,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void DrawMainFrame();
   void DrawMainScreen();
   void CommandLoop();
-  // Silences the module (without a resident player) and ends the program.
-  [[noreturn]] void EndProgram();
+  // End: silences the module (without a resident player) and asks whether
+  // to end; returns when the user stays.
+  void End();
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;
@@ -86,6 +88,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string viewerCommand_;
   host::OutputConfig outputs_;
   std::unique_ptr<host::MidiInput> midiIn_;
+  std::unique_ptr<ExitSave> exitSave_;
 };
 
 }  // namespace tavlo::app

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "RunTavlo.h"
+
+namespace tavlo::testing {
+namespace {
+
+std::set<std::string> FilesIn(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+const std::set<std::string> kRunFiles = {"tavlo.ini", "mpu.log", "screen.txt", "stderr.txt"};
+
+TEST(End, AsksAndAnyKeyButYesGoesOn) {
+  const RunResult asking = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10"});
+  EXPECT_NE(asking.screen.Text(13).find("終了してもよろしいですか。"), std::string::npos);
+  EXPECT_EQ(asking.screen.Attributes(14, 34, 1), "E");  // Y in reverse red
+  EXPECT_EQ(asking.screen.Attributes(14, 13, 20), std::string(20, '4'));
+
+  const RunResult stays = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10 N WAIT:1 5"});
+  ASSERT_EQ(stays.status, 0) << stays.stderrText;
+  const std::vector<std::string> messages = Lines(stays.ReadFile("mpu.log"));
+  ASSERT_EQ(messages.size(), 17u);  // all notes off on 16 channels, then the test note
+  EXPECT_EQ(messages.front(), "B0 7B 00");
+  EXPECT_EQ(messages.back(), "90 3C 64");
+  EXPECT_EQ(stays.screen.Text(13).find("終了"), std::string::npos);
+  EXPECT_EQ(stays.screen.Text(7).substr(0, 24), " Part            Vibrato");  // back in Part1
+}
+
+TEST(End, YesThenEscEndsWithoutWritingAnything) {
+  const RunResult run = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10 Y ESC 5"});
+  EXPECT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(Lines(run.ReadFile("mpu.log")).size(), 16u);  // the 5 is never read
+  EXPECT_EQ(FilesIn(run.directory), kRunFiles);
+  EXPECT_EQ(run.screen.Text(13), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace tavlo::testing
