@@ -9,16 +9,15 @@
 #include "console/Console.h"
 #include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
-#include "host/Keyboard.h"
 #include "host/Machine.h"
 #include "host/PortBus.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ControllerScreen.h"
-#include "params/ExclusiveScreen.h"
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
+#include "params/Part1Screen.h"
+#include "params/Part2Screen.h"
 #include "params/ScreenHost.h"
 #include "params/SystemScreen.h"
 
@@ -40,20 +39,20 @@ class NullMpu final : public host::PortDevice {
 // finds the queue empty; after the run's keys, a function key ends it.
 class KeyFeeder final : public console::WaitHooks {
  public:
-  KeyFeeder(host::Machine& machine, uint8_t first, uint8_t second)
+  KeyFeeder(host::Machine& machine, int first, int second)
       : machine_(machine), first_(first), second_(second) {}
   void Start() { left_ = kKeysPerRun; }
   void BeginWait() override {
     if (left_-- > 0) {
-      machine_.Stream().Push(host::ExtendedKey(left_ % 2 ? first_ : second_));
+      machine_.Stream().Push(console::Console::KeyText(left_ % 2 ? first_ : second_));
     } else {
-      machine_.Stream().Push(host::ExtendedKey(host::KeyCodes::F1 + 1));
+      machine_.Stream().Push(console::Console::KeyText(console::Key::F2));
     }
   }
 
  private:
   host::Machine& machine_;
-  uint8_t first_, second_;
+  int first_, second_;
   int left_ = 0;
 };
 
@@ -71,7 +70,7 @@ class BenchHost final : public params::ScreenHost {
 };
 
 struct Rig {
-  Rig(uint8_t first, uint8_t second)
+  Rig(int first, int second)
       : machine(std::make_unique<host::VirtualClock>(), std::make_unique<host::HeadlessFrontend>()),
         console(machine),
         port(machine),
@@ -104,7 +103,7 @@ void RunKeys(benchmark::State& state, Rig& rig, Screen& screen) {
 }
 
 void BM_SystemScreenValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollDown, host::KeyCodes::RollUp);
+  Rig rig(console::Key::RollDown, console::Key::RollUp);
   rig.model.systemField = params::kMasterVolume;
   rig.model.systemWorkingValue = 127;
   params::SystemScreen screen(rig.console, rig.model, rig.send, rig.host);
@@ -113,21 +112,21 @@ void BM_SystemScreenValueKey(benchmark::State& state) {
 BENCHMARK(BM_SystemScreenValueKey);
 
 void BM_Part1ScreenValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollUp, host::KeyCodes::RollDown);
+  Rig rig(console::Key::RollUp, console::Key::RollDown);
   params::Part1Screen screen(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, screen);
 }
 BENCHMARK(BM_Part1ScreenValueKey);
 
 void BM_Part1ScreenCursorKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::Down, host::KeyCodes::Right);
+  Rig rig(console::Key::Down, console::Key::Right);
   params::Part1Screen screen(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, screen);
 }
 BENCHMARK(BM_Part1ScreenCursorKey);
 
 void BM_Part2ScreenValueKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::RollUp, host::KeyCodes::RollDown);
+  Rig rig(console::Key::RollUp, console::Key::RollDown);
   params::Part2Screen screen(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, screen);
 }
@@ -135,7 +134,7 @@ BENCHMARK(BM_Part2ScreenValueKey);
 
 // Column changes redraw the whole panel with the keyboard strip.
 void BM_Part2ScreenColumnKey(benchmark::State& state) {
-  Rig rig(host::KeyCodes::Right, host::KeyCodes::Down);
+  Rig rig(console::Key::Right, console::Key::Down);
   params::Part2Screen screen(rig.console, rig.model, rig.send, rig.host);
   RunKeys(state, rig, screen);
 }

@@ -15,7 +15,6 @@
 #include "console/Console.h"
 #include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
-#include "host/Keyboard.h"
 #include "host/Machine.h"
 #include "host/devices/Mpu401.h"
 #include "host/outputs/ByteSink.h"
@@ -23,8 +22,8 @@
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ModelFunctions.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
+#include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
 
 namespace {
@@ -32,8 +31,7 @@ namespace {
 using namespace tavlo;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t kRollUp = 0x51;    // ROLL UP, key code 1081
-constexpr uint8_t kRollDown = 0x49;  // ROLL DOWN, key code 1073
+namespace Key = console::Key;
 
 // The host output end: counts what the interface hands on.
 class CountingSink final : public host::outputs::ByteSink {
@@ -62,24 +60,24 @@ class Rig {
   }
 
   // One value key on the vibrato rate of part 1: wait, step, store, send.
-  void ValueKey(uint8_t key) {
-    machine_.Stream().Push(host::ExtendedKey(key));
+  void ValueKey(int key) {
+    machine_.Stream().Push(console::Console::KeyText(key));
     const int code = console_.WaitKey(pending_);
     const int step = params::StepSize(model_, console_);
-    const int delta = code == 1081 ? step : -step;
+    const int delta = code == Key::RollUp ? step : -step;
     model_.Value(1, 1) = static_cast<int16_t>(params::StepPartValue(model_, console_, delta));
     send_.SendParameter(1, 1);
   }
 
   // One key that sends a prepared message text with the device-ID rule.
   void MessageKey(const midi::MessageText& text) {
-    machine_.Stream().Push(host::ExtendedKey(kRollUp));
+    machine_.Stream().Push(console::Console::KeyText(Key::RollUp));
     console_.WaitKey(pending_);
     send_.SendMessageWithId(text);
   }
 
   void DrumBulkKey(const std::string& file) {
-    machine_.Stream().Push(host::ExtendedKey(kRollUp));
+    machine_.Stream().Push(console::Console::KeyText(Key::RollUp));
     console_.WaitKey(pending_);
     std::istringstream stream(file);
     send_.SendDrumBulk(stream, model_.DrumValues);
@@ -125,7 +123,7 @@ void TimeEachKey(benchmark::State& state, Body body) {
 void BM_KeyToGsMessage(benchmark::State& state) {
   Rig rig;
   int keys = 0;
-  TimeEachKey(state, [&] { rig.ValueKey(keys++ % 2 == 0 ? kRollUp : kRollDown); });
+  TimeEachKey(state, [&] { rig.ValueKey(keys++ % 2 == 0 ? Key::RollUp : Key::RollDown); });
   if (rig.Received() != static_cast<size_t>(keys) * 11) state.SkipWithError("bytes lost");
   state.SetBytesProcessed(static_cast<int64_t>(rig.Received()));
 }

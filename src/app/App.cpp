@@ -10,10 +10,10 @@
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
-#include "params/ControllerScreen.h"
-#include "params/ExclusiveScreen.h"
-#include "params/ModelFunctions.h"
-#include "params/ModelOperations.h"
+#include "params/ControllerTable.h"
+#include "params/EditingRules.h"
+#include "params/ExclusiveTable.h"
+#include "params/ModelSetUp.h"
 
 namespace tavlo::app {
 
@@ -191,8 +191,8 @@ void App::CommandLoop() {
     if (code == Key::Tab) {
       currentMode_ = NextScreenMode(currentMode_);
     } else if (const Mode mode = ModeOfKey(code); mode != Mode::None) {
-      // A pop-up chosen from another pop-up (one that is not built yet and
-      // ended by a key) returns where the first one would have.
+      // A pop-up chosen from another pop-up (a NOT-BUILT one, ended by a
+      // key) returns where the first one would have.
       if (IsPopupMode(mode) && !IsPopupMode(currentMode_)) previousMode_ = currentMode_;
       currentMode_ = mode;
     }

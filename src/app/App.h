@@ -56,8 +56,8 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   console::Console& GetConsole() { return console_; }
   params::ParameterModel& Model() { return model_; }
   midi::SendPath& Send() { return send_; }
+  // NOT-BUILT: read by the Save and Load commands (the file-name entry).
   const std::string& BasePath() const { return basePath_; }
-  int NoPlayerOrPaused() const { return noPlayerOrPaused_; }
 
  private:
   void ReturnToPreviousScreen();

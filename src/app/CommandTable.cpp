@@ -5,9 +5,9 @@
 #include "app/App.h"
 #include "app/AppCommands.h"
 #include "console/Console.h"
-#include "params/ControllerScreen.h"
-#include "params/ExclusiveScreen.h"
 #include "params/NotBuiltScreen.h"
+#include "params/Part1Screen.h"
+#include "params/Part2Screen.h"
 #include "params/SystemScreen.h"
 #include "tools/DisplayScreen.h"
 

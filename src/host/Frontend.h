@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 namespace tavlo::host {
 
 class Machine;
@@ -19,9 +17,6 @@ class Frontend {
   // Safe from any thread: ends a Pump that waits for an event now.
   virtual void Wake() {}
   virtual bool Headless() const = 0;
-  // Reads back the pixels the frontend shows (0x00RRGGBB, 640x400); empty
-  // when it shows none.
-  virtual bool CaptureShown(std::string& error) { return error.empty(); }
 };
 
 }  // namespace tavlo::host

@@ -32,7 +32,7 @@ class PlayerLink final : public PlayerService {
   uint16_t VersionWord() const { return versionWord_; }
   // Sending goes through the player (version above 3.5m).
   bool TakesMessages() const override { return Resident() && versionWord_ > 0x356D; }
-  // Not built yet: the player's service entry for volume and messages comes
+  // NOT-BUILT: the player's service entry for volume and messages comes
   // with the player; until then what a player would take is dropped.
   void SetVolume(int) override {}
   void SendBytes(std::span<const uint8_t>) override {}

@@ -70,7 +70,8 @@ void SendPath::SendMessageWithId(MessageText text) {
 void SendPath::SendBytes(std::span<const uint8_t> bytes) { SendMessage(BytesToText(bytes)); }
 
 void SendPath::SendParameter(int index, int part) {
-  const bool partValue = (index >= 1 && index <= 10) || index == Row::Channel;
+  const bool partValue =
+      (index >= Row::VibratoRate && index <= Row::VelocityOffset) || index == Row::Channel;
   const bool systemValue = index >= kSystemBase && index <= kMasterVolumeIndex;
   if (!partValue && !systemValue) return;  // 11 and the channel messages have their own senders
   std::string& entry = templates_.entries[static_cast<size_t>(index)];

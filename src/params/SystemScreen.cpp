@@ -1,6 +1,6 @@
 #include "params/SystemScreen.h"
 
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 #include "params/PendingKey.h"
 
 namespace tavlo::params {
@@ -37,13 +37,13 @@ void ShowSystemFields(console::Console& console, const ParameterModel& model) {
 
 SystemScreen::SystemScreen(console::Console& console, ParameterModel& model,
                            midi::SendPath& sendPath, ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 ScreenEnd SystemScreen::Run() {
   pending_.clear();
   for (;;) {
     ShowSystemFields(console_, model_);
-    ShowCurrentField(console::kYellow);
+    ShowCurrentField(CellStyle::Highlighted);
     host_.MarkFollowCacheUnseen(kFollowCacheFirst, kFollowCacheLast);
     const int code = console_.WaitKey(pending_);
     const int step = StepSize(model_, console_);
@@ -64,7 +64,7 @@ ScreenEnd SystemScreen::Run() {
         break;
       default: {
         if (CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
-          ShowCurrentField(console::kWhite);
+          ShowCurrentField(CellStyle::Plain);
           return ScreenEnd::Key;
         }
         break;
@@ -73,31 +73,20 @@ ScreenEnd SystemScreen::Run() {
   }
 }
 
-void SystemScreen::ShowCurrentField(int colour) {
-  if (colour == console::kYellow)
-    console_.SetColourPair(0, console::kYellow);
-  else
-    console_.SetColour(colour);
+void SystemScreen::ShowCurrentField(CellStyle style) {
+  SetCellStyle(console_, style);
   ShowSystemField(console_, model_, model_.systemField);
   console_.SetColour(console::kWhite);
 }
 
 void SystemScreen::StepWorkingValue(int delta) {
-  const int maximum = SystemFieldTable[model_.systemField].maximum;
-  int value = model_.systemWorkingValue + delta;
-  if (value > maximum) {
-    console_.Beep();
-    value = maximum;
-  } else if (value < 0) {
-    console_.Beep();
-    value = 0;
-  }
-  model_.systemWorkingValue = value;
+  model_.systemWorkingValue = ClampWithBeep(console_, model_.systemWorkingValue + delta, 0,
+                                            SystemFieldTable[model_.systemField].maximum);
   StoreAndSend();
 }
 
 void SystemScreen::MoveField(int delta) {
-  ShowCurrentField(console::kWhite);
+  ShowCurrentField(CellStyle::Plain);
   model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);
   model_.systemField = (model_.systemField + delta + kFields) % kFields;
   model_.systemWorkingValue = model_.SystemValues[model_.systemField];

@@ -4,8 +4,9 @@
 
 #include "console/Console.h"
 #include "midi/SendPath.h"
+#include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
-#include "params/Screen.h"
+#include "params/ScreenCell.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -18,7 +19,7 @@ void ShowSystemFields(console::Console& console, const ParameterModel& model);
 
 // The "All" screen: moves a highlight over the system fields of rows 2-6 and
 // sends every change as it is made.
-class SystemScreen final : public Screen {
+class SystemScreen final : public EditingScreen {
  public:
   SystemScreen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
                ScreenHost& host);
@@ -27,16 +28,10 @@ class SystemScreen final : public Screen {
   ScreenEnd Run() override;
 
  private:
-  void ShowCurrentField(int colour);
+  void ShowCurrentField(CellStyle style);
   void StepWorkingValue(int delta);
   void MoveField(int delta);
   void StoreAndSend();
-
-  console::Console& console_;
-  ParameterModel& model_;
-  midi::SendPath& sendPath_;
-  ScreenHost& host_;
-  std::string pending_;
 };
 
 }  // namespace tavlo::params

@@ -1,7 +1,7 @@
 #include "params/ToneNames.h"
 
 #include "midi/MessageText.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 
 namespace tavlo::params {
 
@@ -71,8 +71,9 @@ void ShowToneName(console::Console& console, ParameterModel& model, int part) {
     name = MelodicToneName(model, part);
   }
   console.SetColour(name.colour);
-  console.LocateRowColumn(8 + part, 5);
+  console.LocateRowColumn(8 + part, kToneNameColumn);
   console.PrintUsing("&            &", name.text);
+  static_assert(std::string_view("&            &").size() == kToneNameWidth);
   console.SetColour(console::kWhite);
 }
 

@@ -24,6 +24,9 @@ struct ToneName {
 };
 ToneName MelodicToneName(const ParameterModel& model, int part);
 
+// Where the tone names stand on the Part2 screen.
+inline constexpr int kToneNameColumn = 5, kToneNameWidth = 14;
+
 // Prints the part's tone name at row 8 + part, column 5, 14 columns. For the
 // rhythm part it brings the drum values and note names up to the kit first.
 void ShowToneName(console::Console& console, ParameterModel& model, int part);

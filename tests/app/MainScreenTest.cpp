@@ -78,5 +78,15 @@ TEST(MainScreen, UnknownHostOptionIsRefusedWithAMessage) {
   EXPECT_NE(run.stderrText.find("unknown option --no-such-option"), std::string::npos);
 }
 
+TEST(RunTavloTest, RemovesTheRunsDirectoryWithTheResult) {
+  std::filesystem::path directory;
+  {
+    const RunResult run = RunTavlo({"--keys", "5"});
+    directory = run.directory.Path();
+    ASSERT_TRUE(std::filesystem::exists(directory / "screen.txt"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(directory));
+}
+
 }  // namespace
 }  // namespace tavlo::testing

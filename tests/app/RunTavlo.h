@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -27,11 +28,34 @@ struct TextScreen {
   }
 };
 
+// A fresh, empty directory, removed with all it holds when its owner goes.
+class TemporaryDirectory {
+ public:
+  explicit TemporaryDirectory(std::filesystem::path path) : path_(std::move(path)) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  TemporaryDirectory(TemporaryDirectory&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  TemporaryDirectory& operator=(TemporaryDirectory&&) = delete;
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// What a run left: its exit status, its screen and the files of its
+// directory, readable as long as the result lives.
 struct RunResult {
+  explicit RunResult(std::filesystem::path path) : directory(std::move(path)) {}
   int status = -1;
   TextScreen screen;
   std::string stderrText;
-  std::filesystem::path directory;
+  TemporaryDirectory directory;
   std::string ReadFile(const std::string& name) const {
     std::ifstream in(directory / name, std::ios::binary);
     std::ostringstream s;
@@ -69,18 +93,15 @@ inline std::string Repeat(const std::string& key, int times) {
 }
 
 // Runs the real program headless in a fresh directory (which it keeps as its
-// current directory), with a copy of the shipped tavlo.ini unless told not
-// to, and iniPrefix written before the copy's first line.
+// current directory, and which goes with the result), with a copy of the shipped tavlo.ini unless
+// told not to, and iniPrefix written before the copy's first line.
 inline RunResult RunTavlo(std::vector<std::string> arguments,
                           std::vector<std::pair<std::string, std::string>> environment = {},
                           bool copyConfiguration = true, const std::string& iniPrefix = "") {
   namespace fs = std::filesystem;
   static int counter = 0;
-  RunResult result;
-  result.directory = fs::temp_directory_path() /
-                     ("tavlo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-  fs::remove_all(result.directory);
-  fs::create_directories(result.directory);
+  RunResult result(fs::temp_directory_path() /
+                   ("tavlo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)));
   if (copyConfiguration)
     fs::copy_file(fs::path(TAVLO_SOURCE_DIR) / "data" / "tavlo.ini",
                   result.directory / "tavlo.ini");
@@ -96,10 +117,10 @@ inline RunResult RunTavlo(std::vector<std::string> arguments,
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::chdir(result.directory.c_str()) != 0) ::_exit(120);
+    if (::chdir(result.directory.Path().c_str()) != 0) ::_exit(120);
     ::unsetenv("TAVLO");
     ::unsetenv("TAVLOINI");
-    ::setenv("XDG_CONFIG_HOME", result.directory.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", result.directory.Path().c_str(), 1);
     for (auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     const std::string err = (result.directory / "stderr.txt").string();
     if (!std::freopen(err.c_str(), "w", stderr)) ::_exit(121);

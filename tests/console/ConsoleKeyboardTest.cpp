@@ -15,19 +15,24 @@ namespace {
 using host::ExtendedKey;
 using host::Pc98Key;
 
-TEST(KeyCodeTest, PlainAndExtendedKeys) {
+TEST(KeyCodeTest, PlainAndExtendedKeysBothWays) {
   const std::pair<std::string, int> cases[] = {
       {"A", 65},
       {"\r", Key::Return},
       {"\x1b", Key::Esc},
       {"\xdf", 223},
       {ExtendedKey(59), Key::F1},
+      {ExtendedKey(68), Key::F10},
+      {ExtendedKey(91), Key::ShiftF8},
       {ExtendedKey(81), Key::RollUp},
       {ExtendedKey(119), Key::ShiftHomeClr},
       {ExtendedKey(133), Key::Vf1},
-      {"", 0},
   };
-  for (const auto& [text, code] : cases) EXPECT_EQ(Console::KeyCode(text), code) << code;
+  for (const auto& [text, code] : cases) {
+    EXPECT_EQ(Console::KeyCode(text), code) << code;
+    EXPECT_EQ(Console::KeyText(code), text) << code;
+  }
+  EXPECT_EQ(Console::KeyCode(""), 0);
 }
 
 // Records what WaitKey runs between its polls.

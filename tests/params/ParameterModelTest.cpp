@@ -6,8 +6,8 @@
 
 #include "host/TextEncoding.h"
 #include "midi/MessageText.h"
-#include "params/ModelFunctions.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
+#include "params/ModelSetUp.h"
 
 namespace tavlo::params {
 namespace {

@@ -12,14 +12,13 @@
 #include "console/Console.h"
 #include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
-#include "host/Keyboard.h"
 #include "host/Machine.h"
 #include "host/PortBus.h"
 #include "host/ProgramExit.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 #include "params/ParameterModel.h"
 #include "params/ScreenHost.h"
 
@@ -61,16 +60,16 @@ class FakeScreenHost final : public ScreenHost {
   console::Console& console_;
 };
 
-inline std::string Key(uint8_t code) { return host::ExtendedKey(code); }
-inline const std::string kRollUp = Key(host::KeyCodes::RollUp);
-inline const std::string kRollDown = Key(host::KeyCodes::RollDown);
-inline const std::string kUp = Key(host::KeyCodes::Up);
-inline const std::string kDown = Key(host::KeyCodes::Down);
-inline const std::string kLeft = Key(host::KeyCodes::Left);
-inline const std::string kRight = Key(host::KeyCodes::Right);
-inline const std::string kHomeClr = Key(host::KeyCodes::HomeClr);
-inline const std::string kF2 = Key(host::KeyCodes::F1 + 1);
-inline const std::string kF4 = Key(host::KeyCodes::F1 + 3);
+inline std::string Key(int code) { return console::Console::KeyText(code); }
+inline const std::string kRollUp = Key(console::Key::RollUp);
+inline const std::string kRollDown = Key(console::Key::RollDown);
+inline const std::string kUp = Key(console::Key::Up);
+inline const std::string kDown = Key(console::Key::Down);
+inline const std::string kLeft = Key(console::Key::Left);
+inline const std::string kRight = Key(console::Key::Right);
+inline const std::string kHomeClr = Key(console::Key::HomeClr);
+inline const std::string kF2 = Key(console::Key::F2);
+inline const std::string kF4 = Key(console::Key::F4);
 
 // A headless machine with the model at its start-up values and a capturing
 // MPU-401 behind the send path.

@@ -8,7 +8,7 @@
 #include "host/Machine.h"
 #include "host/Pc98Key.h"
 #include "midi/MessageText.h"
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 
 namespace tavlo::params {
 namespace {

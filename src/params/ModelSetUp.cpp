@@ -1,4 +1,4 @@
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 
 #include <algorithm>
 

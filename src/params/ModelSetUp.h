@@ -6,6 +6,9 @@
 
 namespace tavlo::params {
 
+// Setting the model up: defaults, the partial reserve limit and the drum kit
+// of part 10.
+
 // Defaults of the value tables, the patch-control table and the drum kit
 // marker, and the message templates read afresh. The editing state kept from
 // program start and system values 11-14 are left alone. The caller reads the

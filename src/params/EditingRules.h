@@ -1,11 +1,17 @@
 #pragma once
 
 #include "console/Console.h"
-#include "params/ModelFunctions.h"
+#include "params/ModelSetUp.h"
 #include "params/ModelTables.h"
 #include "params/ParameterModel.h"
 
 namespace tavlo::params {
+
+// The rules the editing screens apply to a value: step sizes, limits, the
+// partial reserve sum and the macro follow-up.
+
+// value held to low..high, with one beep when it was outside.
+int ClampWithBeep(console::Console& console, int value, int low, int high);
 
 // largeStep while SHIFT is held (as the last key-matrix scan left it), else 1.
 int StepSize(const ParameterModel& model, const console::Console& console);

@@ -1,36 +1,23 @@
-#include "params/ControllerScreen.h"
+#include "params/Part2Screen.h"
 
 #include <array>
-#include <string_view>
 
-#include "params/ModelOperations.h"
+#include "params/ControllerTable.h"
+#include "params/EditingRules.h"
 #include "params/PartGraph.h"
 #include "params/PendingKey.h"
-#include "params/ToneNames.h"
 
 namespace tavlo::params {
 
 namespace {
 
-constexpr int kFirstRow = Row::Program;
-constexpr int kLastRow = Row::BendRange;
+constexpr int kFirstRow = kFirstPart2Row;
+constexpr int kLastRow = kLastPart2Row;
 
-// Player versions: the header glyph, the controller write-back, two ports.
-constexpr uint16_t kGlyphVersion = 0x3666;
+// Player versions: the controller write-back, two ports.
 constexpr uint16_t kWriteBackVersion = 0x3700;
 constexpr uint16_t kTwoPortVersion = 0x4000;
 constexpr int kFollowCacheFirst = 0, kFollowCacheLast = 96;
-
-constexpr std::string_view kHeaderRow7 =
-    " Part              VELOCITY(sample tone)         NOTE#                    ";
-constexpr std::string_view kHeaderRow8 =
-    " Ch                PC#     Vol   Panpot   Reverb  Chorus  CC#0   BendR.   ";
-
-// Steps of the glyph, each a pixel relative to the one before: high nibble
-// dx + 8, low nibble dy + 8.
-constexpr std::array<uint8_t, 30> kGlyphSteps = {
-    0x98, 0x98, 0x69, 0x89, 0x98, 0x98, 0x69, 0x89, 0x98, 0x98, 0xA4, 0x99, 0x99, 0x99, 0x99,
-    0x48, 0x97, 0x97, 0x97, 0x97, 0xA8, 0x98, 0x98, 0x99, 0x79, 0x78, 0x77, 0x89, 0x89, 0x89};
 
 // Offsets of the controller state table entries of rows 12-17 (channel 0).
 constexpr std::array<int, 6> kOnePortOffsets = {0x00, 0x40, 0x60, 0xA0, 0xE0, 0x21};
@@ -39,67 +26,15 @@ constexpr int kPortBOffset = 32;
 
 constexpr int kVelocityStep = 5;
 
-int CellColumn(int row) { return 20 + 8 * (row - kFirstRow); }
-
-// PC# shows as 1-128.
-int Shown(int row, int value) { return row == Row::Program ? value + 1 : value; }
-
-int PlainColour(const ParameterModel& model, int row, int part, int colour) {
-  return model.Value(row, part) != model.Value(row, kDefaultColumn) ? console::kRed : colour;
-}
-
 bool ChannelOn(const ParameterModel& model, int part) {
   return model.Channel(part) >= 0 && model.Channel(part) < Row::ChannelOff;
 }
 
 }  // namespace
 
-void ShowPart2Header(console::Console& console, ParameterModel& model, const ScreenHost& host) {
-  const auto& roles = console.Roles();
-  console.FilledBox(6, 98, 598, 128, roles.colRhythm);
-  console.Box(116, 98, 117, 128, roles.colPanel);
-  console.Line(119, 113, 597, 113, roles.colPanel);
-  console.SetColour(console::kCyan);
-  console.LocateRowColumn(7, 1);
-  console.Print(kHeaderRow7);
-  console.LocateRowColumn(8, 1);
-  console.Print(kHeaderRow8);
-  for (int p = 1; p <= kParts; ++p) {
-    for (int r = kFirstRow; r <= kLastRow; ++r) {
-      console.SetColour(PlainColour(model, r, p, console::kWhite));
-      console.LocateRowColumn(8 + p, CellColumn(r));
-      console.PrintUsing("###  ", Shown(r, model.Value(r, p)));
-    }
-    ShowToneName(console, model, p);
-  }
-  console.SetColour(console::kWhite);
-  if (host.PlayerVersionWord() > kGlyphVersion) {
-    int x = 249, y = 131;
-    console.Pixel(x, y, console::kWhite);
-    for (const uint8_t b : kGlyphSteps) {
-      x += b / 16 - 8;
-      y += b % 16 - 8;
-      console.Pixel(x, y, console::kWhite);
-    }
-  }
-}
-
-void ShowPart2Cell(console::Console& console, ParameterModel& model, int colour) {
-  const int part = model.currentPart;
-  const int row = model.currentRow;
-  if (colour == console::kYellow)
-    console.SetColourPair(0, console::kYellow);
-  else
-    console.SetColour(PlainColour(model, row, part, colour));
-  console.LocateRowColumn(8 + part, CellColumn(row));
-  console.PrintUsing("###", Shown(row, model.Value(row, part)));
-  console.SetColour(console::kWhite);
-  if (row == Row::Program || row == Row::Bank) ShowToneName(console, model, part);
-}
-
 Part2Screen::Part2Screen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
                          ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 ScreenEnd Part2Screen::Run() {
   const uint16_t version = host_.PlayerVersionWord();
@@ -110,7 +45,7 @@ ScreenEnd Part2Screen::Run() {
   DrawPartBars(console_, model_, true);
   pending_.clear();
   for (;;) {
-    ShowPart2Cell(console_, model_, console::kYellow);
+    ShowPart2Cell(console_, model_, CellStyle::Highlighted);
     const int code = console_.WaitKey(pending_);
     const int step = StepSize(model_, console_);
     switch (code) {
@@ -152,7 +87,7 @@ ScreenEnd Part2Screen::Run() {
       default: {
         // Flag 0: no digit display on this screen.
         if (CommonKeysEndScreen(host_, console_, 0, pending_)) {
-          ShowPart2Cell(console_, model_, console::kWhite);
+          ShowPart2Cell(console_, model_, CellStyle::Plain);
           return ScreenEnd::Key;
         }
         break;
@@ -195,13 +130,13 @@ void Part2Screen::SendSoloVolume(bool reduced) {
 
 void Part2Screen::MovePart(int delta) {
   SendSoloVolume(true);
-  ShowPart2Cell(console_, model_, console::kWhite);
+  ShowPart2Cell(console_, model_, CellStyle::Plain);
   model_.currentPart = (model_.currentPart - 1 + delta + kParts) % kParts + 1;
   SendSoloVolume(false);
 }
 
 void Part2Screen::MoveRow(int delta) {
-  ShowPart2Cell(console_, model_, console::kWhite);
+  ShowPart2Cell(console_, model_, CellStyle::Plain);
   int row = model_.currentRow + delta;
   if (row > kLastRow) row = kFirstRow;
   if (row < kFirstRow) row = kLastRow;
@@ -218,14 +153,10 @@ void Part2Screen::RestoreDefault() {
 }
 
 void Part2Screen::StepSampleVelocity(int delta) {
-  int velocity = model_.sampleVelocity + delta;
-  if (velocity > 127) {
-    console_.Beep();
-    velocity = 125;
-  } else if (velocity < 0) {
-    console_.Beep();
-    velocity = 0;
-  }
+  const int stepped = model_.sampleVelocity + delta;
+  int velocity = ClampWithBeep(console_, stepped, 0, 127);
+  // A step past the top comes back to 125, the last step of 5 below it.
+  if (stepped > 127) velocity = 125;
   model_.sampleVelocity = velocity;
   console_.SetColour(console::kYellow);
   console_.LocateRowColumn(7, 43);

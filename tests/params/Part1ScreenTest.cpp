@@ -1,5 +1,7 @@
 #include "ScreenFixture.h"
-#include "params/ExclusiveScreen.h"
+#include "params/ControllerTable.h"
+#include "params/ExclusiveTable.h"
+#include "params/Part1Screen.h"
 
 namespace tavlo::params::testing {
 namespace {
@@ -46,7 +48,7 @@ TEST_P(Part1LimitTest, BeepsAndClamps) {
   Push({c.up ? kRollUp : kRollDown, kF2});
   RunScreen(screen_);
   EXPECT_EQ(model_.Value(c.row, 1), c.expected);
-  EXPECT_GE(Beeps(), 1);
+  EXPECT_EQ(Beeps(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, Part1LimitTest,
@@ -138,11 +140,12 @@ TEST_F(Part1ScreenTest, PartsUseTheirBlockDigit) {
 }
 
 TEST_F(Part1ScreenTest, QueuedRollUpsSendOneMessage) {
+  // Each step drops up to two queued copies of its key: 9 keys make 4 steps.
   for (int i = 0; i < 9; ++i) machine_.Stream().Push(kRollUp);
   RunScreen(screen_);
   ASSERT_EQ(Sent().size(), 11u);
   EXPECT_EQ(Sent()[8], model_.Value(Row::VibratoRate, 1));
-  EXPECT_GT(model_.Value(Row::VibratoRate, 1), 64);
+  EXPECT_EQ(model_.Value(Row::VibratoRate, 1), 68);
 }
 
 TEST_F(Part1ScreenTest, AKeyBehindQueuedRollUpsIsNotDropped) {
@@ -159,6 +162,18 @@ TEST_F(Part1ScreenTest, GraphFollowsTheCurrentPartOnceNoKeyWaits) {
   RunScreen(screen_);
   EXPECT_EQ(PixelAt(440, 32), 2);
   EXPECT_NE(PixelAt(451, 32), 2);
+}
+
+TEST_F(Part1ScreenTest, ClearsTheWholeToneNameFieldOfPart2) {
+  for (int n = 1; n <= 128; ++n) model_.names.toneNames000[n] = "Fourteen Chars";
+  ShowPart2Header(console_, model_, host_);
+  ASSERT_EQ(TextAt(9, 5, 14), "Fourteen Chars");
+  RunScreen(screen_);
+  for (int row = 9; row <= 24; ++row) {
+    if (row == 18) continue;  // part 10 shows its drum kit, not a tone
+    EXPECT_EQ(TextAt(row, 5, 6), "      ") << row;
+    EXPECT_EQ(TextAt(row, 18, 1), " ") << row;
+  }
 }
 
 TEST_F(Part1ScreenTest, HeaderShowsPartNumbersAndBand) {

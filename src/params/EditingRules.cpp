@@ -1,8 +1,14 @@
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
 
 #include "host/Pc98Key.h"
 
 namespace tavlo::params {
+
+int ClampWithBeep(console::Console& console, int value, int low, int high) {
+  if (value >= low && value <= high) return value;
+  console.Beep();
+  return value < low ? low : high;
+}
 
 int StepSize(const ParameterModel& model, const console::Console& console) {
   return console.Held(host::Pc98Key::Shift) ? model.largeStep : 1;
@@ -18,15 +24,8 @@ int StepPartValue(const ParameterModel& model, console::Console& console, int pa
     return value;
   }
   const int v = value + delta;
-  const int maximum = model.Value(row, kMaximumColumn);
-  int result = v;
-  if (v > maximum) {
-    console.Beep();
-    result = maximum;
-  } else if (v < 0) {
-    console.Beep();
-    result = 0;
-  }
+  int result = ClampWithBeep(console, v, 0, model.Value(row, kMaximumColumn));
+  // Rows 1-8 beep once more below their own floor (twice below 0).
   if (row < Row::VelocityDepth && v < kLowestEnvelopeValue) {
     console.Beep();
     result = kLowestEnvelopeValue;

@@ -1,9 +1,10 @@
-#include "params/ExclusiveScreen.h"
+#include "params/Part1Screen.h"
 
-#include <string_view>
+#include <string>
 #include <utility>
 
-#include "params/ModelOperations.h"
+#include "params/EditingRules.h"
+#include "params/ExclusiveTable.h"
 #include "params/PartGraph.h"
 #include "params/PendingKey.h"
 
@@ -11,82 +12,17 @@ namespace tavlo::params {
 
 namespace {
 
-constexpr int kFirstPage2Row = Row::VelocityDepth;
+constexpr int kFirstPage2Row = kFirstPart1Page2Row;
 constexpr int kLastRow = Row::PartialReserve;
-constexpr int kUnchanged = 64;
 constexpr int kScreenFlag = 100;
 // Key group of INS, DEL, the cursor keys, HOME/CLR and HELP.
 constexpr int kCursorKeyGroup = 7;
 
-constexpr std::string_view kHeaderRow7 =
-    " Part            Vibrato              TVF             TVF&TVA Env.      =>";
-constexpr std::string_view kHeaderRow8 =
-    " Ch        rate   depth  delay   cutoff  reson.   attack  decay  relese   ";
-constexpr std::string_view kPage2Row7 = "VELOCITY SENSE   PARTIAL";
-constexpr std::string_view kPage2Row8 = "Depth   Offset   RESERVE ";
-constexpr int kPageHeaderColumn = 51;
-
-// First digit column of a row's value.
-int CellColumn(int row) { return row < kFirstPage2Row ? 52 + 8 * (row - 6) : 52 + 8 * (row - 9); }
-
-int ValueColour(int value) { return value == kUnchanged ? console::kWhite : console::kRed; }
-
-void ShowPageHeader(console::Console& console, bool page2) {
-  console.SetColour(console::kCyan);
-  console.LocateRowColumn(7, kPageHeaderColumn);
-  console.Print(page2 ? kPage2Row7 : kHeaderRow7.substr(kPageHeaderColumn - 1));
-  console.LocateRowColumn(8, kPageHeaderColumn);
-  console.Print(page2 ? kPage2Row8 : kHeaderRow8.substr(kPageHeaderColumn - 1));
-}
-
-// The three columns of page 1 (rows 6-8) or page 2 (rows 9-11) that the two
-// pages share.
-void ShowPageValues(console::Console& console, const ParameterModel& model, int firstRow) {
-  for (int p = 1; p <= kParts; ++p)
-    for (int r = firstRow; r < firstRow + 3; ++r) {
-      const int value = model.Value(r, p);
-      console.SetColour(ValueColour(value));
-      console.LocateRowColumn(8 + p, CellColumn(r));
-      console.PrintUsing("###", value);
-    }
-  console.SetColour(console::kWhite);
-}
-
 }  // namespace
-
-void ShowPart1Header(console::Console& console, const ParameterModel&) {
-  const auto& roles = console.Roles();
-  console.FilledBox(6, 98, 598, 128, roles.colRhythm);
-  for (const int x : {80, 248, 384}) console.Box(x, 98, x + 1, 128, roles.colPanel);
-  console.SetColour(console::kCyan);
-  console.LocateRowColumn(7, 1);
-  console.Print(kHeaderRow7);
-  console.LocateRowColumn(8, 1);
-  console.Print(kHeaderRow8);
-  for (int p = 1; p <= kParts; ++p) {
-    console.LocateRowColumn(8 + p, 1);
-    console.PrintUsing(" ##", p);
-    // The tone names of the Part2 screen stand in columns 5-18; the values
-    // cover 11 on, the rest is cleared here (column 4 keeps the part's mark).
-    console.LocateRowColumn(8 + p, 5);
-    console.Print("      ");
-  }
-}
-
-void ShowPart1Values(console::Console& console, const ParameterModel& model, bool markChanged) {
-  for (int p = 1; p <= kParts; ++p)
-    for (int r = 1; r <= Row::Release; ++r) {
-      const int value = model.Value(r, p);
-      console.SetColour(markChanged ? ValueColour(value) : console::kWhite);
-      console.LocateRowColumn(8 + p, 3 + 8 * r);
-      console.PrintUsing(" ###   ", value);
-    }
-  console.SetColour(console::kWhite);
-}
 
 Part1Screen::Part1Screen(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
                          ScreenHost& host)
-    : console_(console), model_(model), sendPath_(sendPath), host_(host) {}
+    : EditingScreen(console, model, sendPath, host) {}
 
 ScreenEnd Part1Screen::Run() {
   model_.currentRow = 1;
@@ -94,7 +30,7 @@ ScreenEnd Part1Screen::Run() {
   ShowPart1Values(console_, model_, true);
   pending_.clear();
   for (;;) {
-    ShowPart1Cell(console::kYellow);
+    ShowPart1Cell(CellStyle::Highlighted);
     const int code = console_.WaitKey(pending_);
     ReadAhead(code);
     const int step = StepSize(model_, console_);
@@ -126,7 +62,7 @@ ScreenEnd Part1Screen::Run() {
         break;
       default: {
         if (CommonKeysEndScreen(host_, console_, kScreenFlag, pending_)) {
-          PrintCell(model_.currentPart, model_.currentRow, console::kWhite);
+          PrintCell(model_.currentPart, model_.currentRow, CellStyle::Plain);
           return ScreenEnd::Key;
         }
         break;
@@ -135,19 +71,14 @@ ScreenEnd Part1Screen::Run() {
   }
 }
 
-void Part1Screen::PrintCell(int part, int row, int colour) {
+void Part1Screen::PrintCell(int part, int row, CellStyle style) {
   const int value = model_.Value(row, part);
-  if (colour == console::kYellow)
-    console_.SetColourPair(0, console::kYellow);
-  else
-    console_.SetColour(ValueColour(value));
-  console_.LocateRowColumn(8 + part, CellColumn(row));
-  console_.PrintUsing("###", value);
-  console_.SetColour(console::kWhite);
+  params::PrintCell(console_, 8 + part, Part1CellColumn(row), "###", value,
+                    style == CellStyle::Highlighted ? style : Part1ValueStyle(value));
 }
 
-void Part1Screen::ShowPart1Cell(int colour) {
-  PrintCell(model_.currentPart, model_.currentRow, colour);
+void Part1Screen::ShowPart1Cell(CellStyle style) {
+  PrintCell(model_.currentPart, model_.currentRow, style);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (pending_.empty()) DrawPartGraph(console_, model_);
 }
@@ -192,14 +123,12 @@ void Part1Screen::SendWhenIdle() {
 }
 
 void Part1Screen::MoveRow(int delta) {
-  ShowPart1Cell(console::kWhite);
+  ShowPart1Cell(CellStyle::Plain);
   int row = model_.currentRow + delta;
   if (row == kFirstPage2Row && delta > 0) {
-    ShowPageHeader(console_, true);
-    ShowPageValues(console_, model_, kFirstPage2Row);
+    ShowPart1Page(console_, model_, true);
   } else if (row == Row::Release && delta < 0) {
-    ShowPageHeader(console_, false);
-    ShowPageValues(console_, model_, Row::Attack);
+    ShowPart1Page(console_, model_, false);
   } else if (row > kLastRow) {
     row = kFirstPage2Row;
   } else if (row < 1) {
@@ -209,7 +138,7 @@ void Part1Screen::MoveRow(int delta) {
 }
 
 void Part1Screen::MovePart(int delta) {
-  ShowPart1Cell(console::kWhite);
+  ShowPart1Cell(CellStyle::Plain);
   model_.currentPart = (model_.currentPart - 1 + delta + kParts) % kParts + 1;
 }
 

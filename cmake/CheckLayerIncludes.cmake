@@ -1,0 +1,46 @@
+# Fails when a layer includes a header of a layer it does not build on.
+#   cmake -DROOT=<tree with src/ and tests/> -DRULES=<layer=seen,seen|...> -P CheckLayerIncludes.cmake
+# Each rule names a layer and every layer it may include (itself among them).
+# The sources under src/<layer> and the tests under tests/<layer> are read;
+# an include that climbs out of its folder with ".." is refused too.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" rules "${RULES}")
+list(REMOVE_ITEM rules "")
+set(layers)
+foreach(rule IN LISTS rules)
+  string(REGEX REPLACE "=.*" "" layer "${rule}")
+  list(APPEND layers ${layer})
+endforeach()
+
+set(faults 0)
+foreach(rule IN LISTS rules)
+  string(REGEX REPLACE "=.*" "" layer "${rule}")
+  string(REGEX REPLACE ".*=" "" sees "${rule}")
+  string(REPLACE "," ";" sees "${sees}")
+  file(GLOB_RECURSE files RELATIVE ${ROOT}
+       ${ROOT}/src/${layer}/*.h ${ROOT}/src/${layer}/*.cpp ${ROOT}/src/${layer}/*.inc
+       ${ROOT}/tests/${layer}/*.h ${ROOT}/tests/${layer}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      set(included "")
+      if(line MATCHES "include[ \t]*[\"<]([^\">]*)[\">]")
+        set(included "${CMAKE_MATCH_1}")
+      endif()
+      if(included MATCHES "(^|/)\\.\\./")
+        message(SEND_ERROR "${file}: ${layer} includes ${included} (outside its folder)")
+        math(EXPR faults "${faults} + 1")
+      elseif(included MATCHES "^([^/]+)/")
+        set(folder "${CMAKE_MATCH_1}")
+        if(folder IN_LIST layers AND NOT folder IN_LIST sees)
+          message(SEND_ERROR "${file}: ${layer} includes ${included} of a higher layer")
+          math(EXPR faults "${faults} + 1")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the layer order")
+endif()
+message(STATUS "every include keeps to the layer order")

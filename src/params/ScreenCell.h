@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/Console.h"
+
+namespace tavlo::params {
+
+// How an editing screen shows a value cell.
+enum class CellStyle {
+  Highlighted,  // the cursor's cell
+  Plain,        // any other cell
+  Changed,      // a cell whose value differs from its default
+};
+
+// Plain, or Changed when the value differs from its default.
+constexpr CellStyle ValueStyle(bool changed) {
+  return changed ? CellStyle::Changed : CellStyle::Plain;
+}
+
+// The text colour of the style: reverse yellow, white or red.
+void SetCellStyle(console::Console& console, CellStyle style);
+
+// Prints value through the numeric picture at row, column in the style;
+// white follows.
+void PrintCell(console::Console& console, int row, int column, std::string_view picture, int value,
+               CellStyle style);
+
+// The band behind the part table's header (rows 7-8) and its two rows of
+// text in cyan; each screen draws its own separators.
+void ShowHeaderBand(console::Console& console, std::string_view row7, std::string_view row8);
+
+}  // namespace tavlo::params
