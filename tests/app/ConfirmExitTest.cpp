@@ -37,7 +37,7 @@ TEST(End, YesThenEscEndsWithoutWritingAnything) {
   const RunResult run = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10 Y ESC 5"});
   EXPECT_EQ(run.status, 0) << run.stderrText;
   EXPECT_EQ(Lines(run.ReadFile("mpu.log")).size(), 16u);  // the 5 is never read
-  EXPECT_EQ(FilesIn(run.directory), kRunFiles);
+  EXPECT_EQ(FilesIn(run.directory.Path()), kRunFiles);
   EXPECT_EQ(run.screen.Text(13), std::string(80, ' '));
 }
 
