@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/AppCommands.h"
+#include "app/CommandShell.h"
 #include "console/Console.h"
 #include "params/NotBuiltScreen.h"
 #include "params/Part1Screen.h"
@@ -52,7 +53,7 @@ constexpr CommandRow kRows[] = {
     {Mode::GsdSave, Key::ShiftF6, "GSD_S", 40, Popup, Key::F3, NotBuilt},
     {Mode::GsdLoad, Key::ShiftF7, "GSD_L", 48, Popup, Key::F3, NotBuilt},
     {Mode::None, Key::ShiftF8, "", 0, EndsScreenOnly, Key::F3, nullptr},
-    {Mode::Dos, Key::ShiftF10, "DOS", 73, Command, Key::F3, NotBuilt},
+    {Mode::Dos, Key::ShiftF10, "DOS", 73, Command, Key::F3, AppCommand<CommandShell>},
 };
 
 constexpr size_t kMenuWidth = 79;
