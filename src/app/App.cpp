@@ -32,6 +32,10 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
   exitSave_ = MakeExitSave(*this);
+  commandPopup_ = std::make_unique<CommandPopup>(
+      console_, model_, send_,
+      CommandPopup::Context{*options_, viewerCommand_, docDefault_, [this] { DrawMainFrame(); },
+                            [this] { DrawMainScreen(); }});
   for (const CommandRow& row : CommandTable())
     screens_.push_back(row.make != nullptr ? row.make(*this) : nullptr);
 }
@@ -257,7 +261,9 @@ void App::CommonKeys(int& flag) {
     case Key::Esc:
       return;  // NOT-BUILT: pausing the resident player's song (the player link)
     case Key::Help:
-      return;  // NOT-BUILT: the command pop-up (the exit and shell commands)
+      commandPopup_->Run(songPath_, CurrentMode());
+      flag = -1;
+      return;
     case Key::Space:
       if (channelOn) send_.SendAllNotesOff(part);
       PrintChannel(console_, model_, part, console::kCyan);

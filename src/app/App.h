@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandPopup.h"
 #include "app/CommandTable.h"
 #include "app/ConfirmExit.h"
 #include "app/KeyboardInstrument.h"
@@ -86,9 +87,12 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string basePath_;
   std::string docDefault_;
   std::string viewerCommand_;
+  // The resident player's song; the document command of HELP may replace it.
+  std::string songPath_;
   host::OutputConfig outputs_;
   std::unique_ptr<host::MidiInput> midiIn_;
   std::unique_ptr<ExitSave> exitSave_;
+  std::unique_ptr<CommandPopup> commandPopup_;
 };
 
 }  // namespace tavlo::app

@@ -124,8 +124,8 @@ TEST(OutputConfigTest, HardwarePortsAreTheKernelsClientsButMidiThrough) {
 TEST(OutputConfigTest, ListingNamesEveryKindOfOutput) {
   std::ostringstream out;
   ListOutputs(out);
-  for (const char* part : {"alsa:NAME", "jack:NAME", "synth", "serial:DEVICE", "Defaults: --mpu=",
-                           "--midi-in=jack:NAME"})
+  for (const char* part : {"alsa:NAME", "jack:NAME", "synth", "serial:DEVICE",
+                           "Defaults: --mpu=", "--midi-in=jack:NAME"})
     EXPECT_NE(out.str().find(part), std::string::npos) << part;
 }
 
