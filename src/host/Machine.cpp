@@ -103,7 +103,11 @@ void Machine::PumpFrontend(int waitMicroseconds) {
 
 std::string Machine::ReadKey() {
   if (clock_->Microseconds() - lastPumpMicroseconds_ >= kPollPumpMicroseconds) PumpFrontend(0);
-  if (!script_->UsedUp()) return script_->ReadKey();
+  if (!script_->UsedUp()) {
+    std::string key = script_->ReadKey();
+    if (script_->TakeCloseRequest()) closeRequested_ = true;
+    return key;
+  }
   return stream_.Pop();
 }
 

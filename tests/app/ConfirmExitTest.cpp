@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -31,6 +32,16 @@ TEST(End, AsksAndAnyKeyButYesGoesOn) {
   EXPECT_EQ(messages.back(), "90 3C 64");
   EXPECT_EQ(stays.screen.Text(13).find("終了"), std::string::npos);
   EXPECT_EQ(stays.screen.Text(7).substr(0, 24), " Part            Vibrato");  // back in Part1
+}
+
+TEST(End, TheCloseButtonAsksAsEndDoes) {
+  const RunResult asking = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F3 CLOSE"});
+  EXPECT_NE(asking.screen.Text(13).find("終了してもよろしいですか。"), std::string::npos);
+  const RunResult stays = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F3 CLOSE n WAIT:1 5"});
+  ASSERT_EQ(stays.status, 0) << stays.stderrText;
+  const std::vector<std::string> messages = Lines(stays.ReadFile("mpu.log"));
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "90 3C 64"), messages.end());
+  EXPECT_EQ(stays.screen.Attributes(9, 12, 3), "GGG");  // still in Part1, its cursor shown
 }
 
 TEST(End, YesThenEscEndsWithoutWritingAnything) {
