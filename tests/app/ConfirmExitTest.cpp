@@ -37,7 +37,7 @@ TEST(End, AsksAndAnyKeyButYesGoesOn) {
 TEST(End, TheCloseButtonAsksAsEndDoes) {
   const RunResult asking = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F3 CLOSE"});
   EXPECT_NE(asking.screen.Text(13).find("終了してもよろしいですか。"), std::string::npos);
-  const RunResult stays = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F3 CLOSE n WAIT:1 5"});
+  const RunResult stays = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F3 CLOSE WAIT:1 n WAIT:1 5"});
   ASSERT_EQ(stays.status, 0) << stays.stderrText;
   const std::vector<std::string> messages = Lines(stays.ReadFile("mpu.log"));
   EXPECT_NE(std::find(messages.begin(), messages.end(), "90 3C 64"), messages.end());
