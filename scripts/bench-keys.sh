@@ -39,11 +39,16 @@ jack=$!
 for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 listener="tavlo_latency_$$"
 cp data/tavlo.ini "$work/"
+"$build/tests/key_latency" "$listener" "$work/window" "$rounds" >"$work/latency.log" 2>&1 &
+measure=$!
+for _ in $(seq 100); do jack_lsp 2>/dev/null | grep -qx "$listener:in" && break; sleep 0.1; done
 (cd "$work" && exec "$tavlo" "--mpu=jack:$listener:in" --serial=none --sb=none /N) >"$work/tavlo.log" 2>&1 &
 editor=$!
-pids=("$xvfb" "$jack" "$editor")
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVLO$' | head -n1)
-"$build/tests/key_latency" "$listener" "$window" "$rounds" || echo "(some messages were lost)"
+pids=("$xvfb" "$jack" "$editor" "$measure")
+timeout 20 xdotool search --sync --onlyvisible --name '^TAVLO$' | head -n1 >"$work/window.new"
+mv "$work/window.new" "$work/window"
+wait "$measure" || echo "(some messages were lost)"
+cat "$work/latency.log"
 kill -INT "$editor" 2>/dev/null || true
 wait "$editor" 2>/dev/null || true
 pids=("$xvfb" "$jack")

@@ -3,8 +3,11 @@
 // and release to the note-on and note-off the editor's output delivers to
 // this program's JACK port NAME:in. Prints "p50 X us p99 Y us max Z us".
 //
-//   key_latency NAME WINDOW_ID [ROUNDS]
+//   key_latency NAME WINDOW_FILE [ROUNDS]
 //
+// It registers its port first, so the editor can be started after it with
+// --mpu=jack:NAME:in; WINDOW_FILE is where the window's id will be written
+// once the window shows (xdotool search > WINDOW_FILE).
 // The times are JACK's clock at the press and in the process cycle that
 // sees the message, so they include X, the editor and one JACK period.
 #include <X11/Xlib.h>
@@ -54,7 +57,7 @@ bool WaitFor(std::atomic<jack_time_t>& stamp, jack_time_t after) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: key_latency NAME WINDOW_ID [ROUNDS]\n");
+    std::fprintf(stderr, "usage: key_latency NAME WINDOW_FILE [ROUNDS]\n");
     return 64;
   }
   const int rounds = argc == 4 ? std::atoi(argv[3]) : 100;
@@ -72,11 +75,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "key_latency: no X display\n");
     return 1;
   }
-  const Window window = std::strtoul(argv[2], nullptr, 0);
   const KeyCode d = XKeysymToKeycode(display, XK_d);
+  Window window = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (jack_port_connected(l.in) == 0 && std::chrono::steady_clock::now() < end)
+  while ((window == 0 || jack_port_connected(l.in) == 0) &&
+         std::chrono::steady_clock::now() < end) {
+    if (std::FILE* file = std::fopen(argv[2], "r")) {
+      unsigned long id = 0;
+      if (std::fscanf(file, "%lu", &id) == 1) window = id;
+      std::fclose(file);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (window == 0) {
+    std::fprintf(stderr, "key_latency: no window id in %s\n", argv[2]);
+    return 1;
+  }
   std::vector<double> latencies;
   int lost = 0;
   for (int round = 0; round < rounds; ++round) {
