@@ -7,6 +7,9 @@
 //
 //   jack_keyboard NAME [ROUNDS]
 //
+// It starts playing once the editor's first exclusive message arrived (the
+// channel change its script begins with), so the editor is ready for it.
+//
 // Exit status 0 when every message came back, 1 when one did not within five
 // seconds (or the ports were not connected within twenty), 64 for bad usage.
 #include <jack/jack.h>
@@ -43,6 +46,7 @@ struct Keyboard {
   // Process thread -> main thread: the channel messages that came in.
   std::array<Event, kMaximumEvents> received{};
   std::atomic<int> receivedCount{0};
+  std::atomic<bool> exclusiveSeen{false};
 };
 
 int Process(jack_nframes_t frames, void* argument) {
@@ -59,7 +63,10 @@ int Process(jack_nframes_t frames, void* argument) {
   const uint32_t count = jack_midi_get_event_count(inBuffer);
   for (uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
-    if (jack_midi_event_get(&event, inBuffer, i) != 0 || event.size != 3) continue;
+    if (jack_midi_event_get(&event, inBuffer, i) != 0) continue;
+    if (event.size > 0 && event.buffer[0] == 0xF0)
+      k.exclusiveSeen.store(true, std::memory_order_release);
+    if (event.size != 3) continue;
     if (event.buffer[0] < 0x80 || event.buffer[0] >= 0xF0) continue;
     const int n = k.receivedCount.load(std::memory_order_relaxed);
     if (n >= kMaximumEvents) continue;
@@ -107,9 +114,13 @@ int main(int argc, char** argv) {
   }
   const double rate = jack_get_sample_rate(k.client);
   int status = 0;
-  if (!WaitUntil([] { return jack_port_connected(k.out) > 0 && jack_port_connected(k.in) > 0; },
-                 std::chrono::seconds(20))) {
-    std::fprintf(stderr, "jack_keyboard: the editor did not connect\n");
+  if (!WaitUntil(
+          [] {
+            return jack_port_connected(k.out) > 0 && jack_port_connected(k.in) > 0 &&
+                   k.exclusiveSeen.load(std::memory_order_acquire);
+          },
+          std::chrono::seconds(20))) {
+    std::fprintf(stderr, "jack_keyboard: the editor did not connect and send its exclusive\n");
     status = 1;
   }
   std::vector<double> latencies;
