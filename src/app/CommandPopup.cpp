@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "app/ShellSession.h"
-#include "host/FileSystem.h"
 #include "host/PseudoTerminal.h"
 #include "host/TextEncoding.h"
 #include "params/EditingRules.h"
@@ -113,7 +111,8 @@ void CommandPopup::SetCurrentValue(const std::string& text) {
     send_.SendChannelParameter(part, row);
 }
 
-std::string CommandPopup::DocumentPath(const std::string& songPath, const std::string& extension,
+std::string CommandPopup::DocumentPath(const host::HostAccess& host, const std::string& songPath,
+                                       const std::string& extension,
                                        const std::string& docDefault) {
   // The first "." of the file name: a directory's dots are not an extension.
   const size_t nameStart = songPath.rfind('/') == std::string::npos ? 0 : songPath.rfind('/') + 1;
@@ -123,17 +122,18 @@ std::string CommandPopup::DocumentPath(const std::string& songPath, const std::s
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const std::string& candidate : {stem + extension, stem + lower})
-    if (host::FileExists(candidate)) return candidate;
+    if (host.IsRegularFile(candidate)) return candidate;
   return docDefault;
 }
 
 void CommandPopup::ShowDocument(std::string& path, const std::string& command) {
-  path = DocumentPath(path, command == "TXT" ? "TXT" : "DOC", context_.docDefault);
+  const host::HostAccess& host = console_.Machine().Host();
+  path = DocumentPath(host, path, command == "TXT" ? "TXT" : "DOC", context_.docDefault);
   // Without a viewer the document would be run as a command itself.
   std::string viewer = HostText(context_.viewerCommand);
   if (viewer.find_first_not_of(' ') == std::string::npos) {
-    const char* pager = std::getenv("PAGER");
-    viewer = pager != nullptr && pager[0] != '\0' ? pager : "less";
+    const std::optional<std::string> pager = host.GetEnv("PAGER");
+    viewer = pager && !pager->empty() ? *pager : "less";
   }
   console_.SetColour(console::kWhite);
   console_.ClearScreen();

@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "console/Console.h"
+#include "host/HostAccess.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
 
@@ -33,8 +34,8 @@ class CommandPopup {
 
   // The song's document: its path up to the first "." of the file name and
   // the extension (in either case, as it exists), else docDefault.
-  static std::string DocumentPath(const std::string& songPath, const std::string& extension,
-                                  const std::string& docDefault);
+  static std::string DocumentPath(const host::HostAccess& host, const std::string& songPath,
+                                  const std::string& extension, const std::string& docDefault);
 
  private:
   void EditOptions(int row);

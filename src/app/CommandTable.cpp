@@ -34,27 +34,29 @@ std::unique_ptr<params::Screen> NotBuilt(App& app) {
   return std::make_unique<params::NotBuiltScreen>(app.GetConsole(), app);
 }
 
+// clang-format off
 constexpr CommandRow kRows[] = {
-    // mode          key            label      column kind         returns   runs
-    {Mode::All, Key::F2, "All", 6, MainScreen, Key::F3, EditingScreen<params::SystemScreen>},
-    {Mode::Part1, Key::F3, "Part1", 12, MainScreen, Key::F3, EditingScreen<params::Part1Screen>},
-    {Mode::Part2, Key::F4, "Part2", 20, MainScreen, Key::F4, EditingScreen<params::Part2Screen>},
-    {Mode::Display, Key::F5, "Display", 28, MainScreen, Key::F5,
-     EditingScreen<tools::DisplayScreen>},
-    {Mode::Credits, Key::F1, "(c)", 0, Popup, Key::F3, AppCommand<CreditsPopup>},
-    {Mode::Save, Key::F6, "Save", 40, Popup, Key::F3, NotBuilt},
-    {Mode::Load, Key::F7, "Load", 48, Popup, Key::F3, NotBuilt},
-    {Mode::Study, Key::F8, "Study", 56, Popup, Key::F3, NotBuilt},
-    {Mode::Reset, Key::F9, "Reset", 65, Command, Key::F3, AppCommand<ResetCommand>},
-    {Mode::End, Key::F10, "End", 73, Popup, Key::F3, AppCommand<EndCommand>},
-    {Mode::Map1, Key::ShiftF1, "Map1", 1, Popup, Key::F3, NotBuilt},
-    {Mode::Patch, Key::ShiftF3, "Patch", 16, Popup, Key::F3, NotBuilt},
-    {Mode::User, Key::ShiftF4, "User", 24, Popup, Key::F3, NotBuilt},
-    {Mode::GsdSave, Key::ShiftF6, "GSD_S", 40, Popup, Key::F3, NotBuilt},
-    {Mode::GsdLoad, Key::ShiftF7, "GSD_L", 48, Popup, Key::F3, NotBuilt},
-    {Mode::None, Key::ShiftF8, "", 0, EndsScreenOnly, Key::F3, nullptr},
-    {Mode::Dos, Key::ShiftF10, "DOS", 73, Command, Key::F3, AppCommand<CommandShell>},
+  // mode           key            label      column  kind            returns   runs
+  {Mode::All,       Key::F2,       "All",      6,     MainScreen,     Key::F3,  EditingScreen<params::SystemScreen>},
+  {Mode::Part1,     Key::F3,       "Part1",   12,     MainScreen,     Key::F3,  EditingScreen<params::Part1Screen>},
+  {Mode::Part2,     Key::F4,       "Part2",   20,     MainScreen,     Key::F4,  EditingScreen<params::Part2Screen>},
+  {Mode::Display,   Key::F5,       "Display", 28,     MainScreen,     Key::F5,  EditingScreen<tools::DisplayScreen>},
+  {Mode::Credits,   Key::F1,       "(c)",      0,     Popup,          Key::F3,  AppCommand<CreditsPopup>},
+  {Mode::Save,      Key::F6,       "Save",    40,     Popup,          Key::F3,  NotBuilt},
+  {Mode::Load,      Key::F7,       "Load",    48,     Popup,          Key::F3,  NotBuilt},
+  {Mode::Study,     Key::F8,       "Study",   56,     Popup,          Key::F3,  NotBuilt},
+  {Mode::Reset,     Key::F9,       "Reset",   65,     Command,        Key::F3,  AppCommand<ResetCommand>},
+  {Mode::End,       Key::F10,      "End",     73,     Popup,          Key::F3,  AppCommand<EndCommand>},
+  {Mode::Map1,      Key::ShiftF1,  "Map1",     1,     Popup,          Key::F3,  NotBuilt},
+  {Mode::Patch,     Key::ShiftF3,  "Patch",   16,     Popup,          Key::F3,  NotBuilt},
+  {Mode::User,      Key::ShiftF4,  "User",    24,     Popup,          Key::F3,  NotBuilt},
+  {Mode::GsdSave,   Key::ShiftF6,  "GSD_S",   40,     Popup,          Key::F3,  NotBuilt},
+  {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  NotBuilt},
+  // SHIFT+f.8 ends an editing screen and chooses nothing: the screen runs again.
+  {Mode::None,      Key::ShiftF8,  "",         0,     EndsScreenOnly, Key::F3,  nullptr},
+  {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  AppCommand<CommandShell>},
 };
+// clang-format on
 
 constexpr size_t kMenuWidth = 79;
 

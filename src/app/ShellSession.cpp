@@ -65,7 +65,7 @@ ShellSession::ShellSession(console::Console& console) : console_(console) {}
 void ShellSession::Run(int firstRow, const std::string& commandLine) {
   host::Machine& machine = console_.Machine();
   const int rows = host::kTextRows - firstRow + 1;
-  host::PseudoTerminal terminal(rows, host::kTextColumns, commandLine);
+  host::PseudoTerminal terminal(machine.Host(), rows, host::kTextColumns, commandLine);
   if (!terminal.Running()) {
     console_.Beep();
     console_.LocateRowColumn(firstRow, 1);

@@ -1,15 +1,12 @@
 #include "host/Machine.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 
+#include "host/AtomicFile.h"
 #include "host/Clocks.h"
 #include "host/Compositor.h"
 #include "host/Font.h"
@@ -55,10 +52,11 @@ struct Machine::WakeSignal {
   }
 };
 
-Machine::Machine(const MachineOptions& options)
-    : font_(Font::Load()),
+Machine::Machine(const MachineOptions& options, const HostAccess& host)
+    : font_(Font::Load(host)),
       ports_(std::make_unique<PortBus>()),
       options_(options),
+      host_(&host),
       wake_(std::make_unique<WakeSignal>()) {
   if (options.frontend == FrontendKind::Headless) {
     clock_ = std::make_unique<VirtualClock>();
@@ -118,8 +116,18 @@ uint8_t Machine::KeyGroupBits(int group) {
 void Machine::IdleWait() {
   if (frontend_->Headless()) {
     if (script_->UsedUp() && stream_.Empty()) throw ProgramExit{0};
-    if (liveInput_) wake_->WaitFor(kVirtualIdleMicroseconds);
-    clock_->Delay(kVirtualIdleMicroseconds);
+    if (liveInput_) {
+      // A MIDI keyboard brings input too: the wait passes in real time, in
+      // steps that its input ends early.
+      wake_->WaitFor(kVirtualIdleMicroseconds);
+      clock_->Delay(kVirtualIdleMicroseconds);
+      return;
+    }
+    // Nothing but the script can bring a key, so a wait of the script ends
+    // here in one step.
+    const uint64_t now = clock_->Microseconds();
+    const auto waitEnd = script_->WaitEnd();
+    clock_->Delay(waitEnd && *waitEnd > now ? *waitEnd - now : kVirtualIdleMicroseconds);
     return;
   }
   PumpFrontend(kIdleWaitMicroseconds);
@@ -158,6 +166,8 @@ void Machine::Beep() {
 
 bool Machine::Headless() const { return frontend_->Headless(); }
 
+void Machine::CloseOutputs() { ports_ = std::make_unique<PortBus>(); }
+
 void Machine::Present() { PumpFrontend(0); }
 
 std::vector<uint32_t> Machine::Compose() const {
@@ -171,34 +181,19 @@ std::string Machine::TextDump() const { return host::TextDump(text_, beeps_); }
 bool Machine::WriteDumps() const {
   bool written = true;
   if (!options_.dumpTextPath.empty()) {
-    std::ofstream out(options_.dumpTextPath, std::ios::binary | std::ios::trunc);
-    out << TextDump();
-    out.flush();
-    if (!out) {
-      std::cerr << "tavlo: cannot write " << options_.dumpTextPath << "\n";
+    if (const FileResult result = ReplaceFile(options_.dumpTextPath, TextDump()); !result) {
+      std::cerr << "tavlo: " << result.message << "\n";
       written = false;
     }
   }
   if (!options_.screenshotPath.empty()) {
     std::string error;
     if (!WritePng(options_.screenshotPath, Compose(), error)) {
-      std::cerr << "tavlo: cannot write " << options_.screenshotPath << ": " << error << "\n";
+      std::cerr << "tavlo: " << error << "\n";
       written = false;
     }
   }
   return written;
-}
-
-std::optional<std::string> Machine::GetEnv(const std::string& name) const {
-  if (const char* v = std::getenv(name.c_str())) return std::string(v);
-  return std::nullopt;
-}
-
-std::string Machine::CurrentDirectory() const {
-  std::string buffer(4096, '\0');
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
 }
 
 }  // namespace tavlo::host

@@ -15,20 +15,22 @@
 namespace tavlo::host {
 namespace {
 
-std::unique_ptr<outputs::ByteSink> Open(const char* option,
+std::unique_ptr<outputs::ByteSink> Open(Machine& machine, const char* option,
                                         const std::optional<outputs::OutputChoice>& choice,
                                         const outputs::OutputEnvironment& base,
                                         std::ostream& errors) {
   if (!choice) return nullptr;
   outputs::OutputEnvironment environment = base;
-  std::ostream* stream = &errors;
   const std::string name = std::string(option) + choice->Text();
-  environment.report = [stream, name](std::string_view message) {
+  // One line per failure, and the run remembers it for its exit status.
+  auto report = [&machine, stream = &errors, name](std::string_view message) {
     *stream << "tavlo: " << name << ": " << message << std::endl;
+    machine.NoteOutputFailure();
   };
+  environment.report = report;
   outputs::OutputStatus status = outputs::OutputStatus::Ok();
   auto sink = outputs::OpenOutput(*choice, environment, status);
-  if (!status.IsOk()) errors << "tavlo: " << name << ": " << status.Message() << std::endl;
+  if (!status.IsOk()) report(status.Message());
   return sink;
 }
 
@@ -41,15 +43,19 @@ void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostr
 
   outputs::OutputEnvironment environment;
   environment.microseconds = [&machine] { return machine.Microseconds(); };
+  if (machine.VirtualTime())
+    environment.programDelay = [&machine](std::chrono::microseconds gap) {
+      machine.DelayMicroseconds(static_cast<uint64_t>(gap.count()));
+    };
   environment.gaps = config.Gaps();
   environment.defaultSoundFonts = FindSoundFonts();
 
-  if (auto sink = Open("--mpu=", config.mpu, environment, errors))
+  if (auto sink = Open(machine, "--mpu=", config.mpu, environment, errors))
     ports.Attach(
         std::make_shared<devices::Mpu401>(ports::kMpuData, ports::kMpuStatus, std::move(sink)));
-  if (auto sink = Open("--serial=", config.serial, environment, errors))
+  if (auto sink = Open(machine, "--serial=", config.serial, environment, errors))
     ports.Attach(std::make_shared<devices::Usart8251>(std::move(sink)));
-  if (auto sink = Open("--sb=", config.soundBlaster, environment, errors))
+  if (auto sink = Open(machine, "--sb=", config.soundBlaster, environment, errors))
     ports.Attach(
         std::make_shared<devices::SoundBlasterMpu>(ports::kSoundBlasterBases[0], std::move(sink)));
 }

@@ -9,20 +9,23 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
+
+#include "host/HostAccess.h"
 
 namespace tavlo::host {
 
-std::string PseudoTerminal::CommandProcessor() {
-  const char* shell = std::getenv("SHELL");
-  if (shell != nullptr && shell[0] == '/' && ::access(shell, X_OK) == 0) return shell;
+std::string PseudoTerminal::CommandProcessor(const HostAccess& host) {
+  const std::optional<std::string> shell = host.GetEnv("SHELL");
+  if (shell && shell->starts_with('/') && ::access(shell->c_str(), X_OK) == 0) return *shell;
   return "/bin/sh";
 }
 
-PseudoTerminal::PseudoTerminal(int rows, int columns, const std::string& commandLine) {
-  const std::string shell = CommandProcessor();
+PseudoTerminal::PseudoTerminal(const HostAccess& host, int rows, int columns,
+                               const std::string& commandLine) {
+  const std::string shell = CommandProcessor(host);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);

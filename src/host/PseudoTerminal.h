@@ -9,6 +9,8 @@
 
 namespace tavlo::host {
 
+class HostAccess;
+
 // A child process on a pseudo-terminal of the given size: the command
 // processor ($SHELL, else /bin/sh), interactive or running one command line.
 // Ending the object ends the child (hang-up, then kill) and reaps it.
@@ -16,11 +18,12 @@ class PseudoTerminal {
  public:
   // The command processor the user runs: $SHELL when it names an absolute
   // path, else /bin/sh.
-  static std::string CommandProcessor();
+  static std::string CommandProcessor(const HostAccess& host);
 
   // Starts the command processor; with a command line it runs that one
   // line (-c) and ends. On failure Running() is false and Error() says why.
-  PseudoTerminal(int rows, int columns, const std::string& commandLine = "");
+  PseudoTerminal(const HostAccess& host, int rows, int columns,
+                 const std::string& commandLine = "");
   ~PseudoTerminal();
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;

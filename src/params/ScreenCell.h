@@ -19,12 +19,29 @@ constexpr CellStyle ValueStyle(bool changed) {
 }
 
 // The text colour of the style: reverse yellow, white or red.
-void SetCellStyle(console::Console& console, CellStyle style);
+inline void SetCellStyle(console::Console& console, CellStyle style) {
+  switch (style) {
+    case CellStyle::Highlighted:
+      console.SetColourPair(0, console::kYellow);
+      return;
+    case CellStyle::Plain:
+      console.SetColour(console::kWhite);
+      return;
+    case CellStyle::Changed:
+      console.SetColour(console::kRed);
+      return;
+  }
+}
 
 // Prints value through the numeric picture at row, column in the style;
-// white follows.
-void PrintCell(console::Console& console, int row, int column, std::string_view picture, int value,
-               CellStyle style);
+// white follows. (Inline: it runs for every cell a key redraws.)
+inline void PrintCell(console::Console& console, int row, int column, std::string_view picture,
+                      int value, CellStyle style) {
+  SetCellStyle(console, style);
+  console.LocateRowColumn(row, column);
+  console.PrintUsing(picture, value);
+  console.SetColour(console::kWhite);
+}
 
 // The band behind the part table's header (rows 7-8) and its two rows of
 // text in cyan; each screen draws its own separators.

@@ -8,9 +8,6 @@ namespace tavlo::params {
 namespace {
 
 constexpr int kFields = 11;
-constexpr int kReverbMacroField = 0;
-constexpr int kChorusMacroField = 5;
-constexpr int kSystemParameterBase = 20;
 // The follow cache entries of the system values (player monitor).
 constexpr int kFollowCacheFirst = 64, kFollowCacheLast = 96;
 constexpr int kScreenFlag = 100;
@@ -20,8 +17,8 @@ constexpr int kScreenFlag = 100;
 void ShowSystemField(console::Console& console, const ParameterModel& model, int field) {
   console.Locate(SystemFieldTable[field].position);
   const int value = model.SystemValues[field];
-  if (field == kReverbMacroField || field == kChorusMacroField) {
-    const auto& names = field == kReverbMacroField ? ReverbMacroNames : ChorusMacroNames;
+  if (field == kReverbMacro || field == kChorusMacro) {
+    const auto& names = field == kReverbMacro ? ReverbMacroNames : ChorusMacroNames;
     // A file may have loaded a value that names no macro.
     console.Print(value >= 0 && value < kMacros ? names[static_cast<size_t>(value)]
                                                 : std::string(kMacroNameWidth, ' '));
@@ -96,7 +93,7 @@ void SystemScreen::StoreAndSend() {
   pending_ = console_.ReadKeyNoWait();
   model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);
   if (SendDeferredBy(pending_)) return;
-  sendPath_.SendParameter(kSystemParameterBase + model_.systemField, model_.currentPart);
+  sendPath_.SendParameter(midi::kSystemBase + model_.systemField, model_.currentPart);
   MacroFollowUp(model_, model_.systemField);
   ShowSystemFields(console_, model_);
 }

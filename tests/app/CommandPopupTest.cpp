@@ -87,11 +87,16 @@ TEST(CommandPopup, DocumentIsTheSongsNameWithItsExtension) {
   std::filesystem::create_directories(dir);
   for (const char* name : {"my song.doc", "other.TXT"}) std::ofstream(dir + name) << "text\n";
   using app::CommandPopup;
-  EXPECT_EQ(CommandPopup::DocumentPath(dir + "my song.rcp", "DOC", "fallback"),
+  EXPECT_EQ(CommandPopup::DocumentPath(host::HostAccess::System(), dir + "my song.rcp", "DOC",
+                                       "fallback"),
             dir + "my song.doc");
-  EXPECT_EQ(CommandPopup::DocumentPath(dir + "other.mid", "TXT", "fallback"), dir + "other.TXT");
-  EXPECT_EQ(CommandPopup::DocumentPath(dir + "other.mid", "DOC", "fallback"), "fallback");
-  EXPECT_EQ(CommandPopup::DocumentPath(dir + "noext", "DOC", ""), "");
+  EXPECT_EQ(
+      CommandPopup::DocumentPath(host::HostAccess::System(), dir + "other.mid", "TXT", "fallback"),
+      dir + "other.TXT");
+  EXPECT_EQ(
+      CommandPopup::DocumentPath(host::HostAccess::System(), dir + "other.mid", "DOC", "fallback"),
+      "fallback");
+  EXPECT_EQ(CommandPopup::DocumentPath(host::HostAccess::System(), dir + "noext", "DOC", ""), "");
 }
 
 // The viewer of tavlo.ini gets the document as one argument, whatever its

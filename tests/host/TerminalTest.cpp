@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/HostAccess.h"
 #include "host/PseudoTerminal.h"
 #include "host/TerminalScreen.h"
 #include "host/TextEncoding.h"
@@ -11,7 +12,7 @@ namespace {
 
 // Everything a command line prints until it ends.
 std::string OutputOf(const std::string& commandLine) {
-  PseudoTerminal terminal(24, 80, commandLine);
+  PseudoTerminal terminal(HostAccess::System(), 24, 80, commandLine);
   EXPECT_TRUE(terminal.Running()) << terminal.Error();
   std::string output;
   for (int i = 0; i < 2000 && terminal.Running(); ++i) terminal.Read(output, 5000);
@@ -33,7 +34,7 @@ TEST(ShellQuoteTest, TextReachesTheCommandAsOneArgument) {
 
 TEST(PseudoTerminalTest, RunsTheUsersShellOrSh) {
   ::setenv("SHELL", "relative/path", 1);
-  EXPECT_EQ(PseudoTerminal::CommandProcessor(), "/bin/sh");
+  EXPECT_EQ(PseudoTerminal::CommandProcessor(HostAccess::System()), "/bin/sh");
   ::setenv("SHELL", "/bin/sh", 1);
   EXPECT_EQ(OutputOf("echo $COLUMNS $TERM; tty -s && echo terminal"), "80 xterm\r\nterminal\r\n");
 }

@@ -38,18 +38,22 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::stri
   fluid_settings_setint(renderer->settings_, "synth.device-id", 16);
   fluid_settings_setstr(renderer->settings_, "synth.midi-bank-select", "gs");
   fluid_settings_setnum(renderer->settings_, "synth.sample-rate", kSampleRate);
+  // Only the samples of the tones in use are read (when a part selects them).
+  fluid_settings_setint(renderer->settings_, "synth.dynamic-sample-loading", 1);
   renderer->synth_ = new_fluid_synth(renderer->settings_);
   if (renderer->synth_ == nullptr) {
     status = OutputStatus::Failure("cannot start the synthesizer");
     return nullptr;
   }
+  renderer->mapping_ = std::make_unique<GsFluidMapping>(renderer->synth_, renderer->state_);
+  renderer->mapping_->ApplyAll();
   status = OutputStatus::Ok();
   return renderer;
 }
 
-OutputStatus FluidRenderer::LoadSoundFonts() {
+OutputStatus FluidRenderer::LoadSoundFonts(const std::atomic<bool>& stop) {
   for (const auto& soundFont : soundFonts_)
-    if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED)
+    if (!stop && fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED)
       return OutputStatus::Failure("cannot load the SoundFont " + soundFont);
   return OutputStatus::Ok();
 }
@@ -60,46 +64,101 @@ FluidRenderer::~FluidRenderer() {
 }
 
 void FluidRenderer::Play(std::span<const uint8_t> message) {
+  if (message.empty()) return;
+  std::lock_guard lock(mutex_);
+  const GsUpdate update = state_.Apply(message);
   const uint8_t status = message[0];
-  const int channel = status & 0x0F;
+  if (status == 0xF0) {
+    switch (update.kind) {
+      case GsUpdate::Kind::None:
+        break;  // not a GS data set: FluidSynth may know it
+      case GsUpdate::Kind::Reset:
+        fluid_synth_system_reset(synth_);
+        mapping_->ApplyAll();
+        return;
+      default:
+        mapping_->Apply(update);
+        return;
+    }
+    if (message.size() >= 2) {
+      // FluidSynth takes the exclusive message without its F0h and F7h.
+      const int length = static_cast<int>(message.size()) - (message.back() == 0xF7 ? 2 : 1);
+      fluid_synth_sysex(synth_, reinterpret_cast<const char*>(message.data() + 1), length, nullptr,
+                        nullptr, nullptr, 0);
+    }
+    return;
+  }
+  if (status == 0xFF) {
+    fluid_synth_system_reset(synth_);
+    state_.Reset();
+    mapping_->ApplyAll();
+    return;
+  }
+  if (status >= 0xF0 || status < 0x80) return;
+  // A channel message goes to every part that receives its channel.
+  for (int part = 0; part < GsState::kParts; ++part)
+    if (state_.Receives(part, status & 0x0F)) PlayOnPart(part, message);
+}
+
+void FluidRenderer::PlayOnPart(int part, std::span<const uint8_t> message) {
   const auto data = [&](size_t i) { return i < message.size() ? message[i] : 0; };
-  switch (status & 0xF0) {
+  switch (message[0] & 0xF0) {
     case 0x80:
-      fluid_synth_noteoff(synth_, channel, data(1));
+      fluid_synth_noteoff(synth_, part, data(1));
       return;
     case 0x90:
-      fluid_synth_noteon(synth_, channel, data(1), data(2));
+      // A note-off always gets through, so that no note hangs when the
+      // switch turns off while it sounds.
+      if (data(2) == 0)
+        fluid_synth_noteoff(synth_, part, data(1));
+      else if (state_.Part(part, GsPart::ReceiveNote) != 0)
+        mapping_->NoteOn(part, data(1), data(2));
       return;
     case 0xA0:
-      fluid_synth_key_pressure(synth_, channel, data(1), data(2));
+      fluid_synth_key_pressure(synth_, part, data(1), data(2));
       return;
     case 0xB0:
-      fluid_synth_cc(synth_, channel, data(1), data(2));
+      if (data(1) == 10) {
+        mapping_->Pan(part, data(2));
+        return;
+      }
+      fluid_synth_cc(synth_, part, data(1), data(2));
       return;
     case 0xC0:
-      fluid_synth_program_change(synth_, channel, data(1));
+      fluid_synth_program_change(synth_, part, data(1));
       return;
     case 0xD0:
-      fluid_synth_channel_pressure(synth_, channel, data(1));
+      fluid_synth_channel_pressure(synth_, part, data(1));
       return;
     case 0xE0:
-      fluid_synth_pitch_bend(synth_, channel, data(1) | (data(2) << 7));
+      fluid_synth_pitch_bend(synth_, part, data(1) | (data(2) << 7));
       return;
     default:
-      break;
-  }
-  if (status == 0xF0 && message.size() >= 2) {
-    // FluidSynth takes the exclusive message without its F0h and F7h.
-    const int length = static_cast<int>(message.size()) - (message.back() == 0xF7 ? 2 : 1);
-    fluid_synth_sysex(synth_, reinterpret_cast<const char*>(message.data() + 1), length, nullptr,
-                      nullptr, nullptr, 0);
-  } else if (status == 0xFF) {
-    fluid_synth_system_reset(synth_);
+      return;
   }
 }
 
 void FluidRenderer::Render(int frames, int16_t* interleaved) {
+  std::lock_guard lock(mutex_);
   fluid_synth_write_s16(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
+}
+
+int FluidRenderer::RenderForDriver(void* renderer, int frames, int, float*[], int outputs,
+                                   float* outputBuffers[]) {
+  if (outputs < 2) return FLUID_FAILED;
+  static_cast<FluidRenderer*>(renderer)->Render(frames, outputBuffers[0], outputBuffers[1]);
+  return FLUID_OK;
+}
+
+void FluidRenderer::Render(int frames, float* left, float* right) {
+  std::lock_guard lock(mutex_);
+  // Not fluid_synth_process: without effect buffers it would drop the
+  // reverb and chorus, which this mixes into the two channels.
+  fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
+}
+
+fluid_audio_driver_t* FluidRenderer::OpenAudioDriver() {
+  return new_fluid_audio_driver2(settings_, &FluidRenderer::RenderForDriver, this);
 }
 
 }  // namespace tavlo::host::outputs

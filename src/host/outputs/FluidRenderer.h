@@ -1,22 +1,27 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "host/outputs/GsFluidMapping.h"
+#include "host/outputs/GsState.h"
 #include "host/outputs/MidiOutput.h"
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
+struct _fluid_audio_driver_t;
 
 namespace tavlo::host::outputs {
 
-// The embedded FluidSynth synthesizer set up for GS: bank select in GS mode
-// and device ID 10h (synth.device-id 16), without which it ignores GS
-// exclusive messages. It natively understands only the GS reset and the
-// rhythm-part assignment of them.
+// The embedded FluidSynth synthesizer playing as a GS module: a GS state in
+// front of it takes every data set and carries it over to FluidSynth's own
+// means (GsFluidMapping), and each channel message goes to the parts that
+// receive its channel. FluidSynth's channels are the parts.
 class FluidRenderer {
  public:
   static constexpr int kSampleRate = 44100;
@@ -29,8 +34,9 @@ class FluidRenderer {
   // loads none yet: loading a large set takes a good part of a second.
   static std::unique_ptr<FluidRenderer> Create(const std::vector<std::string>& soundFonts,
                                                OutputStatus& status);
-  // Loads the SoundFonts Create checked; may run on another thread.
-  OutputStatus LoadSoundFonts();
+  // Loads the SoundFonts Create checked; may run on another thread, and
+  // leaves out the files after the one it reads when told to stop.
+  OutputStatus LoadSoundFonts(const std::atomic<bool>& stop = std::atomic<bool>(false));
   ~FluidRenderer();
   FluidRenderer(const FluidRenderer&) = delete;
   FluidRenderer& operator=(const FluidRenderer&) = delete;
@@ -40,14 +46,25 @@ class FluidRenderer {
   void Play(std::span<const uint8_t> message);
   // Renders frames of interleaved 16-bit stereo.
   void Render(int frames, int16_t* interleaved);
+  // Renders frames into two float channels, as for the audio driver.
+  void Render(int frames, float* left, float* right);
+  // An audio driver that plays the synthesizer to the default device. It
+  // renders between messages, never during one.
+  _fluid_audio_driver_t* OpenAudioDriver();
 
   _fluid_hashtable_t* Settings() { return settings_; }
   _fluid_synth_t* Synth() { return synth_; }
 
  private:
   FluidRenderer() = default;
+  void PlayOnPart(int part, std::span<const uint8_t> message);
+  static int RenderForDriver(void* renderer, int frames, int effects, float* effectBuffers[],
+                             int outputs, float* outputBuffers[]);
 
   std::vector<std::string> soundFonts_;
+  GsState state_;
+  std::unique_ptr<GsFluidMapping> mapping_;
+  std::mutex mutex_;  // a message against the audio driver's rendering
 
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <fluidsynth.h>
 
+#include <thread>
+
 #include "host/QuietStderr.h"
 
 namespace tavlo::host::outputs {
@@ -10,53 +12,55 @@ std::unique_ptr<SynthOutput> SynthOutput::Open(const std::vector<std::string>& s
                                                OutputStatus& status) {
   auto renderer = FluidRenderer::Create(soundFonts, status);
   if (!renderer) return nullptr;
-  std::unique_ptr<SynthOutput> output(new SynthOutput(std::move(renderer)));
+  auto shared = std::make_shared<Shared>();
+  shared->renderer = std::move(renderer);
+  std::unique_ptr<SynthOutput> output(new SynthOutput(shared));
   {
     const QuietStderr quiet;  // the audio libraries' own messages; ours is one line
-    output->driver_ =
-        new_fluid_audio_driver(output->renderer_->Settings(), output->renderer_->Synth());
+    output->driver_ = shared->renderer->OpenAudioDriver();
   }
   if (output->driver_ == nullptr) {
     status = OutputStatus::Failure("cannot open the audio device");
     return nullptr;
   }
-  output->loader_ = std::thread([raw = output.get()] { raw->Load(); });
+  std::thread([shared] { Load(shared); }).detach();
   return output;
 }
 
-void SynthOutput::Load() {
-  const OutputStatus status = renderer_->LoadSoundFonts();
-  std::lock_guard lock(mutex_);
-  loadStatus_ = status;
-  loaded_ = true;
-  if (!status.IsOk()) {
-    early_.clear();
+void SynthOutput::Load(const std::shared_ptr<Shared>& shared) {
+  const OutputStatus status = shared->renderer->LoadSoundFonts(shared->stopped);
+  std::lock_guard lock(shared->mutex);
+  shared->loadStatus = status;
+  shared->loaded = true;
+  if (!status.IsOk() || shared->stopped) {
+    shared->early.clear();
     return;
   }
-  for (const auto& message : early_) renderer_->Play(message);
-  early_.clear();
+  for (const auto& message : shared->early) shared->renderer->Play(message);
+  shared->early.clear();
 }
 
 OutputStatus SynthOutput::Finish() {
-  if (loader_.joinable()) loader_.join();
-  std::lock_guard lock(mutex_);
-  return loadStatus_;
+  shared_->stopped = true;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->loaded ? shared_->loadStatus : OutputStatus::Ok();
 }
 
 SynthOutput::~SynthOutput() {
-  if (loader_.joinable()) loader_.join();
-  // The driver pulls from the synthesizer, so it goes first.
+  shared_->stopped = true;
+  // The driver pulls from the synthesizer, so it goes first; the
+  // synthesizer goes with the last of the output and its loader.
   if (driver_ != nullptr) delete_fluid_audio_driver(driver_);
 }
 
 OutputStatus SynthOutput::Send(std::span<const uint8_t> message) {
-  std::lock_guard lock(mutex_);
-  if (!loaded_) {
-    early_.emplace_back(message.begin(), message.end());
+  std::lock_guard lock(shared_->mutex);
+  if (!shared_->loaded) {
+    shared_->early.emplace_back(message.begin(), message.end());
     return OutputStatus::Ok();
   }
-  if (!loadStatus_.IsOk()) return loadStatus_;
-  renderer_->Play(message);
+  if (!shared_->loadStatus.IsOk()) return shared_->loadStatus;
+  shared_->renderer->Play(message);
   return OutputStatus::Ok();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/outputs/FluidRenderer.h"
@@ -18,7 +18,8 @@ namespace tavlo::host::outputs {
 // SoundFonts load on a thread of their own, so the editor is on screen at
 // once; messages sent meanwhile are played, in order, when they are loaded.
 // A failed load comes back from the next Send, or from Finish, like a
-// failure of any other output.
+// failure of any other output. Leaving never waits for the loader: it stops
+// after the file it is reading and takes the synthesizer down itself.
 class SynthOutput final : public MidiOutput {
  public:
   static std::unique_ptr<SynthOutput> Open(const std::vector<std::string>& soundFonts,
@@ -28,20 +29,26 @@ class SynthOutput final : public MidiOutput {
   SynthOutput& operator=(const SynthOutput&) = delete;
 
   OutputStatus Send(std::span<const uint8_t> message) override;
-  // Waits for the loader; returns its failure.
+  // The loader's failure, if it has failed; a load still under way is
+  // stopped, not waited for.
   OutputStatus Finish() override;
 
  private:
-  explicit SynthOutput(std::unique_ptr<FluidRenderer> renderer) : renderer_(std::move(renderer)) {}
-  void Load();
+  // What the output shares with its loader, which may outlive it.
+  struct Shared {
+    std::unique_ptr<FluidRenderer> renderer;
+    std::mutex mutex;
+    std::atomic<bool> stopped = false;
+    bool loaded = false;
+    OutputStatus loadStatus = OutputStatus::Ok();
+    std::vector<std::vector<uint8_t>> early;  // sent before the SoundFonts were in
+  };
 
-  std::unique_ptr<FluidRenderer> renderer_;
+  explicit SynthOutput(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  static void Load(const std::shared_ptr<Shared>& shared);
+
+  std::shared_ptr<Shared> shared_;
   _fluid_audio_driver_t* driver_ = nullptr;
-  std::mutex mutex_;
-  bool loaded_ = false;
-  OutputStatus loadStatus_ = OutputStatus::Ok();
-  std::vector<std::vector<uint8_t>> early_;  // sent before the SoundFonts were in
-  std::thread loader_;
 };
 
 }  // namespace tavlo::host::outputs
