@@ -28,23 +28,11 @@ dumpName="tavlo_dump_$$"
 jackPid=""
 dumpPid=""
 
-# Stops a process this script started: SIGINT lets JACK clients leave the
-# graph cleanly (after SIGTERM the server waits seconds for them); SIGTERM
-# follows if it is still there after five seconds.
-stop() {
-  kill -INT "$1" 2>/dev/null || return 0
-  tries=0
-  while kill -0 "$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-  kill -TERM "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
+. "$(dirname "$0")/jack_lib.sh"
 
 cleanUp() {
-  [ -n "$dumpPid" ] && stop "$dumpPid"
-  [ -n "$jackPid" ] && stop "$jackPid"
+  [ -n "$dumpPid" ] && jack_stop "$dumpPid"
+  [ -n "$jackPid" ] && jack_stop "$jackPid"
   rm -rf "$work"
 }
 trap cleanUp EXIT
@@ -52,29 +40,17 @@ trap 'exit 1' INT TERM
 
 fail() {
   echo "FAILED: $*" >&2
-  for log in jackd dump command; do
-    [ -s "$work/$log.log" ] && { echo "--- $log:" >&2; cat "$work/$log.log" >&2; }
-  done
+  jack_fail_logs "$work" jackd dump command
   exit 1
-}
-
-# Polls a condition for up to ten seconds (a loaded machine starts JACK slowly).
-waitFor() {
-  tries=0
-  until eval "$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 100 ] && return 1
-    sleep 0.1
-  done
 }
 
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 2048 >"$work/jackd.log" 2>&1 &
 jackPid=$!
-waitFor 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
+jack_wait_for 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
 
 jack_midi_dump "$dumpName" >"$work/dump.log" 2>&1 &
 dumpPid=$!
-waitFor 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || fail "jack_midi_dump did not start"
+jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || fail "jack_midi_dump did not start"
 
 # The command, with @PORT@ replaced in every argument.
 for argument in "$@"; do
@@ -87,6 +63,6 @@ done
 received() {
   sed -e 's/^ *[0-9]*: //' -e 's/ *note.*$//' "$work/dump.log" | tr 'a-f' 'A-F' | grep -qx "$1"
 }
-waitFor 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || fail "the GS reset did not arrive"
-waitFor 'received "90 3C 64"' || fail "the note-on did not arrive"
+jack_wait_for 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || fail "the GS reset did not arrive"
+jack_wait_for 'received "90 3C 64"' || fail "the note-on did not arrive"
 echo "passed: GS reset and note-on arrived over JACK"

@@ -35,23 +35,12 @@ jackPid=""
 keyboardPid=""
 tavloPid=""
 
-# SIGINT lets a JACK client leave the graph cleanly; SIGTERM follows after
-# five seconds.
-stop() {
-  kill -INT "$1" 2>/dev/null || return 0
-  tries=0
-  while kill -0 "$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-  kill -TERM "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
+. "$(dirname "$0")/jack_lib.sh"
 
 cleanUp() {
-  [ -n "$tavloPid" ] && stop "$tavloPid"
-  [ -n "$keyboardPid" ] && stop "$keyboardPid"
-  [ -n "$jackPid" ] && stop "$jackPid"
+  [ -n "$tavloPid" ] && jack_stop "$tavloPid"
+  [ -n "$keyboardPid" ] && jack_stop "$keyboardPid"
+  [ -n "$jackPid" ] && jack_stop "$jackPid"
   rm -rf "$work"
 }
 trap cleanUp EXIT
@@ -59,28 +48,17 @@ trap 'exit 1' INT TERM
 
 fail() {
   echo "FAILED: $*" >&2
-  for log in jackd keyboard tavlo; do
-    [ -s "$work/$log.log" ] && { echo "--- $log:" >&2; tail -n 30 "$work/$log.log" >&2; }
-  done
+  jack_fail_logs "$work" jackd keyboard tavlo
   exit 1
-}
-
-waitFor() {
-  tries=0
-  until eval "$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 100 ] && return 1
-    sleep 0.1
-  done
 }
 
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${JACK_PERIOD:-256}" >"$work/jackd.log" 2>&1 &
 jackPid=$!
-waitFor 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
+jack_wait_for 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
 
 "$keyboard" "$name" "$rounds" >"$work/keyboard.log" 2>&1 &
 keyboardPid=$!
-waitFor 'jack_lsp 2>/dev/null | grep -qx "$name:in"' || fail "jack_keyboard did not start"
+jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$name:in"' || fail "jack_keyboard did not start"
 
 # "{" moves part 1 to receive channel 2. The editor lives until its script
 # (real time while a MIDI keyboard is open) is over.
