@@ -41,7 +41,9 @@ PseudoTerminal::PseudoTerminal(const HostAccess& host, int rows, int columns,
     ::closefrom(3);
     for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP})
       ::signal(signal, SIG_DFL);
-    ::setenv("TERM", "xterm", 1);
+    // xterm-color: xterm's sequences without the repeat sequence, which
+    // the screen does not draw (TerminalScreen::Feed).
+    ::setenv("TERM", "xterm-color", 1);
     ::setenv("LINES", std::to_string(rows).c_str(), 1);
     ::setenv("COLUMNS", std::to_string(columns).c_str(), 1);
     if (commandLine.empty())

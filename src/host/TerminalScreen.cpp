@@ -81,7 +81,32 @@ TerminalScreen::TerminalScreen(int firstRow, int rows, std::function<void(std::s
 TerminalScreen::~TerminalScreen() { vterm_free(terminal_); }
 
 void TerminalScreen::Feed(std::string_view bytes) {
-  vterm_input_write(terminal_, bytes.data(), bytes.size());
+  std::string clean;
+  clean.reserve(bytes.size());
+  for (const char c : bytes) {
+    if (pendingSequence_.empty()) {
+      if (c == '\x1b')
+        pendingSequence_ = c;
+      else
+        clean += c;
+      continue;
+    }
+    pendingSequence_ += c;
+    if (pendingSequence_.size() == 2) {
+      if (c != '[') {  // not a control sequence: as it came
+        clean += pendingSequence_;
+        pendingSequence_.clear();
+      }
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    // Parameter and intermediate bytes continue the sequence; a final byte
+    // (or anything else) ends it.
+    if (byte >= 0x20 && byte <= 0x3F && pendingSequence_.size() < 64) continue;
+    if (c != 'b') clean += pendingSequence_;
+    pendingSequence_.clear();
+  }
+  vterm_input_write(terminal_, clean.data(), clean.size());
 }
 
 void TerminalScreen::PressKey(Key key, int functionNumber) {

@@ -24,7 +24,9 @@ class TerminalScreen {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // The program's output.
+  // The program's output. The repeat sequence (CSI n b) is dropped: the
+  // emulation hangs on one that has no character to repeat, and the
+  // terminal type the programs are told (xterm-color) does not offer it.
   void Feed(std::string_view bytes);
   // Draws the terminal into the plane when it changed since the last draw.
   void Draw(TextPlane& plane);
@@ -42,6 +44,9 @@ class TerminalScreen {
   VTerm* terminal_ = nullptr;
   VTermScreen* screen_ = nullptr;
   bool changed_ = true;
+  // A control sequence cut by the end of one piece of output, kept for the
+  // next (see Feed).
+  std::string pendingSequence_;
 };
 
 }  // namespace tavlo::host

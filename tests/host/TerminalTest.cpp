@@ -36,7 +36,8 @@ TEST(PseudoTerminalTest, RunsTheUsersShellOrSh) {
   ::setenv("SHELL", "relative/path", 1);
   EXPECT_EQ(PseudoTerminal::CommandProcessor(HostAccess::System()), "/bin/sh");
   ::setenv("SHELL", "/bin/sh", 1);
-  EXPECT_EQ(OutputOf("echo $COLUMNS $TERM; tty -s && echo terminal"), "80 xterm\r\nterminal\r\n");
+  EXPECT_EQ(OutputOf("echo $COLUMNS $TERM; tty -s && echo terminal"),
+            "80 xterm-color\r\nterminal\r\n");
 }
 
 TEST(TerminalScreenTest, DrawsCharactersColoursAndTheCursor) {
@@ -60,6 +61,21 @@ TEST(TerminalScreenTest, DrawsCharactersColoursAndTheCursor) {
   screen.PressKey(TerminalScreen::Key::Up);
   EXPECT_EQ(replies, "\x1b[2;6R\x1b[A");
   EXPECT_EQ(plane.At(0, 0).character, ' ');  // rows above the terminal stay
+}
+
+// The repeat sequence would hang the emulation when nothing precedes it; it
+// is dropped, in one piece or cut between two.
+TEST(TerminalScreenTest, RepeatSequenceIsDropped) {
+  TerminalScreen screen(0, 25, [](std::string_view) {});
+  TextPlane plane;
+  screen.Feed("\x1b[44b\x1b[4");
+  screen.Feed("4bok\x1b");
+  screen.Feed("[1mB\x1b[0m");
+  screen.Draw(plane);
+  EXPECT_EQ(plane.At(0, 0).character, 'o');
+  EXPECT_EQ(plane.At(0, 1).character, 'k');
+  EXPECT_EQ(plane.At(0, 2).character, 'B');
+  EXPECT_EQ(plane.At(0, 3).character, ' ');
 }
 
 }  // namespace
