@@ -7,6 +7,10 @@
 namespace tavlo::host {
 namespace {
 
+// A control sequence with this many parameter separators (17 parameters)
+// or more breaks the emulation.
+constexpr int kMostSeparators = 16;
+
 // ANSI colours 0-7 (black, red, green, yellow, blue, magenta, cyan, white)
 // as the text plane's colour numbers.
 constexpr int kAnsiToColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -80,31 +84,52 @@ TerminalScreen::TerminalScreen(int firstRow, int rows, std::function<void(std::s
 
 TerminalScreen::~TerminalScreen() { vterm_free(terminal_); }
 
+// The emulation reads ESC, then any intermediate or high bytes, then "[" as
+// the start of a control sequence, carries out control characters inside it
+// and ends it at a final byte; the sequences ending in "b" are dropped here.
 void TerminalScreen::Feed(std::string_view bytes) {
   std::string clean;
-  clean.reserve(bytes.size());
+  clean.reserve(bytes.size() + pendingSequence_.size());
   for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
     if (pendingSequence_.empty()) {
-      if (c == '\x1b')
+      if (byte == 0x1B)
         pendingSequence_ = c;
       else
         clean += c;
       continue;
     }
-    pendingSequence_ += c;
-    if (pendingSequence_.size() == 2) {
-      if (c != '[') {  // not a control sequence: as it came
-        clean += pendingSequence_;
-        pendingSequence_.clear();
-      }
+    // A new escape gives up the one begun, CAN and SUB cancel it: the
+    // emulation would drop it too, so it is not handed on.
+    if (byte == 0x1B) {
+      pendingSequence_ = c;
+      separators_ = 0;
       continue;
     }
-    const auto byte = static_cast<unsigned char>(c);
-    // Parameter and intermediate bytes continue the sequence; a final byte
-    // (or anything else) ends it.
-    if (byte >= 0x20 && byte <= 0x3F && pendingSequence_.size() < 64) continue;
-    if (c != 'b') clean += pendingSequence_;
+    if (byte < 0x20) {
+      if (byte == 0x18 || byte == 0x1A) {
+        pendingSequence_.clear();
+        separators_ = 0;
+      }
+      clean += c;  // carried out at once
+      continue;
+    }
+    const bool inControlSequence = pendingSequence_.find('[') != std::string::npos;
+    pendingSequence_ += c;
+    const bool goesOn =
+        inControlSequence ? byte <= 0x3F : (byte <= 0x2F || byte >= 0x80 || byte == '[');
+    if (goesOn) {
+      // The emulation fails on more than 16 parameters; the sequence's
+      // bytes are kept (up to a bound) only to be dropped at its end.
+      if (c == ';' || c == ':') ++separators_;
+      if (pendingSequence_.size() > 64) pendingSequence_.resize(64);
+      continue;
+    }
+    const bool drop = inControlSequence &&
+                      (c == 'b' || separators_ >= kMostSeparators || pendingSequence_.size() >= 64);
+    if (!drop) clean += pendingSequence_;
     pendingSequence_.clear();
+    separators_ = 0;
   }
   vterm_input_write(terminal_, clean.data(), clean.size());
 }

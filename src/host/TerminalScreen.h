@@ -24,9 +24,11 @@ class TerminalScreen {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // The program's output. The repeat sequence (CSI n b) is dropped: the
-  // emulation hangs on one that has no character to repeat, and the
-  // terminal type the programs are told (xterm-color) does not offer it.
+  // The program's output. Two kinds of control sequence the emulation
+  // cannot take are dropped: the repeat sequence (CSI n b), on which it hangs
+  // when there is no character to repeat (the terminal type the programs are
+  // told, xterm-color, does not offer it), and one of more than 16
+  // parameters, which breaks it.
   void Feed(std::string_view bytes);
   // Draws the terminal into the plane when it changed since the last draw.
   void Draw(TextPlane& plane);
@@ -47,6 +49,7 @@ class TerminalScreen {
   // A control sequence cut by the end of one piece of output, kept for the
   // next (see Feed).
   std::string pendingSequence_;
+  int separators_ = 0;
 };
 
 }  // namespace tavlo::host

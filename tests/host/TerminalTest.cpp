@@ -63,14 +63,15 @@ TEST(TerminalScreenTest, DrawsCharactersColoursAndTheCursor) {
   EXPECT_EQ(plane.At(0, 0).character, ' ');  // rows above the terminal stay
 }
 
-// The repeat sequence would hang the emulation when nothing precedes it; it
-// is dropped, in one piece or cut between two.
+// The repeat sequence would hang the emulation when nothing precedes it, a
+// sequence of many parameters would break it: they are dropped, in one piece
+// or cut between two.
 TEST(TerminalScreenTest, RepeatSequenceIsDropped) {
   TerminalScreen screen(0, 25, [](std::string_view) {});
   TextPlane plane;
-  screen.Feed("\x1b[44b\x1b[4");
-  screen.Feed("4bok\x1b");
-  screen.Feed("[1mB\x1b[0m");
+  screen.Feed("\x1b[44b\x1b[4\r");
+  screen.Feed("4bok\x1b \x9f[4b\x1bP\x1b[2b\x1b");
+  screen.Feed("[1mB\x1b[0m\x1b[" + std::string(40, ';') + "H");
   screen.Draw(plane);
   EXPECT_EQ(plane.At(0, 0).character, 'o');
   EXPECT_EQ(plane.At(0, 1).character, 'k');
