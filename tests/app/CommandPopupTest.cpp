@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "RunTavlo.h"
+#include "ScriptRun.h"
 #include "app/CommandPopup.h"
 #include "console/ConsoleFixture.h"
 #include "host/Clocks.h"
@@ -52,7 +52,7 @@ TEST(CommandPopup, SlashSetsTheCurrentValueWithinItsRange) {
     const RunResult run =
         RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", c.screen + " HELP \"" + c.typed + "\" RET"});
     ASSERT_EQ(run.status, 0) << run.stderrText;
-    EXPECT_EQ(Lines(run.ReadFile("mpu.log")), c.messages);
+    EXPECT_EQ(LogLines(run, "mpu.log"), c.messages);
     EXPECT_EQ(run.screen.beeps, base.screen.beeps + c.beeps);
   }
 }
@@ -62,7 +62,7 @@ TEST(CommandPopup, OpReplacesTheSwitches) {
       RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "HELP \"op\" RET BS BS \"/D+\" RET INS"});
   ASSERT_EQ(run.status, 0) << run.stderrText;
   // "/D+" in force, "/N" gone: the note switch goes to device 11h.
-  EXPECT_EQ(Lines(run.ReadFile("mpu.log")),
+  EXPECT_EQ(LogLines(run, "mpu.log"),
             (std::vector<std::string>{"F0 41 11 42 12 40 11 08 01 26 F7"}));
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RunTavlo.h"
+#include "ScriptRun.h"
 
 namespace tavlo::testing {
 namespace {

@@ -1,9 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "RunTavlo.h"
 
 namespace tavlo::testing {
 namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string Repeat(const std::string& key, int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += key + " ";
+  return keys;
+}
 
 // Keys of the common key handler, through the real program, and every
 // message they send (no GS reset: /N).

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "RunTavlo.h"
+#include "ScriptRun.h"
 
 namespace tavlo::testing {
 namespace {
@@ -26,7 +26,7 @@ TEST(End, AsksAndAnyKeyButYesGoesOn) {
 
   const RunResult stays = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10 N WAIT:1 5"});
   ASSERT_EQ(stays.status, 0) << stays.stderrText;
-  const std::vector<std::string> messages = Lines(stays.ReadFile("mpu.log"));
+  const std::vector<std::string> messages = LogLines(stays, "mpu.log");
   ASSERT_EQ(messages.size(), 17u);  // all notes off on 16 channels, then the test note
   EXPECT_EQ(messages.front(), "B0 7B 00");
   EXPECT_EQ(messages.back(), "90 3C 64");
@@ -37,9 +37,10 @@ TEST(End, AsksAndAnyKeyButYesGoesOn) {
 TEST(End, TheCloseButtonAsksAsEndDoes) {
   const RunResult asking = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F3 CLOSE"});
   EXPECT_NE(asking.screen.Text(13).find("終了してもよろしいですか。"), std::string::npos);
-  const RunResult stays = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F3 CLOSE WAIT:1 n WAIT:1 5"});
+  const RunResult stays =
+      RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F3 CLOSE WAIT:1 n WAIT:1 5"});
   ASSERT_EQ(stays.status, 0) << stays.stderrText;
-  const std::vector<std::string> messages = Lines(stays.ReadFile("mpu.log"));
+  const std::vector<std::string> messages = LogLines(stays, "mpu.log");
   EXPECT_NE(std::find(messages.begin(), messages.end(), "90 3C 64"), messages.end());
   EXPECT_EQ(stays.screen.Attributes(9, 12, 3), "GGG");  // still in Part1, its cursor shown
 }
@@ -47,7 +48,7 @@ TEST(End, TheCloseButtonAsksAsEndDoes) {
 TEST(End, YesThenEscEndsWithoutWritingAnything) {
   const RunResult run = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10 Y ESC 5"});
   EXPECT_EQ(run.status, 0) << run.stderrText;
-  EXPECT_EQ(Lines(run.ReadFile("mpu.log")).size(), 16u);  // the 5 is never read
+  EXPECT_EQ(LogLines(run, "mpu.log").size(), 16u);  // the 5 is never read
   EXPECT_EQ(FilesIn(run.directory.Path()), kRunFiles);
   EXPECT_EQ(run.screen.Text(13), std::string(80, ' '));
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RunTavlo.h"
+#include "ScriptRun.h"
 #include "app/KeyboardInstrument.h"
 #include "params/PartGraph.h"
 #include "params/ScreenFixture.h"
@@ -34,7 +34,7 @@ TEST(KeyboardInstrument, KeysPlayTheCurrentPartAndItsGroup) {
     SCOPED_TRACE(c.keys);
     const RunResult run = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", c.keys});
     ASSERT_EQ(run.status, 0) << run.stderrText;
-    EXPECT_EQ(Lines(run.ReadFile("mpu.log")), c.messages);
+    EXPECT_EQ(LogLines(run, "mpu.log"), c.messages);
   }
 }
 
@@ -42,15 +42,15 @@ TEST(KeyboardInstrument, SlashOnPart2IsSoloAndNoNote) {
   const RunResult run = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F4 WAIT:1 /"});
   ASSERT_EQ(run.status, 0) << run.stderrText;
   EXPECT_EQ(run.screen.Text(7).substr(65, 4), "SOLO");
-  for (const std::string& message : Lines(run.ReadFile("mpu.log")))
+  for (const std::string& message : LogLines(run, "mpu.log"))
     EXPECT_NE(message.substr(0, 1), "9") << message;
 }
 
 TEST(KeyboardInstrument, ChannelOffPlaysNothingAndLeavesTheMenuLine) {
   const RunResult run =
-      RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", Repeat("{", 16) + "WAIT:1 D +SHIFT"});
+      RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", Repeat("{", 16) + " WAIT:1 D +SHIFT"});
   ASSERT_EQ(run.status, 0) << run.stderrText;
-  EXPECT_EQ(Lines(run.ReadFile("mpu.log")).size(), 16u);  // the channel changes only
+  EXPECT_EQ(LogLines(run, "mpu.log").size(), 16u);  // the channel changes only
   EXPECT_EQ(run.screen.Text(25).substr(1, 8), "HexDump:");
 }
 

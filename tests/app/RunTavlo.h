@@ -58,22 +58,6 @@ inline TextScreen ParseTextDump(const std::string& dump) {
   return screen;
 }
 
-// The lines of a text (a log output's messages).
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-// A key script token n times.
-inline std::string Repeat(const std::string& key, int times) {
-  std::string keys;
-  for (int i = 0; i < times; ++i) keys += key + " ";
-  return keys;
-}
-
 // Runs the real program headless in a fresh directory (which it keeps as its
 // current directory, and which goes with the result), with a copy of the shipped tavlo.ini unless
 // told not to, and iniPrefix written before the copy's first line.
