@@ -32,7 +32,8 @@ constexpr KeyOffset kLowerRow[] = {
 
 constexpr int kPart2Mode = static_cast<int>(Mode::Part2);
 constexpr int kUserMode = static_cast<int>(Mode::User);
-// The notes of the strip come after the part rows of the Part1 screen.
+// Rows 12 and up are the Part2 screen's columns, whose panel shows the
+// keyboard strip.
 constexpr int kFirstStripRow = 12;
 constexpr int kReleaseMark = 5;
 constexpr int kPedalBase = 64;  // Hold1, Portamento, Sostenuto, Soft: 64-67

@@ -66,7 +66,7 @@ void ShellSession::Run(int firstRow, const std::string& commandLine) {
   host::Machine& machine = console_.Machine();
   const int rows = host::kTextRows - firstRow + 1;
   host::PseudoTerminal terminal(machine.Host(), rows, host::kTextColumns, commandLine);
-  if (!terminal.Running()) {
+  if (!terminal.Started()) {
     console_.Beep();
     console_.LocateRowColumn(firstRow, 1);
     console_.Print(terminal.Error());

@@ -21,13 +21,15 @@ class PseudoTerminal {
   static std::string CommandProcessor(const HostAccess& host);
 
   // Starts the command processor; with a command line it runs that one
-  // line (-c) and ends. On failure Running() is false and Error() says why.
+  // line (-c) and ends. On failure Started() is false and Error() says why.
   PseudoTerminal(const HostAccess& host, int rows, int columns,
                  const std::string& commandLine = "");
   ~PseudoTerminal();
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
+  // Whether the child was started (Error() says why not).
+  bool Started() const { return master_ >= 0; }
   // Whether the child is still running (reaps it when it ended).
   bool Running();
   const std::string& Error() const { return error_; }

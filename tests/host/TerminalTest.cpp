@@ -13,7 +13,7 @@ namespace {
 // Everything a command line prints until it ends.
 std::string OutputOf(const std::string& commandLine) {
   PseudoTerminal terminal(HostAccess::System(), 24, 80, commandLine);
-  EXPECT_TRUE(terminal.Running()) << terminal.Error();
+  EXPECT_TRUE(terminal.Started()) << terminal.Error();
   std::string output;
   for (int i = 0; i < 2000 && terminal.Running(); ++i) terminal.Read(output, 5000);
   while (terminal.Read(output, 0)) {
