@@ -25,44 +25,38 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-jack.XXXXXX") || exit 1
 JACK_DEFAULT_SERVER="tavlo_e2e_$$"
 export JACK_DEFAULT_SERVER
 dumpName="tavlo_dump_$$"
-jackPid=""
+jack_server_pid=""
 dumpPid=""
 
-. "$(dirname "$0")/jack_lib.sh"
+. "$(dirname "$0")/../../scripts/lib/jack.sh"
 
 cleanUp() {
   [ -n "$dumpPid" ] && jack_stop "$dumpPid"
-  [ -n "$jackPid" ] && jack_stop "$jackPid"
+  [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"
 }
 trap cleanUp EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-  echo "FAILED: $*" >&2
-  jack_fail_logs "$work" jackd dump command
-  exit 1
-}
+jack_logs="jackd dump command"
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 2048 >"$work/jackd.log" 2>&1 &
-jackPid=$!
-jack_wait_for 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
+jack_start_server 48000 2048 "$work/jackd.log" || jack_fail "the JACK server did not start"
 
 jack_midi_dump "$dumpName" >"$work/dump.log" 2>&1 &
 dumpPid=$!
-jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || fail "jack_midi_dump did not start"
+jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || jack_fail "jack_midi_dump did not start"
 
 # The command, with @PORT@ replaced in every argument.
 for argument in "$@"; do
   shift
   set -- "$@" "$(printf '%s' "$argument" | sed "s/@PORT@/$dumpName/g")"
 done
-"$@" >"$work/command.log" 2>&1 || fail "the command failed: $*"
+"$@" >"$work/command.log" 2>&1 || jack_fail "the command failed: $*"
 
 # jack_midi_dump prints "   0: f0 41 ..." per event; compare in upper case.
 received() {
   sed -e 's/^ *[0-9]*: //' -e 's/ *note.*$//' "$work/dump.log" | tr 'a-f' 'A-F' | grep -qx "$1"
 }
-jack_wait_for 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || fail "the GS reset did not arrive"
-jack_wait_for 'received "90 3C 64"' || fail "the note-on did not arrive"
+jack_wait_for 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || jack_fail "the GS reset did not arrive"
+jack_wait_for 'received "90 3C 64"' || jack_fail "the note-on did not arrive"
 echo "passed: GS reset and note-on arrived over JACK"

@@ -31,34 +31,27 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-keyboard.XXXXXX") || exit 1
 JACK_DEFAULT_SERVER="tavlo_keys_$$"
 export JACK_DEFAULT_SERVER
 name="tavlo_kb_$$"
-jackPid=""
 keyboardPid=""
 tavloPid=""
 
-. "$(dirname "$0")/jack_lib.sh"
+. "$(dirname "$0")/../../scripts/lib/jack.sh"
 
 cleanUp() {
   [ -n "$tavloPid" ] && jack_stop "$tavloPid"
   [ -n "$keyboardPid" ] && jack_stop "$keyboardPid"
-  [ -n "$jackPid" ] && jack_stop "$jackPid"
+  [ -n "${jack_server_pid:-}" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"
 }
 trap cleanUp EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-  echo "FAILED: $*" >&2
-  jack_fail_logs "$work" jackd keyboard tavlo
-  exit 1
-}
+jack_logs="jackd keyboard tavlo"
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${JACK_PERIOD:-256}" >"$work/jackd.log" 2>&1 &
-jackPid=$!
-jack_wait_for 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
+jack_start_server 48000 "${JACK_PERIOD:-256}" "$work/jackd.log" || jack_fail "the JACK server did not start"
 
 "$keyboard" "$name" "$rounds" >"$work/keyboard.log" 2>&1 &
 keyboardPid=$!
-jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$name:in"' || fail "jack_keyboard did not start"
+jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$name:in"' || jack_fail "jack_keyboard did not start"
 
 # "{" moves part 1 to receive channel 2. The editor lives until its script
 # (real time while a MIDI keyboard is open) is over.
@@ -70,13 +63,13 @@ tavloPid=$!
 wait "$keyboardPid"
 keyboardStatus=$?
 keyboardPid=""
-[ "$keyboardStatus" -eq 0 ] || fail "the keyboard's notes did not all come back"
+[ "$keyboardStatus" -eq 0 ] || jack_fail "the keyboard's notes did not all come back"
 wait "$tavloPid"
 tavloStatus=$?
 tavloPid=""
-[ "$tavloStatus" -eq 0 ] || fail "the editor ended with status $tavloStatus"
+[ "$tavloStatus" -eq 0 ] || jack_fail "the editor ended with status $tavloStatus"
 
-grep -qx "91 3C 5A" "$work/keyboard.log" || fail "no note-on 91 3C 5A"
-grep -qx "81 3C 40" "$work/keyboard.log" || fail "no note-off 81 3C 40"
+grep -qx "91 3C 5A" "$work/keyboard.log" || jack_fail "no note-on 91 3C 5A"
+grep -qx "81 3C 40" "$work/keyboard.log" || jack_fail "no note-off 81 3C 40"
 grep '^latency' "$work/keyboard.log"
 echo "passed: the keyboard's notes came back on the part's channel"

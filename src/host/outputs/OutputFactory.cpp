@@ -7,7 +7,6 @@
 #include "host/outputs/WavOutput.h"
 
 namespace tavlo::host::outputs {
-namespace {
 
 std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
                                            const OutputEnvironment& environment,
@@ -37,8 +36,6 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
   status = OutputStatus::Ok();
   return nullptr;
 }
-
-}  // namespace
 
 std::unique_ptr<ByteSink> OpenOutput(const OutputChoice& choice,
                                      const OutputEnvironment& environment, OutputStatus& status) {
