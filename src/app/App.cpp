@@ -14,6 +14,7 @@
 #include "params/EditingRules.h"
 #include "params/ExclusiveTable.h"
 #include "params/ModelSetUp.h"
+#include "params/PartChannel.h"
 
 namespace tavlo::app {
 
@@ -181,6 +182,15 @@ void App::DrawMainScreen() {
   console_.SetColour(console::kWhite);
   params::ShowPart1Values(console_, model_);
   model_.partGroup.fill(0);
+}
+
+files::ExportOptions App::ExportSwitches() {
+  files::ExportOptions switches;
+  switches.listToNull = options_->FindOption("/DEFD") != 0;
+  switches.rawToNull = options_->FindOption("/MEXD") != 0;
+  if (const int at = options_->FindOption("/S:"); at != 0)
+    switches.selection = options_->OptionString().substr(static_cast<size_t>(at - 1 + 3));
+  return switches;
 }
 
 // --- command loop ------------------------------------------------------------

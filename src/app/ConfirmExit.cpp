@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "app/App.h"
+#include "files/FileNameDialog.h"
+#include "files/SettingsFiles.h"
 #include "host/ProgramExit.h"
 
 namespace tavlo::app {
@@ -47,17 +50,32 @@ void ConfirmExit::Run() {
 
 namespace {
 
-// NOT-BUILT: the file-name entry and the settings save come with the files;
-// until then End offers no save and behaves as after ESC in the entry.
-class NoExitSave final : public ExitSave {
+// As the Save command does it: the file-name entry on the base path, then
+// the settings, the message list and the raw bytes under that name.
+class SettingsExitSave final : public ExitSave {
  public:
-  bool AskFileName() override { return false; }
-  bool SaveSettings() override { return false; }
+  explicit SettingsExitSave(App& app)
+      : app_(app),
+        dialog_(app.GetConsole()),
+        settings_(app.GetConsole(), app.Model(), app.Send()) {}
+  bool AskFileName() override {
+    std::string extension = ".DEF";
+    dialog_.AskFileName(app_.BasePath(), "保存する", extension);
+    return extension != files::kEscMark;
+  }
+  bool SaveSettings() override {
+    return settings_.SaveSettings(app_.BasePath(), app_.ExportSwitches());
+  }
+
+ private:
+  App& app_;
+  files::FileNameDialog dialog_;
+  files::SettingsFiles settings_;
 };
 
 }  // namespace
 
-std::unique_ptr<ExitSave> MakeExitSave(App&) { return std::make_unique<NoExitSave>(); }
+std::unique_ptr<ExitSave> MakeExitSave(App& app) { return std::make_unique<SettingsExitSave>(app); }
 
 void ConfirmExit::EraseDialog() {
   console_.SetColour(console::kWhite);

@@ -1,5 +1,7 @@
 #include "app/RowText.h"
 
+#include "params/PartChannel.h"
+
 namespace tavlo::app {
 
 void PrintMenuLine(console::Console& console, std::string_view line) {
@@ -14,12 +16,7 @@ void PrintChannel(console::Console& console, const params::ParameterModel& model
     console.SetColourPair(colour, background);
   else
     console.SetColour(colour);
-  console.LocateRowColumn(8 + part, 2);
-  const int channel = model.Channel(part);
-  if (channel >= params::Row::ChannelOff)
-    console.Print(" -");
-  else
-    console.PrintUsing("##", channel + 1);
+  params::PrintPartChannel(console, model, part);
 }
 
 }  // namespace tavlo::app

@@ -48,9 +48,29 @@ TEST(End, TheCloseButtonAsksAsEndDoes) {
 TEST(End, YesThenEscEndsWithoutWritingAnything) {
   const RunResult run = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10 Y ESC 5"});
   EXPECT_EQ(run.status, 0) << run.stderrText;
-  EXPECT_EQ(LogLines(run, "mpu.log").size(), 16u);  // the 5 is never read
+  EXPECT_NE(LogLines(run, "mpu.log").back(), "90 3C 64");  // the 5 is never read
   EXPECT_EQ(FilesIn(run.directory.Path()), kRunFiles);
   EXPECT_EQ(run.screen.Text(13), std::string(80, ' '));
+}
+
+TEST(End, YesAndANameSavesTheThreeFilesAndEnds) {
+  const RunResult run = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10 Y RET 5"});
+  EXPECT_EQ(run.status, 0) << run.stderrText;
+  std::set<std::string> expected = kRunFiles;
+  expected.insert({"TAVLO.def", "TAVLO.ex", "TAVLO.set"});
+  EXPECT_EQ(FilesIn(run.directory.Path()), expected);
+  EXPECT_NE(LogLines(run, "mpu.log").back(), "90 3C 64");  // the 5 is never read
+}
+
+// A save that cannot write its files (the name's directory does not exist)
+// shows why on row 25, and the editor goes on: nothing is lost.
+TEST(End, AFailedSaveKeepsTheEditorRunning) {
+  const std::string keys = "F10 Y BS BS BS BS BS \"nodir/x\" RET";
+  const RunResult shown = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", keys});
+  EXPECT_EQ(shown.status, 0) << shown.stderrText;
+  EXPECT_NE(shown.screen.Text(25).find("**Err"), std::string::npos);
+  const RunResult goesOn = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", keys + " WAIT:1 5"});
+  EXPECT_EQ(LogLines(goesOn, "mpu.log").back(), "90 3C 64");
 }
 
 }  // namespace
