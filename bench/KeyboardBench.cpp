@@ -17,7 +17,7 @@
 #include "host/MidiInput.h"
 #include "host/PortBus.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 #include "midi/SendPath.h"
 #include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
@@ -39,7 +39,7 @@ struct Instrument {
   console::Console console{machine};
   params::ParameterModel model;
   midi::OutputPort port{machine};
-  midi::PlayerLink player;
+  midi::NoPlayer player;
   midi::SendPath send{console, port, player, model, [](std::string_view) { return false; }};
   app::KeyboardInstrument instrument{console, model, send};
 

@@ -13,7 +13,7 @@
 #include "host/Machine.h"
 #include "host/MidiInput.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 #include "midi/SendPath.h"
 #include "params/ModelSetUp.h"
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console::Console console(machine);
   params::ParameterModel model;
   midi::OutputPort port(machine);
-  midi::PlayerLink player;
+  midi::NoPlayer player;
   midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
   params::InitParameterModel(model, send.Templates());
   app::KeyboardInstrument instrument(console, model, send);

@@ -15,8 +15,10 @@
 #include "host/OutputConfig.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
+#include "midi/ResidentPlayer.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/PlayerMonitor.h"
 #include "params/Screen.h"
 #include "params/ScreenHost.h"
 
@@ -49,10 +51,18 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   // params::ScreenHost
   void CommonKeys(int& flag) override;
   int CurrentMode() const override { return static_cast<int>(currentMode_); }
-  uint16_t PlayerVersionWord() const override { return player_.VersionWord(); }
+  uint16_t PlayerVersionWord() const override { return resident_.VersionWord(); }
   int GetSectionLines(std::string_view name, std::vector<std::string>& lines) override;
 
+  void MarkFollowCacheUnseen(int first, int last) override;
+  void WritePlayerController(int offset, uint8_t value) override;
+
   // console::WaitHooks
+  void BeginWait() override { monitor_.BeginWait(); }
+  void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
+  bool Monitoring() const override {
+    return resident_.Resident() && resident_.Above(midi::PlayerVersion::kMonitor);
+  }
   void PlayKeyboard(std::string& lastKey) override;
   void CloseRequested() override;
 
@@ -60,12 +70,14 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   params::ParameterModel& Model() { return model_; }
   midi::SendPath& Send() { return send_; }
   const std::string& BasePath() const { return basePath_; }
+  const std::string& SongPath() const { return songPath_; }
   // The file commands change it to the name the user chose.
   std::string& BasePath() { return basePath_; }
   // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
   files::ExportOptions ExportSwitches();
 
  private:
+  params::MonitorSwitches MonitorSwitches();
   void ReturnToPreviousScreen();
   void SetPartButton(int part);
   void MarkNoteReceive(int part, bool on);
@@ -80,20 +92,22 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<Configuration> configuration_;
   params::ParameterModel model_;
   midi::PlayerLink player_;
+  midi::ResidentPlayer resident_;
   midi::OutputPort port_;
   midi::SendPath send_;
+  params::PlayerMonitor monitor_;
   // One per row of CommandTable(), in its order.
   std::vector<std::unique_ptr<params::Screen>> screens_;
   KeyboardInstrument instrument_;
 
   Mode currentMode_ = Mode::None;
   Mode previousMode_ = Mode::None;
-  int noPlayerOrPaused_ = 0;
   std::string basePath_;
+  // The resident player's song, empty without one; HELP's document command
+  // may replace it.
+  std::string songPath_;
   std::string docDefault_;
   std::string viewerCommand_;
-  // The resident player's song; the document command of HELP may replace it.
-  std::string songPath_;
   host::OutputConfig outputs_;
   std::unique_ptr<host::MidiInput> midiIn_;
   std::unique_ptr<ExitSave> exitSave_;

@@ -18,6 +18,7 @@ using TerminalKey = host::TerminalScreen::Key;
 // still starting or ending gets this long first.
 constexpr int kReadMicroseconds = 2000;
 constexpr auto kQuiet = std::chrono::milliseconds(300);
+constexpr int kIdleMicroseconds = 10000;
 
 // Types one key of the editor's key stream into the terminal.
 void Type(const std::string& key, host::PseudoTerminal& terminal, host::TerminalScreen& screen) {
@@ -99,7 +100,7 @@ void ShellSession::Run(int firstRow, const std::string& commandLine) {
     if (active)
       lastActivity = now;
     else if (now - lastActivity > kQuiet)
-      machine.IdleWait();
+      machine.IdleWait(kIdleMicroseconds);  // short: the output does not wake it
   }
   machine.Graphics().SetShown(true);
 }

@@ -7,7 +7,7 @@
 #include "console/ConsoleFixture.h"
 #include "host/Clocks.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 #include "params/ModelSetUp.h"
 
 namespace tavlo::testing {
@@ -114,7 +114,7 @@ TEST(CommandPopup, ViewerGetsTheDocumentPathAsOneArgument) {
   console::Console console(machine);
   params::ParameterModel model;
   midi::OutputPort port(machine);
-  midi::PlayerLink player;
+  midi::NoPlayer player;
   midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
   app::Options options("", std::nullopt);
   const std::string viewer = "printf '[%s]'";
