@@ -217,8 +217,8 @@ void App::CommandLoop() {
     if (code == Key::Tab) {
       currentMode_ = NextScreenMode(currentMode_);
     } else if (const Mode mode = ModeOfKey(code); mode != Mode::None) {
-      // A pop-up chosen from another pop-up (a NOT-BUILT one, ended by a
-      // key) returns where the first one would have.
+      // A pop-up chosen from another pop-up (one that ended by a key)
+      // returns where the first one would have.
       if (IsPopupMode(mode) && !IsPopupMode(currentMode_)) previousMode_ = currentMode_;
       currentMode_ = mode;
     }
