@@ -9,46 +9,19 @@
 #include <memory>
 #include <thread>
 
+#include "EditorRig.h"
 #include "app/KeyboardInstrument.h"
-#include "console/Console.h"
-#include "host/Clocks.h"
-#include "host/HeadlessFrontend.h"
-#include "host/Machine.h"
 #include "host/MidiInput.h"
-#include "host/PortBus.h"
-#include "midi/OutputPort.h"
-#include "midi/PlayerService.h"
-#include "midi/SendPath.h"
-#include "params/ModelSetUp.h"
-#include "params/ParameterModel.h"
 
 namespace {
 
 using namespace tavlo;
 
-class NullMpu final : public host::PortDevice {
- public:
-  bool Decodes(uint16_t port) const override { return port == 0xE0D0 || port == 0xE0D2; }
-  uint8_t In(uint16_t port) override { return port == 0xE0D2 ? 0x80 : 0x00; }
-  void Out(uint16_t, uint8_t) override {}
-};
-
-struct Instrument {
-  host::Machine machine{std::make_unique<host::VirtualClock>(),
-                        std::make_unique<host::HeadlessFrontend>()};
-  console::Console console{machine};
-  params::ParameterModel model;
-  midi::OutputPort port{machine};
-  midi::NoPlayer player;
-  midi::SendPath send{console, port, player, model, [](std::string_view) { return false; }};
+// The editor's parts and the instrument, on the Part2 screen's volume
+// column, where notes are marked on the keyboard strip.
+struct Instrument : bench::EditorRig {
   app::KeyboardInstrument instrument{console, model, send};
-
-  Instrument() {
-    machine.Ports().Attach(std::make_shared<NullMpu>());
-    console.SetUpScreen(false, std::nullopt);
-    params::InitParameterModel(model, send.Templates());
-    model.currentRow = 13;  // the Part2 screen's volume column: notes marked on the strip
-  }
+  Instrument() { model.currentRow = 13; }
 };
 
 void BM_PlayKeyboardIdlePass(benchmark::State& state) {
