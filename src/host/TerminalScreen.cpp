@@ -117,7 +117,8 @@ void TerminalScreen::Feed(std::string_view bytes) {
     const bool inControlSequence = pendingSequence_.find('[') != std::string::npos;
     pendingSequence_ += c;
     const bool goesOn =
-        inControlSequence ? byte <= 0x3F : (byte <= 0x2F || byte >= 0x80 || byte == '[');
+        byte == 0x7F ||  // DEL is ignored anywhere in a sequence
+        (inControlSequence ? byte <= 0x3F : (byte <= 0x2F || byte >= 0x80 || byte == '['));
     if (goesOn) {
       // The emulation fails on more than 16 parameters; the sequence's
       // bytes are kept (up to a bound) only to be dropped at its end.

@@ -71,7 +71,8 @@ TEST(TerminalScreenTest, RepeatSequenceIsDropped) {
   TextPlane plane;
   screen.Feed("\x1b[44b\x1b[4\r");
   screen.Feed("4bok\x1b \x9f[4b\x1bP\x1b[2b\x1b");
-  screen.Feed("[1mB\x1b[0m\x1b[" + std::string(40, ';') + "H");
+  screen.Feed("[1mB\x1b[0m\x1b[" + std::string(40, ';') + "H\x1b\x7f[" + std::string(20, ':') +
+              ";H");
   screen.Draw(plane);
   EXPECT_EQ(plane.At(0, 0).character, 'o');
   EXPECT_EQ(plane.At(0, 1).character, 'k');
