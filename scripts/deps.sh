@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  libsdl2-dev librtmidi-dev libfluidsynth-dev libpng-dev libjack-jackd2-dev
+  libsdl2-dev librtmidi-dev libfluidsynth-dev libpng-dev libjack-jackd2-dev libvterm-dev
+  libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unifont fluid-soundfont-gm fluid-soundfont-gs
 )

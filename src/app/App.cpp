@@ -7,6 +7,7 @@
 #include "app/MenuLines.h"
 #include "app/Options.h"
 #include "app/PlayerStartUp.h"
+#include "app/RowText.h"
 #include "files/GsdFiles.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
@@ -32,13 +33,22 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       send_(console_, port_, resident_, model_,
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
       monitor_(console_, model_, send_, resident_, *this, [this] { return MonitorSwitches(); }),
+      instrument_(console_, model_, send_),
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
+  exitSave_ = MakeExitSave(*this);
+  commandPopup_ = std::make_unique<CommandPopup>(
+      console_, model_, send_,
+      CommandPopup::Context{*options_, viewerCommand_, docDefault_, [this] { DrawMainFrame(); },
+                            [this] { DrawMainScreen(); }});
   for (const CommandRow& row : CommandTable())
     screens_.push_back(row.make != nullptr ? row.make(*this) : nullptr);
 }
 
-App::~App() = default;
+App::~App() {
+  midiIn_.reset();
+  machine_.SetLiveInput(false);
+}
 
 // --- start-up ----------------------------------------------------------------
 
@@ -53,7 +63,11 @@ void App::StartUp() {
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
   resident_.Start();
+  std::vector<std::string> errors;
+  host::ApplyHostSettings(configuration_->GetHostSettings(), outputs_, errors);
+  for (const std::string& error : errors) std::cerr << "tavlo: " << error << "\n";
   if (!player_.Resident()) AttachOutputs();
+  OpenMidiInput();
   midi::DeviceStartUp(
       console_, port_,
       player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
@@ -75,14 +89,27 @@ void App::PrintUsageText() {
 }
 
 // The device models and the host outputs behind them: the command line
-// first, then the [host] section of tavlo.ini, then the defaults.
+// first, then the [host] section of tavlo.ini (taken in before), then the
+// defaults.
 void App::AttachOutputs() {
-  std::vector<std::string> errors;
-  host::ApplyHostSettings(configuration_->GetHostSettings(), outputs_, errors);
-  for (const std::string& error : errors) std::cerr << "tavlo: " << error << "\n";
   host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
                                                       : host::DefaultOutputs::Installed);
   host::AttachOutputDevices(machine_, outputs_, std::cerr);
+}
+
+// A MIDI keyboard plays the current part as the letter rows do. Its
+// messages wait in the input's queue for the next pass of a key wait.
+void App::OpenMidiInput() {
+  if (!outputs_.midiIn) return;
+  host::outputs::OutputStatus status = host::outputs::OutputStatus::Ok();
+  midiIn_ = host::MidiInput::Open(
+      *outputs_.midiIn, [this] { machine_.Wake(); }, status);
+  if (!midiIn_) {
+    std::cerr << "tavlo: MIDI keyboard " << outputs_.midiIn->Text() << ": " << status.Message()
+              << "\n";
+    return;
+  }
+  machine_.SetLiveInput(true);
 }
 
 void App::LoadConfigurationOrEnd() {
@@ -161,26 +188,11 @@ void App::DrawMainScreen() {
     console_.Print(kSystemLabels[i]);
   }
   params::ShowPart1Header(console_, model_);
-  PrintMenuLine(CommandMenuLine(false));
+  PrintMenuLine(console_, CommandMenuLine(false));
   console_.SetColour(console::kWhite);
   params::ShowPart1Values(console_, model_);
   model_.partGroup.fill(0);
   resident_.ShowPlayerLine();
-}
-
-void App::PrintMenuLine(std::string_view line) {
-  console_.SetColour(console::kYellow);
-  console_.Locate(2502);
-  console_.Print(line);
-}
-
-// The channel column of the part table: channel + 1, or " -" when off.
-void App::PrintChannel(int part, int colour, int background) {
-  if (background >= 0)
-    console_.SetColourPair(colour, background);
-  else
-    console_.SetColour(colour);
-  params::PrintPartChannel(console_, model_, part);
 }
 
 files::ExportOptions App::ExportSwitches() {
@@ -205,8 +217,8 @@ void App::CommandLoop() {
     if (code == Key::Tab) {
       currentMode_ = NextScreenMode(currentMode_);
     } else if (const Mode mode = ModeOfKey(code); mode != Mode::None) {
-      // A pop-up chosen from another pop-up (a NOT-BUILT one, ended by a
-      // key) returns where the first one would have.
+      // A pop-up chosen from another pop-up (one that ended by a key)
+      // returns where the first one would have.
       if (IsPopupMode(mode) && !IsPopupMode(currentMode_)) previousMode_ = currentMode_;
       currentMode_ = mode;
     }
@@ -236,15 +248,15 @@ void App::ReturnToPreviousScreen() {
   console_.LastKey() = console::Console::KeyText(ReturnKeyCode(previousMode_));
 }
 
-void App::EndProgram() {
+void App::End() {
   if (!player_.Resident()) send_.SendAllNotesOffAllChannels();
-  console_.SetColour(console::kWhite);
-  throw host::ProgramExit{0};
+  ConfirmExit(console_, *exitSave_).Run();
 }
 
+// Closing the window is End: nothing is lost by it.
 void App::CloseRequested() {
   machine_.ClearCloseRequest();
-  EndProgram();
+  End();
 }
 
 // --- common keys -------------------------------------------------------------
@@ -276,11 +288,13 @@ void App::CommonKeys(int& flag) {
       resident_.TogglePause();
       return;
     case Key::Help:
-      return;  // NOT-BUILT: the command pop-up (the exit and shell commands)
+      commandPopup_->Run(songPath_, CurrentMode());
+      flag = -1;
+      return;
     case Key::Space:
       if (channelOn) send_.SendAllNotesOff(part);
-      PrintChannel(part, console::kCyan);
-      PrintMenuLine(CommandMenuLine(false));
+      PrintChannel(console_, model_, part, console::kCyan);
+      PrintMenuLine(console_, CommandMenuLine(false));
       return;
     case Key::Return:
       model_.partGroup[part] = (model_.partGroup[part] + 1) % 3;
@@ -303,7 +317,7 @@ void App::CommonKeys(int& flag) {
         return;
       }
       model_.Value(params::Row::Channel, part) = static_cast<int16_t>(channel);
-      PrintChannel(part, console::kCyan);
+      PrintChannel(console_, model_, part, console::kCyan);
       send_.SendParameter(params::Row::Channel, part);
       return;
     }
@@ -323,7 +337,7 @@ void App::CommonKeys(int& flag) {
       console_.SetColour(console::kBlue);
       console_.LocateRowColumn(8 + part, 78);
       console_.Print(std::string(1, static_cast<char>(code)));
-      PrintChannel(part, 0, console::kCyan);
+      PrintChannel(console_, model_, part, 0, console::kCyan);
     }
     model_.SetSampleBase(part, digit * 12);
     if (channelOn) send_.SendTestNote(part, digit);
@@ -374,12 +388,10 @@ void App::WritePlayerController(int offset, uint8_t value) {
 // --- keyboard instrument -------------------------------------------------------
 
 void App::PlayKeyboard(std::string& lastKey) {
-  (void)lastKey;
-  if (model_.Channel(model_.currentPart) >= params::Row::ChannelOff) return;
-  if (console_.Changed(Pc98Key::Shift))
-    PrintMenuLine(CommandMenuLine(console_.Held(Pc98Key::Shift)));
-  if (console_.Changed(Pc98Key::Xfer))
-    PrintMenuLine(console_.Held(Pc98Key::Xfer) ? kMenuLine3 : CommandMenuLine(false));
+  instrument_.Play(lastKey, CurrentMode());
+  host::MidiInputMessage message;
+  while (midiIn_ && midiIn_->Pop(message))
+    instrument_.Forward(std::span(message.bytes.data(), message.size), CurrentMode());
 }
 
 }  // namespace tavlo::app

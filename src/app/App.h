@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandPopup.h"
 #include "app/CommandTable.h"
+#include "app/ConfirmExit.h"
+#include "app/KeyboardInstrument.h"
 #include "console/Console.h"
 #include "files/MessageListExport.h"
 #include "host/Machine.h"
+#include "host/MidiInput.h"
 #include "host/OutputConfig.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
@@ -40,8 +44,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void DrawMainFrame();
   void DrawMainScreen();
   void CommandLoop();
-  // Silences the module (without a resident player) and ends the program.
-  [[noreturn]] void EndProgram();
+  // End: silences the module (without a resident player) and asks whether
+  // to end; returns when the user stays.
+  void End();
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;
@@ -73,14 +78,13 @@ class App final : public console::WaitHooks, public params::ScreenHost {
 
  private:
   params::MonitorSwitches MonitorSwitches();
-  void PrintMenuLine(std::string_view line);
-  void PrintChannel(int part, int colour, int background = -1);
   void ReturnToPreviousScreen();
   void SetPartButton(int part);
   void MarkNoteReceive(int part, bool on);
   void PrintUsageText();
   void LoadConfigurationOrEnd();
   void AttachOutputs();
+  void OpenMidiInput();
 
   host::Machine& machine_;
   console::Console console_;
@@ -94,14 +98,20 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   params::PlayerMonitor monitor_;
   // One per row of CommandTable(), in its order.
   std::vector<std::unique_ptr<params::Screen>> screens_;
+  KeyboardInstrument instrument_;
 
   Mode currentMode_ = Mode::None;
   Mode previousMode_ = Mode::None;
   std::string basePath_;
-  std::string songPath_;  // the resident player's song, empty without one
+  // The resident player's song, empty without one; HELP's document command
+  // may replace it.
+  std::string songPath_;
   std::string docDefault_;
   std::string viewerCommand_;
   host::OutputConfig outputs_;
+  std::unique_ptr<host::MidiInput> midiIn_;
+  std::unique_ptr<ExitSave> exitSave_;
+  std::unique_ptr<CommandPopup> commandPopup_;
 };
 
 }  // namespace tavlo::app

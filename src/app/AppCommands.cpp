@@ -35,8 +35,9 @@ params::ScreenEnd ResetCommand::Run() {
   return params::ScreenEnd::Restarted;
 }
 
-// NOT-BUILT: the confirmation and the offer to save come with the exit
-// command; until then End silences the module and ends the program.
-params::ScreenEnd EndCommand::Run() { app_.EndProgram(); }
+params::ScreenEnd EndCommand::Run() {
+  app_.End();
+  return params::ScreenEnd::Done;
+}
 
 }  // namespace tavlo::app

@@ -27,7 +27,7 @@ class ResetCommand final : public params::Screen {
   App& app_;
 };
 
-// f.10: ends the program.
+// f.10: End, the confirmation and the offer to save.
 class EndCommand final : public params::Screen {
  public:
   explicit EndCommand(App& app) : app_(app) {}

@@ -4,9 +4,9 @@
 
 #include "app/App.h"
 #include "app/AppCommands.h"
+#include "app/CommandShell.h"
 #include "console/Console.h"
 #include "files/FileCommand.h"
-#include "params/NotBuiltScreen.h"
 #include "params/Part1Screen.h"
 #include "params/Part2Screen.h"
 #include "params/PatchScreen.h"
@@ -45,11 +45,6 @@ constexpr ScreenFactory LoadCommand = FileCommandOf<files::FileCommandKind::Load
 constexpr ScreenFactory GsdSaveCommand = FileCommandOf<files::FileCommandKind::SaveGsd>;
 constexpr ScreenFactory GsdLoadCommand = FileCommandOf<files::FileCommandKind::LoadGsd>;
 
-// NOT-BUILT: the rows that name this have no screen of their own yet.
-std::unique_ptr<params::Screen> NotBuilt(App& app) {
-  return std::make_unique<params::NotBuiltScreen>(app.GetConsole(), app);
-}
-
 // clang-format off
 constexpr CommandRow kRows[] = {
   // mode           key            label      column  kind            returns   runs
@@ -70,7 +65,7 @@ constexpr CommandRow kRows[] = {
   {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  GsdLoadCommand},
   // SHIFT+f.8 ends an editing screen and chooses nothing: the screen runs again.
   {Mode::None,      Key::ShiftF8,  "",         0,     EndsScreenOnly, Key::F3,  nullptr},
-  {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  NotBuilt},
+  {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  AppCommand<CommandShell>},
 };
 // clang-format on
 

@@ -91,7 +91,9 @@ Host options:
   --sb=OUTPUT           output of the Sound Blaster MIDI interface
   --reset-gap=MS        pause after a GS reset on hardware outputs (default 50)
   --sysex-gap=MS        pause after other exclusive messages there (default 20)
-  --list-outputs        list the MIDI outputs there are, and end
+  --midi-in=PORT        a MIDI keyboard that plays the current part: alsa:NAME,
+                        jack:NAME, port:NAME or virtual[:NAME]
+  --list-outputs        list the MIDI outputs and inputs there are, and end
   --help                this text
 
 OUTPUT: none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |

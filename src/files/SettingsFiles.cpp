@@ -27,26 +27,32 @@ SettingsFiles::SettingsFiles(console::Console& console, params::ParameterModel& 
                              midi::SendPath& sendPath)
     : console_(console), model_(model), sendPath_(sendPath) {}
 
-void SettingsFiles::SaveSettings(std::string& name, const ExportOptions& options) {
+bool SettingsFiles::SaveSettings(std::string& name, const ExportOptions& options) {
+  bool written = true;
   std::string base = BaseName(name);
   if (base.empty()) {
     base = "TAVLO";
   } else if (base.ends_with('/')) {
     console::ShowFileError(console_, console::kBadFileName);  // a directory has no base name
     base = "TAVLO";
+    written = false;
   } else {
     MessageListExport list(model_, sendPath_);
     if (const host::FileResult result = list.Export(base, options); !result) {
       console::ShowFileError(console_, result.error);
       base = "TAVLO";
+      written = false;
     }
   }
   name = base;
   if (const host::FileResult result = host::ReplaceFile(base + ".set", EncodeSettings(model_));
-      !result)
+      !result) {
     console::ShowFileError(console_, result.error);
+    written = false;
+  }
   console_.LocateRowColumn(12, 13, false);
   console_.FilledBox(100, 183, 492, 231, console_.Roles().colPanel);
+  return written;
 }
 
 void SettingsFiles::LoadSettings(const std::string& name) {

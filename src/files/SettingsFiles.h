@@ -19,8 +19,8 @@ class SettingsFiles {
   // base being name cut to its base name; name becomes that base. A list
   // that cannot be written is reported and the settings file goes to
   // "TAVLO" in the current directory instead. No file is ever left half
-  // written.
-  void SaveSettings(std::string& name, const ExportOptions& options);
+  // written. True when every file was written under the name asked for.
+  bool SaveSettings(std::string& name, const ExportOptions& options);
 
   // Reads name + ".set", stores it and sends what changed. A missing file
   // beeps; a short or unreadable one beeps and shows why; both change

@@ -14,6 +14,8 @@ class Frontend {
   // Blocks up to waitMicroseconds for an event.
   virtual void Pump(Machine& machine, int waitMicroseconds) = 0;
   virtual void Bell() = 0;
+  // Safe from any thread: ends a Pump that waits for an event now.
+  virtual void Wake() {}
   virtual bool Headless() const = 0;
 };
 

@@ -201,6 +201,10 @@ std::optional<std::vector<ScriptToken>> ParseKeyScript(const std::string& script
       tokens.push_back({ScriptToken::Kind::Key, it->second.text, it->second.key, 0});
       continue;
     }
+    if (word == "CLOSE") {
+      tokens.push_back({ScriptToken::Kind::Close, {}, std::nullopt, 0});
+      continue;
+    }
     if (word.rfind("WAIT:", 0) == 0) {
       uint64_t ms = 0;
       const char* first = word.data() + 5;
@@ -264,6 +268,9 @@ std::string KeyScriptPlayer::ReadKey() {
       return {};
     case ScriptToken::Kind::Wait:
       waitUntil_ = clock_.Microseconds() + t.milliseconds * 1000;
+      return {};
+    case ScriptToken::Kind::Close:
+      closeRequest_ = true;
       return {};
     case ScriptToken::Kind::Key:
       if (t.key && !matrix_.Held(*t.key)) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Keyboard.h"
@@ -13,7 +14,7 @@ class Clock;
 
 // One token of a --keys script.
 struct ScriptToken {
-  enum class Kind { Key, Press, Release, Wait };
+  enum class Kind { Key, Press, Release, Wait, Close };
   Kind kind = Kind::Key;
   std::string text;            // Key: the key text delivered to the stream
   std::optional<Pc98Key> key;  // Key: the key held while it is current; Press/Release
@@ -32,7 +33,8 @@ std::optional<std::vector<ScriptToken>> ParseKeyScript(const std::string& script
 // as held from then until the next token is reached (taps of one key in a
 // row are one held, repeating key). After the last token one more read lets
 // the last key go. +KEY/-KEY hold and release a key; WAIT:N keeps the stream
-// empty for N ms of the machine's clock.
+// empty for N ms of the machine's clock; CLOSE presses the window's close
+// button.
 class KeyScriptPlayer {
  public:
   KeyScriptPlayer(std::vector<ScriptToken> tokens, const Clock& clock);
@@ -44,6 +46,8 @@ class KeyScriptPlayer {
   std::optional<uint64_t> WaitEnd() const;
   // Every token reached, no wait running and no key held by a tap.
   bool UsedUp() const;
+  // A CLOSE token was reached since the last call (the window's close button).
+  bool TakeCloseRequest() { return std::exchange(closeRequest_, false); }
 
  private:
   std::vector<ScriptToken> tokens_;
@@ -52,6 +56,7 @@ class KeyScriptPlayer {
   KeyMatrix matrix_;
   std::optional<Pc98Key> tapped_;
   std::optional<uint64_t> waitUntil_;
+  bool closeRequest_ = false;
 };
 
 }  // namespace tavlo::host

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 
 #include "host/AtomicFile.h"
 #include "host/Clocks.h"
@@ -34,11 +36,32 @@ constexpr uint64_t kIoWaitMicroseconds = 150;
 
 }  // namespace
 
+// Wakes a headless idle wait from another thread.
+struct Machine::WakeSignal {
+  std::mutex mutex;
+  std::condition_variable condition;
+  bool woken = false;
+
+  void Notify() {
+    {
+      const std::lock_guard lock(mutex);
+      woken = true;
+    }
+    condition.notify_one();
+  }
+  void WaitFor(int microseconds) {
+    std::unique_lock lock(mutex);
+    condition.wait_for(lock, std::chrono::microseconds(microseconds), [this] { return woken; });
+    woken = false;
+  }
+};
+
 Machine::Machine(const MachineOptions& options, const HostAccess& host)
     : font_(Font::Load(host)),
       ports_(std::make_unique<PortBus>()),
       options_(options),
-      host_(&host) {
+      host_(&host),
+      wake_(std::make_unique<WakeSignal>()) {
   // The file dialog changes the current directory: the dumps go where the
   // command line named them at start.
   for (std::string* path : {&options_.dumpTextPath, &options_.screenshotPath}) {
@@ -78,7 +101,8 @@ Machine::Machine(std::unique_ptr<Clock> clock, std::unique_ptr<Frontend> fronten
     : font_(Font::BuiltIn()),
       clock_(std::move(clock)),
       frontend_(std::move(frontend)),
-      ports_(std::make_unique<PortBus>()) {
+      ports_(std::make_unique<PortBus>()),
+      wake_(std::make_unique<WakeSignal>()) {
   script_ = std::make_unique<KeyScriptPlayer>(std::vector<ScriptToken>{}, *clock_);
 }
 
@@ -91,7 +115,11 @@ void Machine::PumpFrontend(int waitMicroseconds) {
 
 std::string Machine::ReadKey() {
   if (clock_->Microseconds() - lastPumpMicroseconds_ >= kPollPumpMicroseconds) PumpFrontend(0);
-  if (!script_->UsedUp()) return script_->ReadKey();
+  if (!script_->UsedUp()) {
+    std::string key = script_->ReadKey();
+    if (script_->TakeCloseRequest()) closeRequested_ = true;
+    return key;
+  }
   return stream_.Pop();
 }
 
@@ -102,6 +130,13 @@ uint8_t Machine::KeyGroupBits(int group) {
 void Machine::IdleWait(int maxWaitMicroseconds) {
   if (frontend_->Headless()) {
     if (script_->UsedUp() && stream_.Empty()) throw ProgramExit{0};
+    if (liveInput_) {
+      // A MIDI keyboard brings input too: the wait passes in real time, in
+      // steps that its input ends early.
+      wake_->WaitFor(kVirtualIdleMicroseconds);
+      clock_->Delay(kVirtualIdleMicroseconds);
+      return;
+    }
     // Nothing but the script can bring a key, so a wait of the script ends
     // here in one step, unless something on screen is due before it.
     const uint64_t now = clock_->Microseconds();
@@ -113,6 +148,11 @@ void Machine::IdleWait(int maxWaitMicroseconds) {
   int wait = std::max(maxWaitMicroseconds, 1);
   if (!script_->UsedUp()) wait = std::min(wait, kScriptIdleMicroseconds);
   PumpFrontend(wait);
+}
+
+void Machine::Wake() {
+  wake_->Notify();
+  frontend_->Wake();
 }
 
 // 256 writes to port 5Fh take about 0.15 ms. The real clock sleeps for it

@@ -74,6 +74,13 @@ class Machine {
   // virtual time pass. In a headless run whose script is used up it ends
   // the program (ProgramExit 0).
   void IdleWait(int maxWaitMicroseconds = kIdleBlockMicroseconds);
+  // A source of input besides the keyboard (a MIDI keyboard) is open or
+  // closed. While one is, a headless idle wait also waits real time (up to
+  // the virtual time it lets pass), so that the outside input can arrive.
+  void SetLiveInput(bool live) { liveInput_ = live; }
+  // Safe from any thread: ends the idle wait in progress, so input that came
+  // in is handled at once.
+  void Wake();
   // Set by the window's close button; the program decides what it means.
   bool CloseRequested() const { return closeRequested_; }
   void RequestClose() { closeRequested_ = true; }
@@ -137,6 +144,9 @@ class Machine {
   int beeps_ = 0;
   bool closeRequested_ = false;
   bool outputFailed_ = false;
+  bool liveInput_ = false;
+  struct WakeSignal;
+  std::unique_ptr<WakeSignal> wake_;
 };
 
 }  // namespace tavlo::host

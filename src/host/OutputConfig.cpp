@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 
+#include "host/MidiInput.h"
 #include "host/outputs/RtMidiOutput.h"
 
 namespace tavlo::host {
@@ -47,6 +48,8 @@ bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, 
     device = &config.serial;
   else if (key == "sb")
     device = &config.soundBlaster;
+  else if (key == "midi-in")
+    device = &config.midiIn;
   else if (key == "reset-gap")
     gap = &config.resetGapMilliseconds;
   else if (key == "sysex-gap")
@@ -56,6 +59,10 @@ bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, 
   if (device != nullptr) {
     if (device->has_value() && !overwrite) return true;
     auto choice = outputs::OutputChoice::Parse(value, error);
+    if (choice && device == &config.midiIn && !MidiInput::IsInputChoice(*choice)) {
+      error = "a MIDI input is alsa:NAME, jack:NAME, port:NAME or virtual[:NAME]";
+      return true;
+    }
     if (choice) *device = std::move(*choice);
     return true;
   }
@@ -163,10 +170,11 @@ void ResolveDefaults(OutputConfig& config, DefaultOutputs defaults) {
 }
 
 void ListOutputs(std::ostream& out) {
-  const auto listPorts = [&](const char* title, outputs::MidiApi api) {
+  const auto listPorts = [&](const char* title, outputs::MidiApi api, bool inputs = false) {
     out << title << "\n";
     outputs::OutputStatus status = outputs::OutputStatus::Ok();
-    const auto names = outputs::RtMidiOutput::PortNames(api, status);
+    const auto names =
+        inputs ? MidiInput::PortNames(api, status) : outputs::RtMidiOutput::PortNames(api, status);
     for (const auto& name : names) out << "  " << name << "\n";
     if (names.empty()) out << "  (none" << (status.IsOk() ? "" : ": " + status.Message()) << ")\n";
   };
@@ -195,6 +203,10 @@ void ListOutputs(std::ostream& out) {
   out << "Also: none, log:FILE, virtual[:NAME].\n"
       << "Defaults: --mpu=" << defaults.mpu->Text() << " --serial=" << defaults.serial->Text()
       << " --sb=" << defaults.soundBlaster->Text() << "\n";
+
+  listPorts("MIDI keyboards, ALSA (--midi-in=alsa:NAME, port:NAME):", outputs::MidiApi::Alsa, true);
+  listPorts("MIDI keyboards, JACK (--midi-in=jack:NAME):", outputs::MidiApi::Jack, true);
+  out << "Also: --midi-in=virtual[:NAME], a port of our own to connect a keyboard to.\n";
 }
 
 }  // namespace tavlo::host

@@ -20,12 +20,14 @@ struct OutputConfig {
   std::optional<outputs::OutputChoice> soundBlaster;  // --sb=, [host] sb=
   std::optional<int> resetGapMilliseconds;            // --reset-gap=, [host] reset-gap=
   std::optional<int> exclusiveGapMilliseconds;        // --sysex-gap=, [host] sysex-gap=
+  // Not an output: the MIDI keyboard that plays the current part.
+  std::optional<outputs::OutputChoice> midiIn;  // --midi-in=, [host] midi-in=
 
   outputs::PacingGaps Gaps() const;
 };
 
 // Sets one output setting by its key ("mpu", "serial", "sb", "reset-gap",
-// "sysex-gap") as the command line gives it. Returns false for an unknown
+// "sysex-gap", "midi-in") as the command line gives it. Returns false for an unknown
 // key; error says what is wrong with the value.
 bool SetOutputSetting(std::string_view key, std::string_view value, OutputConfig& config,
                       std::string& error);
@@ -35,7 +37,7 @@ bool SetOutputSetting(std::string_view key, std::string_view value, OutputConfig
 bool TakeOutputOption(std::string_view argument, OutputConfig& config, std::string& error);
 
 // Takes the key=value lines of the [host] section of the configuration file
-// (keys mpu, serial, sb, reset-gap, sysex-gap) into what the command line
+// (keys mpu, serial, sb, reset-gap, sysex-gap, midi-in) into what the command line
 // left unset. Bad lines are skipped and described in errors.
 void ApplyHostSettings(const std::vector<std::pair<std::string, std::string>>& settings,
                        OutputConfig& config, std::vector<std::string>& errors);
@@ -63,7 +65,8 @@ std::optional<std::string> FirstHardwareMidiPort();
 // True for an ALSA port name ("Client:Port 20:0") of a hardware client.
 bool IsHardwarePortName(std::string_view name);
 
-// What --list-outputs prints: the ports, SoundFonts and serial devices there are.
+// What --list-outputs prints: the ports, SoundFonts and serial devices there
+// are, and the MIDI inputs.
 void ListOutputs(std::ostream& out);
 
 }  // namespace tavlo::host

@@ -126,6 +126,13 @@ void SdlFrontend::Pump(Machine& machine, int waitMicroseconds) {
   ShowIfChanged(machine);
 }
 
+// SDL_PushEvent may be called from any thread; the event itself means nothing.
+void SdlFrontend::Wake() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
 void SdlFrontend::HandleEvent(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -193,6 +200,13 @@ void SdlFrontend::HandleKey(Machine& machine, const SDL_KeyboardEvent& key) {
   if (!down) return;
   // Held keys repeat through the host's key repeat, so ROLL UP held queues
   // one value step per repeat.
+  // CTRL with a letter types its control character (the command
+  // processor's CTRL+C); the text input sends nothing for it.
+  if ((key.keysym.mod & KMOD_CTRL) != 0 && scancode >= SDL_SCANCODE_A &&
+      scancode <= SDL_SCANCODE_Z) {
+    machine.Stream().Push(std::string(1, static_cast<char>(1 + scancode - SDL_SCANCODE_A)));
+    return;
+  }
   const bool shifted = matrix.Held(Pc98Key::Shift) || (key.keysym.mod & KMOD_SHIFT) != 0;
   std::string text = KeyTextOfScancode(scancode, shifted ? ShiftState::Held : ShiftState::Released);
   if (!text.empty()) machine.Stream().Push(std::move(text));

@@ -25,6 +25,7 @@ class SdlFrontend final : public Frontend {
 
   void Pump(Machine& machine, int waitMicroseconds) override;
   void Bell() override;
+  void Wake() override;
   bool Headless() const override { return false; }
 
   int Scale() const { return scale_; }

@@ -102,6 +102,13 @@ TEST(OutputConfigTest, BadValuesAreReportedAndLeaveTheSettingUnset) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(config.exclusiveGapMilliseconds);
   EXPECT_FALSE(SetOutputSetting("volume", "3", config, error));
+  // A MIDI keyboard is a port, never a file or the synthesizer.
+  EXPECT_TRUE(TakeOutputOption("--midi-in=log:keys.log", config, error));
+  EXPECT_NE(error.find("--midi-in"), std::string::npos);
+  EXPECT_FALSE(config.midiIn);
+  EXPECT_TRUE(TakeOutputOption("--midi-in=jack:keyboard", config, error));
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(config.midiIn->Text(), "jack:keyboard");
 }
 
 TEST(OutputConfigTest, HardwarePortsAreTheKernelsClientsButMidiThrough) {
@@ -117,7 +124,8 @@ TEST(OutputConfigTest, HardwarePortsAreTheKernelsClientsButMidiThrough) {
 TEST(OutputConfigTest, ListingNamesEveryKindOfOutput) {
   std::ostringstream out;
   ListOutputs(out);
-  for (const char* part : {"alsa:NAME", "jack:NAME", "synth", "serial:DEVICE", "Defaults: --mpu="})
+  for (const char* part : {"alsa:NAME", "jack:NAME", "synth", "serial:DEVICE",
+                           "Defaults: --mpu=", "--midi-in=jack:NAME"})
     EXPECT_NE(out.str().find(part), std::string::npos) << part;
 }
 

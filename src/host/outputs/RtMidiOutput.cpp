@@ -8,45 +8,10 @@
 #include "host/QuietStderr.h"
 
 namespace tavlo::host::outputs {
-namespace {
-
-RtMidi::Api ToRtMidi(MidiApi api) {
-  switch (api) {
-    case MidiApi::Alsa:
-      return RtMidi::LINUX_ALSA;
-    case MidiApi::Jack:
-      return RtMidi::UNIX_JACK;
-    case MidiApi::Default:
-      break;
-  }
-  return RtMidi::UNSPECIFIED;
-}
-
-void KeepError(RtMidiError::Type type, const std::string& text, void* userData) {
-  if (type == RtMidiError::DEBUG_WARNING) return;
-  static_cast<RtMidiErrors*>(userData)->Keep(type == RtMidiError::WARNING, text);
-}
-
-}  // namespace
-
-void RtMidiErrors::Keep(bool warning, const std::string& message) {
-  if (warning && !sending) return;
-  if (text.empty()) text = message;
-}
-
-std::unique_ptr<RtMidiOut> RtMidiOutput::Create(MidiApi api, OutputStatus& status) {
-  try {
-    auto port = std::make_unique<RtMidiOut>(ToRtMidi(api), kClientName);
-    status = OutputStatus::Ok();
-    return port;
-  } catch (const RtMidiError& error) {
-    status = OutputStatus::Failure(error.getMessage());
-  }
-  return nullptr;
-}
+using Opened = std::unique_ptr<RtMidiOutput>;
 
 RtMidiOutput::RtMidiOutput(std::unique_ptr<RtMidiOut> port) : port_(std::move(port)) {
-  port_->setErrorCallback(&KeepError, &errors_);
+  rtmidi::KeepErrors(*port_, errors_);
 }
 
 RtMidiOutput::~RtMidiOutput() {
@@ -66,69 +31,28 @@ RtMidiOutput::~RtMidiOutput() {
 
 std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& status) {
   const QuietStderr quiet;  // the libraries' own messages; ours come back in status
-  std::vector<std::string> names;
-  auto port = Create(api, status);
-  if (!port) return names;
-  RtMidiErrors errors;
-  port->setErrorCallback(&KeepError, &errors);
-  try {
-    const unsigned count = port->getPortCount();
-    for (unsigned i = 0; i < count; ++i) names.push_back(port->getPortName(i));
-  } catch (const RtMidiError& failure) {
-    errors.text = failure.getMessage();
-  }
-  if (!errors.text.empty()) status = OutputStatus::Failure(errors.text);
-  return names;
+  auto port = rtmidi::Create<RtMidiOut>(api, status);
+  if (!port) return {};
+  return rtmidi::PortNames(*port, status);
 }
 
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::string& nameContains,
                                                      OutputStatus& status) {
   if (api == MidiApi::Default)
-    return EitherApi(
+    return rtmidi::FirstApi<Opened>(
         [&](MidiApi each, OutputStatus& result) { return OpenPort(each, nameContains, result); },
         status);
   const QuietStderr quiet;  // the libraries' own messages; ours come back in status
-  auto port = Create(api, status);
+  auto port = rtmidi::Create<RtMidiOut>(api, status);
   if (!port) return nullptr;
-  std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));
-  const unsigned count = output->port_->getPortCount();
-  for (unsigned i = 0; i < count; ++i) {
-    const std::string name = output->port_->getPortName(i);
-    if (name.find(nameContains) == std::string::npos) continue;
-    output->port_->openPort(i, kClientName);
-    if (!output->errors_.text.empty() || !output->port_->isPortOpen()) {
-      status =
-          OutputStatus::Failure("cannot open " + name +
-                                (output->errors_.text.empty() ? "" : ": " + output->errors_.text));
-      return nullptr;
-    }
-    status = OutputStatus::Ok();
-    return output;
-  }
-  status = OutputStatus::Failure(output->errors_.text.empty()
-                                     ? "no MIDI output port named like \"" + nameContains + "\""
-                                     : output->errors_.text);
-  return nullptr;
-}
-
-std::unique_ptr<RtMidiOutput> RtMidiOutput::EitherApi(
-    const std::function<std::unique_ptr<RtMidiOutput>(MidiApi, OutputStatus&)>& open,
-    OutputStatus& status) {
-  // RtMidi's own choice stops at ALSA when its sequencer is missing, even
-  // where JACK would do.
-  std::string reasons;
-  for (const auto& [api, name] :
-       {std::pair{MidiApi::Alsa, "ALSA"}, std::pair{MidiApi::Jack, "JACK"}}) {
-    if (auto output = open(api, status)) return output;
-    reasons += (reasons.empty() ? "" : "; ") + std::string(name) + ": " + status.Message();
-  }
-  status = OutputStatus::Failure(reasons);
-  return nullptr;
+  Opened output(new RtMidiOutput(std::move(port)));
+  status = rtmidi::OpenNamedPort(*output->port_, nameContains, "output", output->errors_);
+  return status.IsOk() ? std::move(output) : nullptr;
 }
 
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portName,
                                                         OutputStatus& status) {
-  return EitherApi(
+  return rtmidi::FirstApi<Opened>(
       [&](MidiApi api, OutputStatus& result) { return OpenVirtual(api, portName, result); },
       status);
 }
@@ -136,20 +60,11 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(const std::string& portN
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(MidiApi api, const std::string& portName,
                                                         OutputStatus& status) {
   const QuietStderr quiet;  // the libraries' own messages; ours come back in status
-  auto port = Create(api, status);
+  auto port = rtmidi::Create<RtMidiOut>(api, status);
   if (!port) return nullptr;
-  std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));
-  try {
-    output->port_->openVirtualPort(portName);
-  } catch (const RtMidiError& error) {
-    output->errors_.text = error.getMessage();
-  }
-  if (!output->errors_.text.empty()) {
-    status = OutputStatus::Failure("cannot open a virtual port: " + output->errors_.text);
-    return nullptr;
-  }
-  status = OutputStatus::Ok();
-  return output;
+  Opened output(new RtMidiOutput(std::move(port)));
+  status = rtmidi::OpenVirtualPort(*output->port_, portName, output->errors_);
+  return status.IsOk() ? std::move(output) : nullptr;
 }
 
 OutputStatus RtMidiOutput::Send(std::span<const uint8_t> message) {

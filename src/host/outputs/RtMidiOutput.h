@@ -7,27 +7,17 @@
 #include <vector>
 
 #include "host/outputs/MidiOutput.h"
+#include "host/outputs/RtMidiPorts.h"
 
 class RtMidiOut;
 
 namespace tavlo::host::outputs {
 
-enum class MidiApi { Alsa, Jack, Default };
-
-// What RtMidi's error callback leaves for the output to look at: the first
-// error. Its warnings count only while a message is sent, where each one
-// (a full ALSA buffer, an event it cannot encode) means the message is lost.
-struct RtMidiErrors {
-  std::string text;
-  bool sending = false;
-  void Keep(bool warning, const std::string& message);
-};
-
 // A host MIDI port through RtMidi. RtMidi's exceptions and error callbacks
 // end here and come out as status values.
 class RtMidiOutput final : public MidiOutput {
  public:
-  static constexpr const char* kClientName = "TAVLO";
+  static constexpr const char* kClientName = rtmidi::kClientName;
 
   // Opens the first output port whose name contains nameContains; with
   // Default, ALSA's first and then JACK's.
@@ -51,11 +41,6 @@ class RtMidiOutput final : public MidiOutput {
   explicit RtMidiOutput(std::unique_ptr<RtMidiOut> port);
   static std::unique_ptr<RtMidiOutput> OpenVirtual(MidiApi api, const std::string& portName,
                                                    OutputStatus& status);
-  // The first of ALSA and JACK that open gives an output; else the reasons of both.
-  static std::unique_ptr<RtMidiOutput> EitherApi(
-      const std::function<std::unique_ptr<RtMidiOutput>(MidiApi, OutputStatus&)>& open,
-      OutputStatus& status);
-  static std::unique_ptr<RtMidiOut> Create(MidiApi api, OutputStatus& status);
 
   std::unique_ptr<RtMidiOut> port_;
   RtMidiErrors errors_;

@@ -7,6 +7,8 @@
 #   --reference PNG   compare with this picture instead of making one by
 #                     running COMMAND --headless --screenshot=FILE ARGS...
 #   --send "KEYS"     xdotool key names to type into the window first
+#   --run "COMMANDS"  shell commands run after that, with $window the
+#                     window's id (pauses, xdotool type, a close request)
 #   --end "KEYS"      keys that end the program after the capture (else it
 #                     gets SIGTERM); it must then exit with status 0
 #   --name TITLE      window title to look for (default TAVLO)
@@ -19,6 +21,7 @@ set -u
 
 reference=""
 send=""
+run=""
 end=""
 title="TAVLO"
 keep=""
@@ -27,6 +30,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --reference) reference="$2"; shift 2 ;;
     --send) send="$2"; shift 2 ;;
+    --run) run="$2"; shift 2 ;;
     --end) end="$2"; shift 2 ;;
     --name) title="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
@@ -36,7 +40,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ $# -eq 0 ]; then
-  sed -n '2,18p' "$0" >&2
+  sed -n '2,20p' "$0" >&2
   exit 64
 fi
 
@@ -90,6 +94,9 @@ xdotool windowfocus --sync "$window" 2>/dev/null
 if [ -n "$send" ]; then
   # shellcheck disable=SC2086  # one word per key
   xdotool key --delay 30 $send
+fi
+if [ -n "$run" ]; then
+  eval "$run"
 fi
 
 # The program may still be starting or drawing: capture until the window

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/Options.h"
+#include "console/Console.h"
+#include "host/HostAccess.h"
+#include "midi/SendPath.h"
+#include "params/ParameterModel.h"
+
+namespace tavlo::app {
+
+// HELP: a one-line command pop-up that never covers the current part's row.
+// "OP" edits the switches, "/n" (or "0") sets the current value, "H", "?"
+// and "TXT" show the song's document in the viewer of tavlo.ini, "C" tunes
+// the two background colours; any other text runs as a command line.
+class CommandPopup {
+ public:
+  struct Context {
+    Options& options;
+    const std::string& viewerCommand;
+    const std::string& docDefault;
+    std::function<void()> drawMainFrame;
+    std::function<void()> drawMainScreen;
+  };
+
+  CommandPopup(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
+               Context context);
+
+  // path: the song's path; the document command leaves the document's path
+  // there. currentMode: the command or screen in force.
+  void Run(std::string& path, int currentMode);
+
+  // The song's document: its path up to the first "." of the file name and
+  // the extension (in either case, as it exists), else docDefault.
+  static std::string DocumentPath(const host::HostAccess& host, const std::string& songPath,
+                                  const std::string& extension, const std::string& docDefault);
+
+ private:
+  void EditOptions(int row);
+  void SetCurrentValue(const std::string& text);
+  void ShowDocument(std::string& path, const std::string& command);
+  void TuneColours(int row);
+  void RunCommandLine(const std::string& text);
+
+  console::Console& console_;
+  params::ParameterModel& model_;
+  midi::SendPath& send_;
+  Context context_;
+};
+
+}  // namespace tavlo::app

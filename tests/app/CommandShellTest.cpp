@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "ScriptRun.h"
+
+namespace tavlo::testing {
+namespace {
+
+const std::vector<std::pair<std::string, std::string>> kShell = {{"SHELL", "/bin/sh"}};
+
+bool ShowsLineEndingIn(const TextScreen& screen, const std::string& text) {
+  for (int row = 2; row <= 25; ++row) {
+    std::string line = screen.Text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.ends_with(text) && line.find("echo") == std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(CommandShell, RunsTheShellInTheTextPlane) {
+  const RunResult run = RunTavlo({"/N", "--keys", "S-F10 \"echo hello\" RET"}, kShell);
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_TRUE(run.screen.Text(1).starts_with("EXIT で TAVLO に戻ります"));
+  EXPECT_TRUE(ShowsLineEndingIn(run.screen, "hello"));
+}
+
+TEST(CommandShell, ExitComesBackToAFreshMainScreen) {
+  const RunResult run = RunTavlo({"/N", "--keys", "S-F10 \"echo hello\" RET \"exit\" RET"}, kShell);
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(run.screen.Text(1).substr(0, 20), "     <<<<  GS sound ");
+  EXPECT_EQ(run.screen.Text(7).substr(0, 24), " Part            Vibrato");  // Part1
+  EXPECT_FALSE(ShowsLineEndingIn(run.screen, "hello"));
+}
+
+}  // namespace
+}  // namespace tavlo::testing
