@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  libsdl2-dev librtmidi-dev libfluidsynth-dev libpng-dev
+  libsdl2-dev librtmidi-dev libfluidsynth-dev libpng-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unifont fluid-soundfont-gm fluid-soundfont-gs
 )

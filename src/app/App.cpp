@@ -89,7 +89,8 @@ void App::LoadConfigurationOrEnd() {
   console_.SetColour(console::kWhite);
   console_.ClearScreen();
   console_.PrintLine("Error:[TAVLO.INI] File not found.");
-  std::cerr << "Error:[TAVLO.INI] File not found. (" << configuration_->Path() << ")\n";
+  std::cerr << "Error:[TAVLO.INI] File not found. (" << configuration_->Path() << "; "
+            << configuration_->MissingHint() << ")\n";
   throw host::ProgramExit{255};
 }
 

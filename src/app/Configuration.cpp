@@ -146,6 +146,16 @@ std::string Configuration::Path() const {
   return fallbacks_.empty() ? std::string("tavlo.ini") : fallbacks_.front();
 }
 
+std::string Configuration::MissingHint() const {
+  if (tavloIni_ && !tavloIni_->empty() && !tavloIni_->ends_with('/'))
+    return "TAVLOINI is a prefix put before \"tavlo.ini\": end it with \"/\" to name a "
+           "directory, as in TAVLOINI=" +
+           *tavloIni_ + "/";
+  if (tavloIni_) return "put tavlo.ini there, or unset TAVLOINI";
+  return "put tavlo.ini in the current directory or in " +
+         (fallbacks_.size() > 1 ? fallbacks_[1] : std::string("the configuration directory"));
+}
+
 std::optional<std::vector<std::string>> Configuration::ReadLines(bool asCp932) const {
   auto lines = host::ReadTextLines(Path());
   if (!lines) return std::nullopt;

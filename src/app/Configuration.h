@@ -43,6 +43,8 @@ class Configuration {
 
   // The file the next call reads (the first fallback when none exists).
   std::string Path() const;
+  // What to do when Path() cannot be read, in a few words.
+  std::string MissingHint() const;
 
   // Reads the whole file into targets. False when the file cannot be
   // opened: the caller then ends the program ("Error:[TAVLO.INI] File not

@@ -35,6 +35,12 @@ HostArguments ParseHostArguments(const std::vector<std::string>& args) {
     std::string value;
     if (host::TakeOutputOption(a, result.outputs, result.error)) {
       // an output option
+    } else if (a.starts_with("--") && a.find('=') == std::string::npos &&
+               host::TakeOutputOption(a + "=" + (i + 1 < args.size() ? args[i + 1] : ""),
+                                      result.outputs, result.error)) {
+      // an output option with its value as the next argument, as --scale N
+      if (i + 1 >= args.size()) result.error = a + " needs a value";
+      ++i;
     } else if (a == "--headless") {
       result.machine.frontend = host::FrontendKind::Headless;
     } else if (a == "--help" || a == "-h") {
@@ -85,9 +91,9 @@ Host options:
   --dump-text FILE      at the end, write the text screen and attributes to FILE
   --screenshot FILE     at the end, write the 640x400 screen to FILE (PNG)
   --scale N             window scale (default: the largest that fits)
-  --mpu=OUTPUT          output of the MPU-401 board
-  --serial=OUTPUT       output of the RS-232C port
-  --sb=OUTPUT           output of the Sound Blaster MIDI interface
+  --mpu OUTPUT          output of the MPU-401 board (also --mpu=OUTPUT)
+  --serial OUTPUT       output of the RS-232C port
+  --sb OUTPUT           output of the Sound Blaster MIDI interface
   --reset-gap=MS        pause after a GS reset on hardware outputs (default 50)
   --sysex-gap=MS        pause after other exclusive messages there (default 20)
   --list-outputs        list the MIDI outputs there are, and end

@@ -40,13 +40,14 @@ std::string Lower(std::string_view text) {
 bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, bool overwrite,
             std::string& error) {
   std::optional<outputs::OutputChoice>* device = nullptr;
+  OutputOrigin* origin = nullptr;
   std::optional<int>* gap = nullptr;
   if (key == "mpu")
-    device = &config.mpu;
+    device = &config.mpu, origin = &config.mpuOrigin;
   else if (key == "serial")
-    device = &config.serial;
+    device = &config.serial, origin = &config.serialOrigin;
   else if (key == "sb")
-    device = &config.soundBlaster;
+    device = &config.soundBlaster, origin = &config.soundBlasterOrigin;
   else if (key == "reset-gap")
     gap = &config.resetGapMilliseconds;
   else if (key == "sysex-gap")
@@ -56,7 +57,10 @@ bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, 
   if (device != nullptr) {
     if (device->has_value() && !overwrite) return true;
     auto choice = outputs::OutputChoice::Parse(value, error);
-    if (choice) *device = std::move(*choice);
+    if (choice) {
+      *device = std::move(*choice);
+      *origin = overwrite ? OutputOrigin::CommandLine : OutputOrigin::HostSection;
+    }
     return true;
   }
   if (gap->has_value() && !overwrite) return true;

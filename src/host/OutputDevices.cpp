@@ -15,20 +15,50 @@
 namespace tavlo::host {
 namespace {
 
-std::unique_ptr<outputs::ByteSink> Open(const char* option,
+// What a message about a device's output names: the device, and where its
+// output was chosen.
+struct DeviceNames {
+  const char* option;  // "mpu", as in --mpu= and [host] mpu=
+  const char* device;  // the device, as the user knows it
+  const char* defaultReason;
+};
+
+constexpr DeviceNames kMpuNames{"mpu", "the MPU-401 board",
+                                "the default, the first hardware MIDI port"};
+constexpr DeviceNames kSerialNames{"serial", "the RS-232C port", "the default"};
+constexpr DeviceNames kSoundBlasterNames{"sb", "the Sound Blaster",
+                                         "the default when a SoundFont is installed"};
+
+std::string Chosen(const DeviceNames& names, const outputs::OutputChoice& choice,
+                   OutputOrigin origin) {
+  const std::string text = choice.Text();
+  switch (origin) {
+    case OutputOrigin::CommandLine:
+      return "--" + std::string(names.option) + "=" + text;
+    case OutputOrigin::HostSection:
+      return "tavlo.ini [host] " + std::string(names.option) + "=" + text;
+    case OutputOrigin::Default:
+      break;
+  }
+  return "--" + std::string(names.option) + "=" + text + " (" + names.defaultReason + ")";
+}
+
+std::unique_ptr<outputs::ByteSink> Open(const DeviceNames& names,
                                         const std::optional<outputs::OutputChoice>& choice,
-                                        const outputs::OutputEnvironment& base,
+                                        OutputOrigin origin, const outputs::OutputEnvironment& base,
                                         std::ostream& errors) {
   if (!choice) return nullptr;
   outputs::OutputEnvironment environment = base;
   std::ostream* stream = &errors;
-  const std::string name = std::string(option) + choice->Text();
+  const std::string name = Chosen(names, *choice, origin);
   environment.report = [stream, name](std::string_view message) {
     *stream << "tavlo: " << name << ": " << message << std::endl;
   };
   outputs::OutputStatus status = outputs::OutputStatus::Ok();
   auto sink = outputs::OpenOutput(*choice, environment, status);
-  if (!status.IsOk()) errors << "tavlo: " << name << ": " << status.Message() << std::endl;
+  if (!status.IsOk())
+    errors << "tavlo: " << name << ": " << status.Message() << "; " << names.device
+           << " is absent (--" << names.option << "=OUTPUT chooses another)" << std::endl;
   return sink;
 }
 
@@ -44,12 +74,13 @@ void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostr
   environment.gaps = config.Gaps();
   environment.defaultSoundFonts = FindSoundFonts();
 
-  if (auto sink = Open("--mpu=", config.mpu, environment, errors))
+  if (auto sink = Open(kMpuNames, config.mpu, config.mpuOrigin, environment, errors))
     ports.Attach(
         std::make_shared<devices::Mpu401>(ports::kMpuData, ports::kMpuStatus, std::move(sink)));
-  if (auto sink = Open("--serial=", config.serial, environment, errors))
+  if (auto sink = Open(kSerialNames, config.serial, config.serialOrigin, environment, errors))
     ports.Attach(std::make_shared<devices::Usart8251>(std::move(sink)));
-  if (auto sink = Open("--sb=", config.soundBlaster, environment, errors))
+  if (auto sink = Open(kSoundBlasterNames, config.soundBlaster, config.soundBlasterOrigin,
+                       environment, errors))
     ports.Attach(
         std::make_shared<devices::SoundBlasterMpu>(ports::kSoundBlasterBases[0], std::move(sink)));
 }

@@ -8,6 +8,7 @@
 #include "host/HostKeyMap.h"
 #include "host/Keyboard.h"
 #include "host/Machine.h"
+#include "host/QuietStderr.h"
 
 namespace tavlo::host {
 namespace {
@@ -19,6 +20,20 @@ constexpr uint64_t kFrameMilliseconds = 16;
 constexpr int kTitleBarAllowance = 40;
 
 const char* const kWindowTitle = "TAVLO";
+
+// Why no window could be shown, naming what the environment points at.
+std::string NoDisplayReason() {
+  const char* x = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0'))
+    return "no display to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  std::string where;
+  if (x != nullptr && *x != '\0') where = "no X server answers on DISPLAY=" + std::string(x);
+  if (wayland != nullptr && *wayland != '\0')
+    where += (where.empty() ? "" : " and ") +
+             std::string("no Wayland compositor on WAYLAND_DISPLAY=") + wayland;
+  return where + " (is it running, and may this user connect?)";
+}
 
 int LargestScaleThatFits() {
   SDL_Rect bounds{};
@@ -53,7 +68,12 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
   // (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) may still choose.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int initialised = 0;
+  {
+    const QuietStderr quiet;  // the display libraries' own lines; the reason comes back below
+    initialised = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (initialised != 0) {
     error = SDL_GetError();
     return nullptr;
   }
@@ -63,7 +83,7 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
   // they count (tests of this frontend use them).
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    error = "no display to show it on (DISPLAY or WAYLAND_DISPLAY not set)";
+    error = NoDisplayReason();
     return nullptr;
   }
   if (scale <= 0) scale = LargestScaleThatFits();

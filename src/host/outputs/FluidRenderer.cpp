@@ -1,6 +1,13 @@
 #include "host/outputs/FluidRenderer.h"
 
 #include <fluidsynth.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "host/QuietStderr.h"
 
 namespace tavlo::host::outputs {
 
@@ -20,8 +27,21 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::stri
     return nullptr;
   }
   for (const auto& soundFont : soundFonts) {
+    // Checked here, so that FluidSynth's own error line does not come first.
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(soundFont, error);
+    if (!regular || ::access(soundFont.c_str(), R_OK) != 0) {
+      const std::string why = !regular && !std::filesystem::exists(soundFont, error)
+                                  ? "no such file"
+                              : !regular ? "not a regular file"
+                                         : std::strerror(errno);
+      status = OutputStatus::Failure("cannot read the SoundFont " + soundFont + ": " + why +
+                                     " (--list-outputs lists the installed ones)");
+      return nullptr;
+    }
+    const QuietStderr quiet;
     if (!fluid_is_soundfont(soundFont.c_str())) {
-      status = OutputStatus::Failure("not a SoundFont: " + soundFont);
+      status = OutputStatus::Failure(soundFont + " is not a SoundFont (an .sf2 file is needed)");
       return nullptr;
     }
   }

@@ -1,7 +1,10 @@
 #include "host/outputs/RtMidiOutput.h"
 
+#include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -22,6 +25,41 @@ RtMidi::Api ToRtMidi(MidiApi api) {
   return RtMidi::UNSPECIFIED;
 }
 
+const char* ApiName(MidiApi api) { return api == MidiApi::Jack ? "JACK" : "ALSA"; }
+
+// RtMidi's own text for a missing sequencer names its function, not the cause.
+std::string AlsaUnreachable() {
+  constexpr const char* kSequencer = "/dev/snd/seq";
+  std::error_code error;
+  if (!std::filesystem::exists(kSequencer, error))
+    return "the ALSA sequencer is not there: /dev/snd/seq is missing (load the kernel module "
+           "with \"modprobe snd-seq\", or use jack:NAME)";
+  if (::access(kSequencer, R_OK | W_OK) != 0)
+    return "the ALSA sequencer cannot be opened: /dev/snd/seq is not readable and writable for "
+           "this user (join the group that owns it, usually \"audio\")";
+  return "the ALSA sequencer cannot be opened through /dev/snd/seq";
+}
+
+bool JackServerRunning() {
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open("TAVLO-probe", JackNoStartServer, &status);
+  if (client == nullptr) return false;
+  jack_client_close(client);
+  return true;
+}
+
+// Why no port matched, and what there is instead.
+std::string NoMatchingPort(MidiApi api, const std::string& nameContains,
+                           const std::vector<std::string>& names) {
+  if (api == MidiApi::Jack && names.empty() && !JackServerRunning())
+    return "no JACK server is running (start one, or use alsa:NAME)";
+  std::string text = "no " + std::string(ApiName(api)) + " MIDI port named like \"" + nameContains +
+                     "\"; there are ";
+  if (names.empty()) text += "none";
+  for (size_t i = 0; i < names.size(); ++i) text += (i ? ", \"" : "\"") + names[i] + "\"";
+  return text + " (--list-outputs lists every output)";
+}
+
 void KeepError(RtMidiError::Type type, const std::string& text, void* userData) {
   if (type == RtMidiError::DEBUG_WARNING) return;
   static_cast<RtMidiErrors*>(userData)->Keep(type == RtMidiError::WARNING, text);
@@ -40,7 +78,7 @@ std::unique_ptr<RtMidiOut> RtMidiOutput::Create(MidiApi api, OutputStatus& statu
     status = OutputStatus::Ok();
     return port;
   } catch (const RtMidiError& error) {
-    status = OutputStatus::Failure(error.getMessage());
+    status = OutputStatus::Failure(api == MidiApi::Alsa ? AlsaUnreachable() : error.getMessage());
   }
   return nullptr;
 }
@@ -92,8 +130,10 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::str
   if (!port) return nullptr;
   std::unique_ptr<RtMidiOutput> output(new RtMidiOutput(std::move(port)));
   const unsigned count = output->port_->getPortCount();
+  std::vector<std::string> names;
   for (unsigned i = 0; i < count; ++i) {
     const std::string name = output->port_->getPortName(i);
+    names.push_back(name);
     if (name.find(nameContains) == std::string::npos) continue;
     output->port_->openPort(i, kClientName);
     if (!output->errors_.text.empty() || !output->port_->isPortOpen()) {
@@ -105,9 +145,9 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::str
     status = OutputStatus::Ok();
     return output;
   }
-  status = OutputStatus::Failure(output->errors_.text.empty()
-                                     ? "no MIDI output port named like \"" + nameContains + "\""
-                                     : output->errors_.text);
+  status =
+      OutputStatus::Failure(output->errors_.text.empty() ? NoMatchingPort(api, nameContains, names)
+                                                         : output->errors_.text);
   return nullptr;
 }
 
