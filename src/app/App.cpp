@@ -6,6 +6,7 @@
 #include "app/Configuration.h"
 #include "app/MenuLines.h"
 #include "app/Options.h"
+#include "app/WindowTitle.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
@@ -48,10 +49,11 @@ void App::StartUp() {
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
   if (!player_.Resident()) AttachOutputs();
-  midi::DeviceStartUp(
+  const midi::StartUpOutput chosen = midi::DeviceStartUp(
       console_, port_,
       player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
       options_->FindOption("/I3") != 0 ? midi::MpuProbe::Skip : midi::MpuProbe::Try);
+  machine_.SetTitleSource([this, chosen] { return WindowTitle(chosen, attached_); });
   RestartFromDefaults();
   CommandLoop();
 }
@@ -76,7 +78,7 @@ void App::AttachOutputs() {
   for (const std::string& error : errors) std::cerr << "tavlo: " << error << "\n";
   host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
                                                       : host::DefaultOutputs::Installed);
-  host::AttachOutputDevices(machine_, outputs_, std::cerr);
+  attached_ = host::AttachOutputDevices(machine_, outputs_, std::cerr);
 }
 
 void App::LoadConfigurationOrEnd() {

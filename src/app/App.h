@@ -8,6 +8,7 @@
 #include "console/Console.h"
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
+#include "host/OutputDevices.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
@@ -83,6 +84,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string docDefault_;
   std::string viewerCommand_;
   host::OutputConfig outputs_;
+  host::AttachedOutputs attached_;
 };
 
 }  // namespace tavlo::app

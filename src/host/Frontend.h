@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace tavlo::host {
 
 class Machine;
@@ -15,6 +17,8 @@ class Frontend {
   virtual void Pump(Machine& machine, int waitMicroseconds) = 0;
   virtual void Bell() = 0;
   virtual bool Headless() const = 0;
+  // The window's title (UTF-8); nothing without a window.
+  virtual void SetTitle(const std::string& title) { (void)title; }
 };
 
 }  // namespace tavlo::host

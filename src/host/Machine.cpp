@@ -70,7 +70,18 @@ Machine::Machine(std::unique_ptr<Clock> clock, std::unique_ptr<Frontend> fronten
 
 Machine::~Machine() = default;
 
+void Machine::SetTitleSource(std::function<std::string()> source) {
+  titleSource_ = std::move(source);
+  PumpFrontend(0);
+}
+
 void Machine::PumpFrontend(int waitMicroseconds) {
+  if (titleSource_) {
+    if (std::string title = titleSource_(); title != title_) {
+      title_ = std::move(title);
+      frontend_->SetTitle(title_);
+    }
+  }
   frontend_->Pump(*this, waitMicroseconds);
   lastPumpMicroseconds_ = clock_->Microseconds();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,11 @@ class Machine {
   // attribute characters, "beeps N".
   std::string TextDump() const;
 
+  // The window's title comes from source, asked again at every pump (it
+  // may change while the program runs: an output lost and found again).
+  void SetTitleSource(std::function<std::string()> source);
+  const std::string& Title() const { return title_; }
+
   // --- environment -----------------------------------------------------------
   std::optional<std::string> GetEnv(const std::string& name) const;
   std::string CurrentDirectory() const;
@@ -118,6 +124,8 @@ class Machine {
   uint64_t lastPumpMicroseconds_ = 0;
   int beeps_ = 0;
   bool closeRequested_ = false;
+  std::function<std::string()> titleSource_;
+  std::string title_;
 };
 
 }  // namespace tavlo::host

@@ -46,9 +46,11 @@ std::string Chosen(const DeviceNames& names, const outputs::OutputChoice& choice
 std::unique_ptr<outputs::ByteSink> Open(const DeviceNames& names,
                                         const std::optional<outputs::OutputChoice>& choice,
                                         OutputOrigin origin, const outputs::OutputEnvironment& base,
-                                        std::ostream& errors) {
+                                        std::ostream& errors,
+                                        std::shared_ptr<outputs::OutputState>& state) {
   if (!choice) return nullptr;
   outputs::OutputEnvironment environment = base;
+  environment.state = std::make_shared<outputs::OutputState>(choice->Description());
   std::ostream* stream = &errors;
   const std::string name = Chosen(names, *choice, origin);
   environment.report = [stream, name](std::string_view message) {
@@ -59,12 +61,15 @@ std::unique_ptr<outputs::ByteSink> Open(const DeviceNames& names,
   if (!status.IsOk())
     errors << "tavlo: " << name << ": " << status.Message() << "; " << names.device
            << " is absent (--" << names.option << "=OUTPUT chooses another)" << std::endl;
+  if (sink) state = environment.state;
   return sink;
 }
 
 }  // namespace
 
-void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostream& errors) {
+AttachedOutputs AttachOutputDevices(Machine& machine, const OutputConfig& config,
+                                    std::ostream& errors) {
+  AttachedOutputs attached;
   PortBus& ports = machine.Ports();
   ports.Attach(std::make_shared<devices::SystemTimer>());
   ports.Attach(std::make_shared<devices::WaitPort>(machine));
@@ -74,15 +79,17 @@ void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostr
   environment.gaps = config.Gaps();
   environment.defaultSoundFonts = FindSoundFonts();
 
-  if (auto sink = Open(kMpuNames, config.mpu, config.mpuOrigin, environment, errors))
+  if (auto sink = Open(kMpuNames, config.mpu, config.mpuOrigin, environment, errors, attached.mpu))
     ports.Attach(
         std::make_shared<devices::Mpu401>(ports::kMpuData, ports::kMpuStatus, std::move(sink)));
-  if (auto sink = Open(kSerialNames, config.serial, config.serialOrigin, environment, errors))
+  if (auto sink = Open(kSerialNames, config.serial, config.serialOrigin, environment, errors,
+                       attached.serial))
     ports.Attach(std::make_shared<devices::Usart8251>(std::move(sink)));
   if (auto sink = Open(kSoundBlasterNames, config.soundBlaster, config.soundBlasterOrigin,
-                       environment, errors))
+                       environment, errors, attached.soundBlaster))
     ports.Attach(
         std::make_shared<devices::SoundBlasterMpu>(ports::kSoundBlasterBases[0], std::move(sink)));
+  return attached;
 }
 
 }  // namespace tavlo::host

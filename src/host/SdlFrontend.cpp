@@ -1,8 +1,11 @@
 #include "host/SdlFrontend.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
 
 #include "host/Compositor.h"
 #include "host/HostKeyMap.h"
@@ -68,6 +71,10 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
   // (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) may still choose.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // Xlib sets the title's UTF-8 property only under a UTF-8 character
+  // type; the user's own, else C.UTF-8. Only the character type changes.
+  if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
   int initialised = 0;
   {
     const QuietStderr quiet;  // the display libraries' own lines; the reason comes back below
@@ -246,6 +253,10 @@ void SdlFrontend::Render() {
   SDL_RenderClear(resources_->renderer);
   if (shownOnce_) SDL_RenderCopy(resources_->renderer, resources_->texture, nullptr, nullptr);
   SDL_RenderPresent(resources_->renderer);
+}
+
+void SdlFrontend::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(resources_->window, title.c_str());
 }
 
 void SdlFrontend::Bell() {

@@ -25,6 +25,7 @@ class SdlFrontend final : public Frontend {
   void Pump(Machine& machine, int waitMicroseconds) override;
   void Bell() override;
   bool Headless() const override { return false; }
+  void SetTitle(const std::string& title) override;
 
   int Scale() const { return scale_; }
   bool FullScreen() const;

@@ -110,6 +110,30 @@ std::string OutputChoice::Text() const {
   return "none";
 }
 
+std::string OutputChoice::Description() const {
+  switch (kind) {
+    case OutputKind::None:
+      return "no output";
+    case OutputKind::Log:
+      return "log file " + target;
+    case OutputKind::Synth:
+      return "built-in synthesizer";
+    case OutputKind::Wav:
+      return "WAV file " + target;
+    case OutputKind::Alsa:
+      return "ALSA " + target;
+    case OutputKind::Jack:
+      return "JACK " + target;
+    case OutputKind::Port:
+      return "MIDI port " + target;
+    case OutputKind::Virtual:
+      return "virtual port " + target;
+    case OutputKind::Serial:
+      return "serial " + target;
+  }
+  return "no output";
+}
+
 bool OutputChoice::Paced() const {
   return kind == OutputKind::Alsa || kind == OutputKind::Jack || kind == OutputKind::Port ||
          kind == OutputKind::Serial;

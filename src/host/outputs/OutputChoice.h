@@ -23,6 +23,8 @@ struct OutputChoice {
   static std::optional<OutputChoice> Parse(std::string_view text, std::string& error);
   // The text that Parse reads back into this choice.
   std::string Text() const;
+  // Where the sound goes, for the window's title: "JACK midi-monitor".
+  std::string Description() const;
   // Outputs to hardware go through the paced queue.
   bool Paced() const;
 };
