@@ -24,7 +24,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
     : machine_(machine),
       console_(machine),
       options_(std::make_unique<Options>(commandLineTail, machine.GetEnv("TAVLO"))),
-      configuration_(std::make_unique<Configuration>(machine.GetEnv("TAVLOINI"))),
+      configuration_(std::make_unique<Configuration>(machine.GetEnv("TAVLOINI"), machine.Host())),
       port_(machine),
       send_(console_, port_, player_, model_,
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
@@ -86,12 +86,13 @@ void App::LoadConfigurationOrEnd() {
   targets.appendOptionLine = [this](const std::string& line) { options_->AppendLine(line); };
   targets.sendMessage = [this](const std::string& text) { send_.SendMessageWithId(text); };
   targets.playerResident = player_.Resident();
-  if (configuration_->LoadConfiguration(targets)) return;
+  const host::FileResult loaded = configuration_->LoadConfiguration(targets);
+  if (loaded) return;
   console_.Beep();
   console_.SetColour(console::kWhite);
   console_.ClearScreen();
   console_.PrintLine("Error:[TAVLO.INI] File not found.");
-  std::cerr << "Error:[TAVLO.INI] File not found. (" << configuration_->Path() << "; "
+  std::cerr << "Error:[TAVLO.INI] File not found. (" << loaded.message << "; "
             << configuration_->MissingHint() << ")\n";
   throw host::ProgramExit{255};
 }

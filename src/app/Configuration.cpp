@@ -122,16 +122,18 @@ void ReadEnvironmentLine(const std::string& line, ConfigurationTargets& targets)
 
 }  // namespace
 
-Configuration::Configuration(std::optional<std::string> tavloIni)
-    : Configuration(std::move(tavloIni), StandardLocations()) {}
+Configuration::Configuration(std::optional<std::string> tavloIni, const host::HostAccess& host)
+    : Configuration(std::move(tavloIni), StandardLocations(host), host) {}
 
 Configuration::Configuration(std::optional<std::string> tavloIni,
-                             std::vector<std::string> fallbacks)
-    : tavloIni_(std::move(tavloIni)), fallbacks_(std::move(fallbacks)) {}
+                             std::vector<std::string> fallbacks, const host::HostAccess& host)
+    : tavloIni_(std::move(tavloIni)), fallbacks_(std::move(fallbacks)), host_(host) {}
 
-std::vector<std::string> Configuration::StandardLocations() {
+std::vector<std::string> Configuration::StandardLocations(const host::HostAccess& host) {
   std::vector<std::string> locations{"tavlo.ini"};
-  if (const std::string user = host::UserConfigDirectory(); !user.empty())
+  if (const std::string user =
+          host::UserConfigDirectory(host.GetEnv("XDG_CONFIG_HOME"), host.GetEnv("HOME"));
+      !user.empty())
     locations.push_back(user + "/tavlo/tavlo.ini");
   locations.push_back(host::InstalledDataDirectory() + "/tavlo.ini");
   locations.push_back(host::SourceDataDirectory() + "/tavlo.ini");
@@ -142,7 +144,7 @@ std::string Configuration::Path() const {
   // TAVLOINI is a plain prefix, so it must end in "/" to name a directory.
   if (tavloIni_) return *tavloIni_ + "tavlo.ini";
   for (const std::string& candidate : fallbacks_)
-    if (host::FileExists(candidate)) return candidate;
+    if (host_.IsRegularFile(candidate)) return candidate;
   return fallbacks_.empty() ? std::string("tavlo.ini") : fallbacks_.front();
 }
 
@@ -156,20 +158,35 @@ std::string Configuration::MissingHint() const {
          (fallbacks_.size() > 1 ? fallbacks_[1] : std::string("the configuration directory"));
 }
 
-std::optional<std::vector<std::string>> Configuration::ReadLines(bool asCp932) const {
-  auto lines = host::ReadTextLines(Path());
-  if (!lines) return std::nullopt;
-  if (!lines->empty() && lines->front().starts_with("\xEF\xBB\xBF")) lines->front().erase(0, 3);
+std::vector<std::string> Configuration::TextLines(std::string_view bytes, bool asCp932) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::vector<std::string> lines = host::SplitTextLines(bytes);
   if (asCp932)
-    for (std::string& line : *lines) line = host::ToCp932Detected(line);
+    for (std::string& line : lines) line = host::ToCp932Detected(line);
   return lines;
 }
 
-bool Configuration::LoadConfiguration(ConfigurationTargets& targets) const {
-  const auto lines = ReadLines(true);
-  if (!lines) return false;
-  LineReader reader(*lines);
-  if (!reader.More()) return true;
+std::optional<std::vector<std::string>> Configuration::ReadLines(bool asCp932,
+                                                                 host::FileResult* result) const {
+  std::string bytes;
+  host::FileResult read = host_.ReadFile(Path(), bytes);
+  if (!read) {
+    if (result) *result = std::move(read);
+    return std::nullopt;
+  }
+  return TextLines(bytes, asCp932);
+}
+
+host::FileResult Configuration::LoadConfiguration(ConfigurationTargets& targets) const {
+  host::FileResult result;
+  const auto lines = ReadLines(true, &result);
+  if (lines) LoadLines(*lines, targets);
+  return result;
+}
+
+void Configuration::LoadLines(const std::vector<std::string>& file, ConfigurationTargets& targets) {
+  LineReader reader(file);
+  if (!reader.More()) return;
   params::NameTables& names = targets.names;
 
   // Each action ends on the line the next round acts on. A comment can only
@@ -239,22 +256,25 @@ bool Configuration::LoadConfiguration(ConfigurationTargets& targets) const {
       }
     }
   }
-  return true;
 }
 
 int Configuration::GetSectionLines(std::string_view name, std::vector<std::string>& lines) const {
   const auto file = ReadLines(true);
-  if (!file) return -1;
+  return file ? SectionLines(*file, name, lines) : -1;
+}
+
+int Configuration::SectionLines(const std::vector<std::string>& file, std::string_view name,
+                                std::vector<std::string>& lines) {
   const std::string header = "[" + std::string(name);
   std::size_t next = 0;
   bool found = false;
-  while (next < file->size() && !found) found = Columns((*file)[next++], 1, 6) == header;
+  while (next < file.size() && !found) found = Columns(file[next++], 1, 6) == header;
   if (!found || lines.empty()) return 0;
 
   // A comment is stored and then overwritten by the next line.
   std::size_t n = 0;
-  while (next < file->size()) {
-    lines[n] = (*file)[next++];
+  while (next < file.size()) {
+    lines[n] = file[next++];
     if (IsHeader(lines[n])) break;
     if (!IsComment(lines[n])) ++n;
     if (n >= lines.size()) break;
@@ -265,14 +285,18 @@ int Configuration::GetSectionLines(std::string_view name, std::vector<std::strin
 }
 
 std::vector<std::pair<std::string, std::string>> Configuration::GetHostSettings() const {
-  std::vector<std::pair<std::string, std::string>> settings;
   // Host values name devices and files of this machine: kept as written.
   const auto lines = ReadLines(false);
-  if (!lines) return settings;
-  auto line = lines->begin();
-  while (line != lines->end() && Columns(*line, 1, 6) != "[host]") ++line;
-  if (line == lines->end()) return settings;
-  for (++line; line != lines->end() && !IsHeader(*line); ++line) {
+  return lines ? HostSettings(*lines) : std::vector<std::pair<std::string, std::string>>{};
+}
+
+std::vector<std::pair<std::string, std::string>> Configuration::HostSettings(
+    const std::vector<std::string>& lines) {
+  std::vector<std::pair<std::string, std::string>> settings;
+  auto line = lines.begin();
+  while (line != lines.end() && Columns(*line, 1, 6) != "[host]") ++line;
+  if (line == lines.end()) return settings;
+  for (++line; line != lines.end() && !IsHeader(*line); ++line) {
     if (IsComment(*line)) continue;
     const std::size_t equals = line->find('=');
     if (equals == std::string::npos) continue;

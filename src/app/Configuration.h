@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/HostAccess.h"
 #include "params/ParameterModel.h"
 
 namespace tavlo::app {
@@ -33,23 +34,27 @@ class Configuration {
   static constexpr std::size_t kDrumKitListSize = 11;
 
   // tavloIni: the value of TAVLOINI. When given, the file is exactly that
-  // prefix + "tavlo.ini"; otherwise the first existing file of fallbacks.
-  explicit Configuration(std::optional<std::string> tavloIni);
-  Configuration(std::optional<std::string> tavloIni, std::vector<std::string> fallbacks);
+  // prefix + "tavlo.ini"; otherwise the first existing file of fallbacks
+  // (by default the standard locations). Files are read through host.
+  explicit Configuration(std::optional<std::string> tavloIni,
+                         const host::HostAccess& host = host::HostAccess::System());
+  Configuration(std::optional<std::string> tavloIni, std::vector<std::string> fallbacks,
+                const host::HostAccess& host = host::HostAccess::System());
 
   // ./tavlo.ini, the user's configuration directory, the installed copy,
   // the source tree's copy.
-  static std::vector<std::string> StandardLocations();
+  static std::vector<std::string> StandardLocations(const host::HostAccess& host);
 
   // The file the next call reads (the first fallback when none exists).
   std::string Path() const;
   // What to do when Path() cannot be read, in a few words.
   std::string MissingHint() const;
 
-  // Reads the whole file into targets. False when the file cannot be
-  // opened: the caller then ends the program ("Error:[TAVLO.INI] File not
-  // found.", status 255).
-  bool LoadConfiguration(ConfigurationTargets& targets) const;
+  // Reads the whole file into targets. A failure (missing, not a regular
+  // file, too large, a read error) names the file and the reason: the
+  // caller then ends the program ("Error:[TAVLO.INI] File not found.",
+  // status 255).
+  host::FileResult LoadConfiguration(ConfigurationTargets& targets) const;
 
   // Reads the lines of the section whose header begins with "[" + name into
   // lines (the caller chose its size) and returns how many it counted; a
@@ -61,11 +66,21 @@ class Configuration {
   // around key and value removed, in file order. Empty without a file.
   std::vector<std::pair<std::string, std::string>> GetHostSettings() const;
 
+  // The same readers on a file's lines, as TextLines gives them.
+  static std::vector<std::string> TextLines(std::string_view bytes, bool asCp932);
+  static void LoadLines(const std::vector<std::string>& file, ConfigurationTargets& targets);
+  static int SectionLines(const std::vector<std::string>& file, std::string_view name,
+                          std::vector<std::string>& lines);
+  static std::vector<std::pair<std::string, std::string>> HostSettings(
+      const std::vector<std::string>& lines);
+
  private:
-  std::optional<std::vector<std::string>> ReadLines(bool asCp932) const;
+  std::optional<std::vector<std::string>> ReadLines(bool asCp932,
+                                                    host::FileResult* result = nullptr) const;
 
   std::optional<std::string> tavloIni_;
   std::vector<std::string> fallbacks_;
+  const host::HostAccess& host_;
 };
 
 }  // namespace tavlo::app

@@ -1,8 +1,5 @@
 #include "app/HostArguments.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace tavlo::app {
 namespace {
 
@@ -27,7 +24,8 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::strin
 
 }  // namespace
 
-HostArguments ParseHostArguments(const std::vector<std::string>& args) {
+HostArguments ParseHostArguments(const std::vector<std::string>& args,
+                                 const host::HostAccess& host) {
   HostArguments result;
   std::vector<std::string> switches;
   for (size_t i = 0; i < args.size() && result.error.empty(); ++i) {
@@ -50,18 +48,18 @@ HostArguments ParseHostArguments(const std::vector<std::string>& args) {
     } else if (TakeValue(args, i, "--keys", value, result.error)) {
       result.machine.keyScript = result.machine.keyScript.value_or("") + " " + value;
     } else if (TakeValue(args, i, "--keys-file", value, result.error)) {
-      std::ifstream in(value, std::ios::binary);
-      if (!in) {
-        result.error = "cannot read key script file " + value;
+      std::string text;
+      if (const host::FileResult read = host.ReadFile(value, text); !read) {
+        result.error = "key script " + read.message;
         break;
       }
-      std::ostringstream text;
-      text << in.rdbuf();
-      result.machine.keyScript = result.machine.keyScript.value_or("") + " " + text.str();
+      result.machine.keyScript = result.machine.keyScript.value_or("") + " " + text;
     } else if (TakeValue(args, i, "--dump-text", value, result.error)) {
       result.machine.dumpTextPath = value;
+      if (value.empty()) result.error = "--dump-text needs a file name";
     } else if (TakeValue(args, i, "--screenshot", value, result.error)) {
       result.machine.screenshotPath = value;
+      if (value.empty()) result.error = "--screenshot needs a file name";
     } else if (TakeValue(args, i, "--scale", value, result.error)) {
       try {
         result.machine.scale = std::stoi(value);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/HostAccess.h"
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
 
@@ -20,7 +21,9 @@ struct HostArguments {
   std::string error;            // set when the command line cannot be used
 };
 
-HostArguments ParseHostArguments(const std::vector<std::string>& arguments);
+// Files named on the command line (--keys-file) are read through host.
+HostArguments ParseHostArguments(const std::vector<std::string>& arguments,
+                                 const host::HostAccess& host = host::HostAccess::System());
 std::string HostUsage();
 
 }  // namespace tavlo::app

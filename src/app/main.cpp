@@ -9,6 +9,12 @@
 #include "host/OutputConfig.h"
 #include "host/ProgramExit.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// libjack keeps a ring buffer of its own when no server answers; the
+// sanitizer build must not count it as the program's leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:jack_ringbuffer_create\n"; }
+#endif
+
 int main(int argc, char** argv) {
   using namespace tavlo;
   const app::HostArguments arguments =
@@ -42,8 +48,14 @@ int main(int argc, char** argv) {
     std::cerr << "tavlo: " << error.what() << "\n";
     status = 70;
   }
-  // A script that asked for dumps must not read a run without them as a success.
+  // The outputs finish (and report a last failure) before the status is set.
+  machine->CloseOutputs();
+  // A script that asked for dumps must not read a run without them, or
+  // without all its output, as a success. The window's user has seen the
+  // output's message.
   constexpr int kCannotCreate = 73;
+  constexpr int kOutputFailed = 74;
   if (!machine->WriteDumps() && status == 0) status = kCannotCreate;
+  if (machine->OutputFailed() && machine->Headless() && status == 0) status = kOutputFailed;
   return status;
 }

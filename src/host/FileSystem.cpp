@@ -1,48 +1,21 @@
 #include "host/FileSystem.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 namespace tavlo::host {
 
-namespace {
-
-std::optional<std::string> Environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-}  // namespace
-
-std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (const auto end = text.find('\x1A'); end != std::string::npos) text.erase(end);
-
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  if (const auto end = text.find('\x1A'); end != std::string_view::npos) text = text.substr(0, end);
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    const bool last = end == std::string::npos;
+    const bool last = end == std::string_view::npos;
     if (last) end = text.size();
-    std::string line = text.substr(start, end - start);
+    std::string line(text.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     start = last ? text.size() : end + 1;
   }
   return lines;
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
 }
 
 std::string UserConfigDirectory(const std::optional<std::string>& xdgConfigHome,
@@ -59,10 +32,6 @@ std::string UserConfigDirectory(const std::optional<std::string>& xdgConfigHome,
     return directory + "/.config";
   }
   return {};
-}
-
-std::string UserConfigDirectory() {
-  return UserConfigDirectory(Environment("XDG_CONFIG_HOME"), Environment("HOME"));
 }
 
 std::string InstalledDataDirectory() { return TAVLO_DATA_DIR; }

@@ -2,24 +2,21 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavlo::host {
 
-// The lines of a text file, or nothing when it cannot be opened. Lines end
-// at LF; a CR before it is dropped (MS-DOS text), a last line without a line
-// end still counts, and a Ctrl-Z byte ends the text as it did on MS-DOS.
-std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
-
-// True when path names an existing regular file (or a link to one).
-bool FileExists(const std::string& path);
+// The lines of a text file's bytes. Lines end at LF; a CR before it is
+// dropped (MS-DOS text), a last line without a line end still counts, and a
+// Ctrl-Z byte ends the text as it did on MS-DOS.
+std::vector<std::string> SplitTextLines(std::string_view text);
 
 // The user's configuration directory without a trailing "/":
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config, else
-// empty. The first form takes the two variables as given, for tests.
+// empty.
 std::string UserConfigDirectory(const std::optional<std::string>& xdgConfigHome,
                                 const std::optional<std::string>& home);
-std::string UserConfigDirectory();
 
 // Where the installed program keeps its data files, and the data folder of
 // the source tree it was built from (so a build runs without installing).

@@ -211,9 +211,9 @@ constexpr Font::HalfGlyph kBuiltInAscii[] = {
 
 }  // namespace
 
-std::unique_ptr<Font> Font::Load() {
-  if (const char* chosen = std::getenv("TAVLO_FONT"); chosen != nullptr && *chosen != '\0') {
-    if (auto font = LoadHexFile(chosen)) return font;
+std::unique_ptr<Font> Font::Load(const HostAccess& host) {
+  if (const auto chosen = host.GetEnv("TAVLO_FONT"); chosen && !chosen->empty()) {
+    if (auto font = LoadHexFile(*chosen)) return font;
     return BuiltIn();
   }
   for (const char* path : {"/usr/share/unifont/unifont_jp.hex", "/usr/share/unifont/unifont.hex"})

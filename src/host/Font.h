@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "host/HostAccess.h"
+
 namespace tavlo::host {
 
 // The PC-9801 character generator, from GNU Unifont: 8x16 glyphs for the
@@ -15,8 +17,8 @@ class Font {
   using FullGlyph = std::array<uint16_t, 16>;  // 16 rows, bit 15 = left pixel
 
   // Reads /usr/share/unifont/unifont_jp.hex, then unifont.hex; with neither
-  // a small built-in ASCII set. TAVLO_FONT names another .hex file.
-  static std::unique_ptr<Font> Load();
+  // a small built-in ASCII set. TAVLO_FONT (of host) names another .hex file.
+  static std::unique_ptr<Font> Load(const HostAccess& host = HostAccess::System());
   static std::unique_ptr<Font> LoadHexFile(const std::string& path);
   static std::unique_ptr<Font> BuiltIn();
 

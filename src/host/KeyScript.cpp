@@ -10,7 +10,9 @@
 namespace tavlo::host {
 namespace {
 
-constexpr uint64_t kLongestWaitMilliseconds = 1'000'000'000'000;
+// One hour: longer than any script needs, and short enough that a typo of
+// a few digits is an error instead of a run that never ends.
+constexpr uint64_t kLongestWaitMilliseconds = 3'600'000;
 
 struct NamedKey {
   std::string text;
@@ -208,8 +210,11 @@ std::optional<std::vector<ScriptToken>> ParseKeyScript(const std::string& script
         error = "bad wait in key script: " + word;
         return std::nullopt;
       }
-      // Longer than anyone waits, and small enough to stay clear of overflow.
-      ms = std::min<uint64_t>(ms, kLongestWaitMilliseconds);
+      if (ms > kLongestWaitMilliseconds) {
+        error = "wait too long in key script: " + word +
+                " (at most WAIT:" + std::to_string(kLongestWaitMilliseconds) + ", one hour)";
+        return std::nullopt;
+      }
       tokens.push_back({ScriptToken::Kind::Wait, {}, std::nullopt, ms});
       continue;
     }
@@ -269,6 +274,8 @@ std::string KeyScriptPlayer::ReadKey() {
   }
   return {};
 }
+
+std::optional<uint64_t> KeyScriptPlayer::WaitEnd() const { return waitUntil_; }
 
 bool KeyScriptPlayer::UsedUp() const { return next_ >= tokens_.size() && !waitUntil_ && !tapped_; }
 

@@ -40,6 +40,8 @@ class KeyScriptPlayer {
   std::string ReadKey();
   // The script's held keys.
   const KeyMatrix& Matrix() const { return matrix_; }
+  // The clock's time at which the running wait ends, if one runs.
+  std::optional<uint64_t> WaitEnd() const;
   // Every token reached, no wait running and no key held by a tap.
   bool UsedUp() const;
 

@@ -1,13 +1,10 @@
 #include "host/Machine.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 
+#include "host/AtomicFile.h"
 #include "host/Clocks.h"
 #include "host/Compositor.h"
 #include "host/Font.h"
@@ -33,8 +30,11 @@ constexpr uint64_t kIoWaitMicroseconds = 150;
 
 }  // namespace
 
-Machine::Machine(const MachineOptions& options)
-    : font_(Font::Load()), ports_(std::make_unique<PortBus>()), options_(options) {
+Machine::Machine(const MachineOptions& options, const HostAccess& host)
+    : font_(Font::Load(host)),
+      ports_(std::make_unique<PortBus>()),
+      options_(options),
+      host_(&host) {
   if (options.frontend == FrontendKind::Headless) {
     clock_ = std::make_unique<VirtualClock>();
     frontend_ = std::make_unique<HeadlessFrontend>();
@@ -99,7 +99,11 @@ uint8_t Machine::KeyGroupBits(int group) {
 void Machine::IdleWait() {
   if (frontend_->Headless()) {
     if (script_->UsedUp() && stream_.Empty()) throw ProgramExit{0};
-    clock_->Delay(kVirtualIdleMicroseconds);
+    // Nothing but the script can bring a key, so a wait of the script ends
+    // here in one step.
+    const uint64_t now = clock_->Microseconds();
+    const auto waitEnd = script_->WaitEnd();
+    clock_->Delay(waitEnd && *waitEnd > now ? *waitEnd - now : kVirtualIdleMicroseconds);
     return;
   }
   PumpFrontend(kIdleWaitMicroseconds);
@@ -133,6 +137,8 @@ void Machine::Beep() {
 
 bool Machine::Headless() const { return frontend_->Headless(); }
 
+void Machine::CloseOutputs() { ports_ = std::make_unique<PortBus>(); }
+
 void Machine::Present() { PumpFrontend(0); }
 
 std::vector<uint32_t> Machine::Compose() const {
@@ -146,34 +152,19 @@ std::string Machine::TextDump() const { return host::TextDump(text_, beeps_); }
 bool Machine::WriteDumps() const {
   bool written = true;
   if (!options_.dumpTextPath.empty()) {
-    std::ofstream out(options_.dumpTextPath, std::ios::binary | std::ios::trunc);
-    out << TextDump();
-    out.flush();
-    if (!out) {
-      std::cerr << "tavlo: cannot write " << options_.dumpTextPath << "\n";
+    if (const FileResult result = ReplaceFile(options_.dumpTextPath, TextDump()); !result) {
+      std::cerr << "tavlo: " << result.message << "\n";
       written = false;
     }
   }
   if (!options_.screenshotPath.empty()) {
     std::string error;
     if (!WritePng(options_.screenshotPath, Compose(), error)) {
-      std::cerr << "tavlo: cannot write " << options_.screenshotPath << ": " << error << "\n";
+      std::cerr << "tavlo: " << error << "\n";
       written = false;
     }
   }
   return written;
-}
-
-std::optional<std::string> Machine::GetEnv(const std::string& name) const {
-  if (const char* v = std::getenv(name.c_str())) return std::string(v);
-  return std::nullopt;
-}
-
-std::string Machine::CurrentDirectory() const {
-  std::string buffer(4096, '\0');
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
 }
 
 }  // namespace tavlo::host

@@ -10,6 +10,7 @@
 #include "host/Clock.h"
 #include "host/Frontend.h"
 #include "host/GraphicsPlane.h"
+#include "host/HostAccess.h"
 #include "host/Keyboard.h"
 #include "host/TextPlane.h"
 
@@ -37,7 +38,7 @@ struct MachineOptions {
 class Machine {
  public:
   // Builds the machine and its frontend; the window opens here.
-  explicit Machine(const MachineOptions& options);
+  explicit Machine(const MachineOptions& options, const HostAccess& host = HostAccess::System());
   // For unit tests: a headless machine with the given clock and frontend.
   Machine(std::unique_ptr<Clock> clock, std::unique_ptr<Frontend> frontend);
   ~Machine();
@@ -86,6 +87,15 @@ class Machine {
   int BeepCount() const { return beeps_; }
   bool Headless() const;
 
+  // --- outputs -------------------------------------------------------------
+  // An output could not be opened or failed while writing. The program goes
+  // on without it, but a headless run must not end as a success.
+  void NoteOutputFailure() { outputFailed_ = true; }
+  bool OutputFailed() const { return outputFailed_; }
+  // Ends every device on the port bus, so their outputs send what they
+  // still hold and report how it went, before the exit status is decided.
+  void CloseOutputs();
+
   // --- screen --------------------------------------------------------------
   // Shows the screen now if it changed (the frontend otherwise shows it at
   // its next pump).
@@ -104,9 +114,10 @@ class Machine {
   void SetTitleSource(std::function<std::string()> source);
   const std::string& Title() const { return title_; }
 
-  // --- environment -----------------------------------------------------------
-  std::optional<std::string> GetEnv(const std::string& name) const;
-  std::string CurrentDirectory() const;
+  // --- environment and files ---------------------------------------------------
+  const HostAccess& Host() const { return *host_; }
+  std::optional<std::string> GetEnv(const std::string& name) const { return host_->GetEnv(name); }
+  std::string CurrentDirectory() const { return host_->CurrentDirectory(); }
 
  private:
   void PumpFrontend(int waitMicroseconds);
@@ -121,9 +132,11 @@ class Machine {
   std::unique_ptr<KeyScriptPlayer> script_;
   std::unique_ptr<PortBus> ports_;
   MachineOptions options_;
+  const HostAccess* host_ = &HostAccess::System();
   uint64_t lastPumpMicroseconds_ = 0;
   int beeps_ = 0;
   bool closeRequested_ = false;
+  bool outputFailed_ = false;
   std::function<std::string()> titleSource_;
   std::string title_;
 };

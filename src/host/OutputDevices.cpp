@@ -43,7 +43,7 @@ std::string Chosen(const DeviceNames& names, const outputs::OutputChoice& choice
   return "--" + std::string(names.option) + "=" + text + " (" + names.defaultReason + ")";
 }
 
-std::unique_ptr<outputs::ByteSink> Open(const DeviceNames& names,
+std::unique_ptr<outputs::ByteSink> Open(Machine& machine, const DeviceNames& names,
                                         const std::optional<outputs::OutputChoice>& choice,
                                         OutputOrigin origin, const outputs::OutputEnvironment& base,
                                         std::ostream& errors,
@@ -51,16 +51,18 @@ std::unique_ptr<outputs::ByteSink> Open(const DeviceNames& names,
   if (!choice) return nullptr;
   outputs::OutputEnvironment environment = base;
   environment.state = std::make_shared<outputs::OutputState>(choice->Description());
-  std::ostream* stream = &errors;
   const std::string name = Chosen(names, *choice, origin);
-  environment.report = [stream, name](std::string_view message) {
+  // One line per failure, and the run remembers it for its exit status.
+  auto report = [&machine, stream = &errors, name](std::string_view message) {
     *stream << "tavlo: " << name << ": " << message << std::endl;
+    machine.NoteOutputFailure();
   };
+  environment.report = report;
   outputs::OutputStatus status = outputs::OutputStatus::Ok();
   auto sink = outputs::OpenOutput(*choice, environment, status);
   if (!status.IsOk())
-    errors << "tavlo: " << name << ": " << status.Message() << "; " << names.device
-           << " is absent (--" << names.option << "=OUTPUT chooses another)" << std::endl;
+    report(status.Message() + "; " + names.device + " is absent (--" + names.option +
+           "=OUTPUT chooses another)");
   if (sink) state = environment.state;
   return sink;
 }
@@ -76,16 +78,21 @@ AttachedOutputs AttachOutputDevices(Machine& machine, const OutputConfig& config
 
   outputs::OutputEnvironment environment;
   environment.microseconds = [&machine] { return machine.Microseconds(); };
+  if (machine.VirtualTime())
+    environment.programDelay = [&machine](std::chrono::microseconds gap) {
+      machine.DelayMicroseconds(static_cast<uint64_t>(gap.count()));
+    };
   environment.gaps = config.Gaps();
   environment.defaultSoundFonts = FindSoundFonts();
 
-  if (auto sink = Open(kMpuNames, config.mpu, config.mpuOrigin, environment, errors, attached.mpu))
+  if (auto sink =
+          Open(machine, kMpuNames, config.mpu, config.mpuOrigin, environment, errors, attached.mpu))
     ports.Attach(
         std::make_shared<devices::Mpu401>(ports::kMpuData, ports::kMpuStatus, std::move(sink)));
-  if (auto sink = Open(kSerialNames, config.serial, config.serialOrigin, environment, errors,
-                       attached.serial))
+  if (auto sink = Open(machine, kSerialNames, config.serial, config.serialOrigin, environment,
+                       errors, attached.serial))
     ports.Attach(std::make_shared<devices::Usart8251>(std::move(sink)));
-  if (auto sink = Open(kSoundBlasterNames, config.soundBlaster, config.soundBlasterOrigin,
+  if (auto sink = Open(machine, kSoundBlasterNames, config.soundBlaster, config.soundBlasterOrigin,
                        environment, errors, attached.soundBlaster))
     ports.Attach(
         std::make_shared<devices::SoundBlasterMpu>(ports::kSoundBlasterBases[0], std::move(sink)));

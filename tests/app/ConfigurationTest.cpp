@@ -34,7 +34,7 @@ class ConfigurationTest : public ::testing::Test {
     targets.appendOptionLine = [this](const std::string& line) { appended_.push_back(line); };
     targets.sendMessage = [this](const std::string& text) { sent_.push_back(text); };
     targets.playerResident = playerResident;
-    return configuration.LoadConfiguration(targets);
+    return static_cast<bool>(configuration.LoadConfiguration(targets));
   }
 
   std::filesystem::path directory_;
@@ -69,7 +69,7 @@ TEST_F(ConfigurationTest, WithoutTavloIniTheFirstExistingLocationIsRead) {
 }
 
 TEST_F(ConfigurationTest, StandardLocationsEndWithInstalledAndSourceCopies) {
-  const auto locations = Configuration::StandardLocations();
+  const auto locations = Configuration::StandardLocations(host::HostAccess::System());
   ASSERT_GE(locations.size(), 3u);
   EXPECT_EQ(locations.front(), "tavlo.ini");
   EXPECT_EQ(locations[locations.size() - 2], host::InstalledDataDirectory() + "/tavlo.ini");

@@ -69,13 +69,23 @@ TEST(MainScreen, MissingConfigurationEndsWith255) {
 TEST(MainScreen, DumpThatCannotBeWrittenIsNotASuccess) {
   const RunResult run = RunTavlo({"--dump-text", "/nonexistent/dir/screen.txt"});
   EXPECT_EQ(run.status, 73);
-  EXPECT_NE(run.stderrText.find("cannot write /nonexistent/dir/screen.txt"), std::string::npos);
+  EXPECT_NE(run.stderrText.find("/nonexistent/dir/screen.txt: cannot create: No such file"),
+            std::string::npos)
+      << run.stderrText;
 }
 
 TEST(MainScreen, UnknownHostOptionIsRefusedWithAMessage) {
   const RunResult run = RunTavlo({"--no-such-option"});
   EXPECT_EQ(run.status, 64);
   EXPECT_NE(run.stderrText.find("unknown option --no-such-option"), std::string::npos);
+}
+
+TEST(MainScreen, WaitLongerThanAnHourIsRefused) {
+  const RunResult run = RunTavlo({"--keys", "WAIT:999999999999"});
+  EXPECT_EQ(run.status, 64);
+  EXPECT_NE(run.stderrText.find("wait too long in key script: WAIT:999999999999"),
+            std::string::npos)
+      << run.stderrText;
 }
 
 TEST(RunTavloTest, RemovesTheRunsDirectoryWithTheResult) {

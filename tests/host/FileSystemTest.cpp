@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host/FileSystem.h"
+#include "host/HostAccess.h"
 
 namespace tavlo::host {
 namespace {
@@ -33,7 +34,7 @@ struct LinesCase {
   std::vector<std::string> lines;
 };
 
-TEST_F(FileSystemTest, ReadTextLinesSplitsDosAndUnixLines) {
+TEST(SplitTextLinesTest, SplitsDosAndUnixLines) {
   const LinesCase cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\nb", {"a", "b"}},  // last line without a line end
@@ -45,21 +46,15 @@ TEST_F(FileSystemTest, ReadTextLinesSplitsDosAndUnixLines) {
       {"x\ry\r\n", {"x\ry"}},  // a CR inside a line stays
   };
   for (const LinesCase& c : cases) {
-    const auto lines = ReadTextLines(Write("t.txt", c.bytes));
-    ASSERT_TRUE(lines.has_value()) << c.bytes;
-    EXPECT_EQ(*lines, c.lines) << c.bytes;
+    EXPECT_EQ(SplitTextLines(c.bytes), c.lines) << c.bytes;
   }
 }
 
-TEST_F(FileSystemTest, ReadTextLinesFailsForMissingFileAndDirectory) {
-  EXPECT_FALSE(ReadTextLines((directory_ / "missing.txt").string()).has_value());
-  EXPECT_FALSE(ReadTextLines(directory_.string()).has_value());
-}
-
-TEST_F(FileSystemTest, FileExistsOnlyForFiles) {
-  EXPECT_TRUE(FileExists(Write("here.ini", "x")));
-  EXPECT_FALSE(FileExists((directory_ / "absent.ini").string()));
-  EXPECT_FALSE(FileExists(directory_.string()));
+TEST_F(FileSystemTest, IsRegularFileOnlyForFiles) {
+  const HostAccess& host = HostAccess::System();
+  EXPECT_TRUE(host.IsRegularFile(Write("here.ini", "x")));
+  EXPECT_FALSE(host.IsRegularFile((directory_ / "absent.ini").string()));
+  EXPECT_FALSE(host.IsRegularFile(directory_.string()));
 }
 
 TEST(UserConfigDirectoryTest, FollowsXdgRules) {
@@ -80,7 +75,7 @@ TEST(UserConfigDirectoryTest, FollowsXdgRules) {
 }
 
 TEST(DataDirectoryTest, SourceDataHoldsTheDefaultConfiguration) {
-  EXPECT_TRUE(FileExists(SourceDataDirectory() + "/tavlo.ini"));
+  EXPECT_TRUE(HostAccess::System().IsRegularFile(SourceDataDirectory() + "/tavlo.ini"));
   EXPECT_FALSE(InstalledDataDirectory().empty());
 }
 

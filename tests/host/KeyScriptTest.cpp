@@ -67,11 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"+SHIFT -NFER +CAPS +d -F3 +XFER",
                   {Press(Pc98Key::Shift), Release(Pc98Key::Nfer), Press(Pc98Key::Caps),
                    Press(Pc98Key::D), Release(Pc98Key::F3), Press(Pc98Key::Xfer)}},
-        ParseCase{"  WAIT:250\n WAIT:0 ", {Wait(250), Wait(0)}},
+        ParseCase{"  WAIT:250\n WAIT:0 WAIT:3600000", {Wait(250), Wait(0), Wait(3600000)}},
         ParseCase{"+ -", {Key("+", Pc98Key::Semicolon), Key("-", Pc98Key::Minus)}}));
 
 TEST(ParseKeyScriptErrorTest, NamesTheBadToken) {
-  for (const std::string bad : {"WAIT:", "WAIT:x", "WAIT:10ms", "WAIT:-1", "F11", "+FOO", "ret"}) {
+  for (const std::string bad : {"WAIT:", "WAIT:x", "WAIT:10ms", "WAIT:-1", "WAIT:3600001",
+                                "WAIT:999999999999", "F11", "+FOO", "ret"}) {
     std::string error;
     EXPECT_FALSE(ParseKeyScript("a " + bad + " b", error)) << bad;
     EXPECT_NE(error.find(bad), std::string::npos) << error;

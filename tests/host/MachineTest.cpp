@@ -57,6 +57,15 @@ TEST(MachineTest, HeadlessRunEndsOnlyAfterTheLastWait) {
   EXPECT_LT(result.endMicroseconds, 100'000u);
 }
 
+TEST(MachineTest, HeadlessWaitPassesInOneStep) {
+  // An hour of waiting takes a handful of idle passes, not 720 000.
+  Machine machine(Headless("WAIT:3600000 a"));
+  const WaitResult result = ReadUntilExit(machine);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.keys, std::vector<std::string>{"a"});
+  EXPECT_LT(result.endMicroseconds, 3'600'000'000u + 10'000u);
+}
+
 TEST(MachineTest, ScriptKeysShowInTheKeyGroups) {
   Machine machine(Headless("+CAPS d"));
   machine.ReadKey();

@@ -48,7 +48,13 @@ std::unique_ptr<ByteSink> OpenOutput(const OutputChoice& choice,
     return LogOutput::Open(choice.target, status, environment.report);
   auto output = OpenMidiOutput(choice, environment, status);
   if (!output) return nullptr;
-  if (choice.Paced()) output = std::make_unique<PacedOutput>(std::move(output), environment.gaps);
+  if (choice.Paced()) {
+    auto clock = environment.programDelay
+                     ? std::unique_ptr<PacingClock>(
+                           std::make_unique<ProgramPacingClock>(environment.programDelay))
+                     : std::make_unique<SleepingPacingClock>();
+    output = std::make_unique<PacedOutput>(std::move(output), environment.gaps, std::move(clock));
+  }
   return std::make_unique<AssembledOutput>(std::move(output), environment.report);
 }
 

@@ -17,6 +17,9 @@ namespace tavlo::host::outputs {
 // What opening an output needs from the program around it.
 struct OutputEnvironment {
   std::function<uint64_t()> microseconds;  // the program's clock, for WAV files
+  // Set when the program's time is virtual (headless): hardware outputs
+  // then pace on it, the program waiting out each gap.
+  std::function<void(std::chrono::microseconds)> programDelay;
   PacingGaps gaps;
   std::vector<std::string> defaultSoundFonts;  // for synth and wav without one
   AssembledOutput::Reporter report;            // failures while sending

@@ -6,15 +6,21 @@
 namespace tavlo::host::outputs {
 
 PacedOutput::PacedOutput(std::unique_ptr<MidiOutput> output, PacingGaps gaps,
-                         std::unique_ptr<PacingClock> clock)
-    : output_(std::move(output)), gaps_(gaps), clock_(std::move(clock)) {
-  thread_ = std::thread([this] { Run(); });
+                         std::unique_ptr<PacingClock> clock, size_t queueLimit)
+    : output_(std::move(output)),
+      gaps_(gaps),
+      clock_(std::move(clock)),
+      queueLimit_(std::max<size_t>(queueLimit, 1)) {
+  if (!clock_->ProgramTime()) thread_ = std::thread([this] { Run(); });
 }
 
 PacedOutput::~PacedOutput() { Stop(); }
 
 void PacedOutput::Stop() {
-  if (!thread_.joinable()) return;
+  if (!thread_.joinable()) {
+    stopping_ = true;
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -51,14 +57,33 @@ std::chrono::microseconds PacedOutput::GapAfter(std::span<const uint8_t> message
 }
 
 OutputStatus PacedOutput::Send(std::span<const uint8_t> message) {
-  std::lock_guard lock(mutex_);
+  if (clock_->ProgramTime()) {
+    if (stopping_) return OutputStatus::Failure("the output is closed");
+    const OutputStatus status = output_->Send(message);
+    const auto gap = GapAfter(message);
+    if (gap.count() > 0) clock_->Wait(gap);
+    return status;
+  }
+  std::unique_lock lock(mutex_);
+  const auto stall =
+      kStallLimit + std::max({gaps_.afterGsReset, gaps_.afterExclusive, gaps_.afterChannelMessage});
+  // A full queue holds the sender back while the device takes messages;
+  // once it has stalled, the sender is not held again until it moves.
+  while (queue_.size() >= queueLimit_ && !failure_ && !stopping_) {
+    const uint64_t taken = taken_;
+    if (stalled_ || (!changed_.wait_for(lock, stall, [&] {
+          return queue_.size() < queueLimit_ || failure_;
+        }) && taken_ == taken)) {
+      stalled_ = true;
+      return OutputStatus::Failure("the device takes no messages");
+    }
+  }
   if (failure_) {
     OutputStatus failure = *failure_;
     failure_.reset();
     return failure;
   }
   if (stopping_) return OutputStatus::Failure("the output is closed");
-  if (queue_.size() >= kQueueLimit) return OutputStatus::Failure("the device takes no messages");
   queue_.emplace_back(message.begin(), message.end());
   changed_.notify_all();
   return OutputStatus::Ok();
@@ -78,7 +103,10 @@ void PacedOutput::Run() {
     if (stopping_ && deviceFailed_) return;
     std::vector<uint8_t> message = std::move(queue_.front());
     queue_.pop_front();
+    ++taken_;
+    stalled_ = false;
     busy_ = true;
+    changed_.notify_all();  // room for a held-back sender
     lock.unlock();
     const OutputStatus status = output_->Send(message);
     const auto gap = GapAfter(message);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,11 +23,14 @@ struct PacingGaps {
   std::chrono::microseconds afterChannelMessage{0};
 };
 
-// How the pacing thread lets a gap pass; tests record the gaps instead.
+// How a gap passes; tests record the gaps instead.
 class PacingClock {
  public:
   virtual ~PacingClock() = default;
   virtual void Wait(std::chrono::microseconds gap) = 0;
+  // True when the gaps are the program's own time (the virtual time of a
+  // headless run), which only the program's thread can let pass.
+  virtual bool ProgramTime() const { return false; }
 };
 
 class SleepingPacingClock final : public PacingClock {
@@ -34,17 +38,36 @@ class SleepingPacingClock final : public PacingClock {
   void Wait(std::chrono::microseconds gap) override { std::this_thread::sleep_for(gap); }
 };
 
-// Sends to a hardware output from its own thread, through a queue, with the
-// gaps after each message. Send never waits for the device; the order of
-// messages is kept. Destruction sends what is still queued (unless the
-// device has failed), then stops.
+// The program's clock: a gap is time the program waits, as it waited for
+// its port.
+class ProgramPacingClock final : public PacingClock {
+ public:
+  explicit ProgramPacingClock(std::function<void(std::chrono::microseconds)> delay)
+      : delay_(std::move(delay)) {}
+  void Wait(std::chrono::microseconds gap) override { delay_(gap); }
+  bool ProgramTime() const override { return true; }
+
+ private:
+  std::function<void(std::chrono::microseconds)> delay_;
+};
+
+// Sends to a hardware output with the gaps after each message, in order.
+// On real time it sends from its own thread through a queue, so Send does
+// not wait for the device until the queue is full; then Send waits for
+// room, and nothing is dropped while the device takes messages. On the
+// program's time it sends at once and the program waits out each gap.
+// Destruction sends what is still queued (unless the device has failed),
+// then stops.
 class PacedOutput final : public MidiOutput {
  public:
-  // More queued messages than this means the device has stopped taking them.
   static constexpr size_t kQueueLimit = 10000;
+  // A full queue that has not moved for this long (beyond the longest gap)
+  // means the device has stopped taking messages.
+  static constexpr std::chrono::seconds kStallLimit{10};
 
   PacedOutput(std::unique_ptr<MidiOutput> output, PacingGaps gaps,
-              std::unique_ptr<PacingClock> clock = std::make_unique<SleepingPacingClock>());
+              std::unique_ptr<PacingClock> clock = std::make_unique<SleepingPacingClock>(),
+              size_t queueLimit = kQueueLimit);
   ~PacedOutput() override;
   PacedOutput(const PacedOutput&) = delete;
   PacedOutput& operator=(const PacedOutput&) = delete;
@@ -66,10 +89,13 @@ class PacedOutput final : public MidiOutput {
   std::unique_ptr<MidiOutput> output_;
   PacingGaps gaps_;
   std::unique_ptr<PacingClock> clock_;
+  size_t queueLimit_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<uint8_t>> queue_;
   std::optional<OutputStatus> failure_;  // not yet reported
+  uint64_t taken_ = 0;                   // messages the thread has taken from the queue
+  bool stalled_ = false;
   bool deviceFailed_ = false;
   bool busy_ = false;
   bool stopping_ = false;

@@ -23,7 +23,8 @@ void PutText(std::vector<uint8_t>& out, const char* text) { out.insert(out.end()
 
 std::unique_ptr<WavOutput> WavOutput::Open(const std::string& path,
                                            const std::vector<std::string>& soundFonts,
-                                           MicrosecondClock clock, OutputStatus& status) {
+                                           MicrosecondClock clock, OutputStatus& status,
+                                           uint64_t dataLimit) {
   auto renderer = FluidRenderer::Open(soundFonts, status);
   if (!renderer) return nullptr;
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -31,7 +32,8 @@ std::unique_ptr<WavOutput> WavOutput::Open(const std::string& path,
     status = OutputStatus::Failure("cannot write " + path + ": " + std::strerror(errno));
     return nullptr;
   }
-  std::unique_ptr<WavOutput> output(new WavOutput(file, std::move(renderer), std::move(clock)));
+  std::unique_ptr<WavOutput> output(
+      new WavOutput(file, std::move(renderer), std::move(clock), dataLimit));
   if (!output->WriteHeader()) {
     status = OutputStatus::Failure("cannot write " + path);
     return nullptr;
@@ -40,15 +42,17 @@ std::unique_ptr<WavOutput> WavOutput::Open(const std::string& path,
 }
 
 WavOutput::WavOutput(std::FILE* file, std::unique_ptr<FluidRenderer> renderer,
-                     MicrosecondClock clock)
+                     MicrosecondClock clock, uint64_t dataLimit)
     : file_(file),
       renderer_(std::move(renderer)),
       clock_(std::move(clock)),
-      startMicroseconds_(clock_()) {}
+      startMicroseconds_(clock_()),
+      frameLimit_(std::min(dataLimit, kDataLimit) / (kChannels * kBytesPerSample)) {}
 
 WavOutput::~WavOutput() { Close(); }
 
 bool WavOutput::WriteHeader() {
+  // framesWritten_ never passes the limit, so the sizes fit 32 bits.
   const uint32_t dataBytes = static_cast<uint32_t>(framesWritten_ * kChannels * kBytesPerSample);
   std::vector<uint8_t> header;
   PutText(header, "RIFF");
@@ -69,12 +73,20 @@ bool WavOutput::WriteHeader() {
          std::fseek(file_, 0, SEEK_END) == 0;
 }
 
+OutputStatus WavOutput::LimitReached() const {
+  return OutputStatus::Failure("the WAV file is full at " +
+                               std::to_string(framesWritten_ * kChannels * kBytesPerSample) +
+                               " bytes of sound (the format's 4 GiB); the rest is not recorded");
+}
+
 OutputStatus WavOutput::RenderUntilNow() {
   const uint64_t elapsed = clock_() - startMicroseconds_;
   const uint64_t due = elapsed * FluidRenderer::kSampleRate / 1000000;
+  const uint64_t end = std::min(due, frameLimit_);
   std::array<int16_t, kBlockFrames * kChannels> block{};
-  while (framesWritten_ < due) {
-    const int frames = static_cast<int>(std::min<uint64_t>(kBlockFrames, due - framesWritten_));
+  uint64_t headerFrames = framesWritten_;
+  while (framesWritten_ < end) {
+    const int frames = static_cast<int>(std::min<uint64_t>(kBlockFrames, end - framesWritten_));
     renderer_->Render(frames, block.data());
     const size_t samples = static_cast<size_t>(frames) * kChannels;
     if (std::fwrite(block.data(), sizeof(int16_t), samples, file_) != samples) {
@@ -82,6 +94,20 @@ OutputStatus WavOutput::RenderUntilNow() {
       return OutputStatus::Failure("cannot write the WAV file");
     }
     framesWritten_ += static_cast<uint64_t>(frames);
+    // A long stretch without messages still declares its sound each second.
+    if (framesWritten_ - headerFrames >= FluidRenderer::kSampleRate) {
+      if (!WriteHeader() || std::fflush(file_) != 0) {
+        failed_ = true;
+        return OutputStatus::Failure("cannot write the WAV file");
+      }
+      headerFrames = framesWritten_;
+    }
+  }
+  if (due > frameLimit_) {
+    failed_ = true;
+    if (!WriteHeader() || std::fflush(file_) != 0)
+      return OutputStatus::Failure("cannot write the WAV file");
+    return LimitReached();
   }
   return OutputStatus::Ok();
 }

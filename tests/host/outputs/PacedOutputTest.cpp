@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/outputs/AssembledOutput.h"
@@ -103,6 +105,41 @@ TEST(PacedOutputTest, SendDoesNotWaitForTheDevice) {
   open.set_value();
   paced.Drain();
   EXPECT_EQ(events.list.size(), 100u);
+}
+
+TEST(PacedOutputTest, FullQueueHoldsTheSenderBackAndDropsNothing) {
+  Events events;
+  std::promise<void> open;
+  PacedOutput paced(std::make_unique<RecordingOutput>(events, open.get_future().share()),
+                    PacingGaps{}, std::make_unique<RecordingClock>(events), 2);
+  std::atomic<int> returned{0};
+  std::vector<bool> ok;
+  std::thread sender([&] {
+    for (int i = 0; i < 6; ++i) {
+      ok.push_back(paced.Send(kNoteOn).IsOk());
+      ++returned;
+    }
+  });
+  // One message waits at the device and two in the queue: the fourth send
+  // waits for room instead of failing.
+  while (returned < 3) std::this_thread::yield();
+  open.set_value();
+  sender.join();
+  paced.Drain();
+  EXPECT_EQ(ok, std::vector<bool>(6, true));
+  EXPECT_EQ(events.list, std::vector<std::string>(6, SendText(kNoteOn)));
+}
+
+TEST(PacedOutputTest, OnTheProgramsTimeSendsAtOnceAndTheProgramWaits) {
+  Events events;
+  PacedOutput paced(std::make_unique<RecordingOutput>(events), PacingGaps{},
+                    std::make_unique<ProgramPacingClock>([&](std::chrono::microseconds gap) {
+                      events.Add("program waits " + std::to_string(gap.count()));
+                    }));
+  EXPECT_TRUE(paced.Send(kGsReset).IsOk());
+  EXPECT_EQ(events.list, (std::vector<std::string>{SendText(kGsReset), "program waits 50000"}));
+  EXPECT_TRUE(paced.Send(kNoteOn).IsOk());
+  EXPECT_EQ(events.list.back(), SendText(kNoteOn));
 }
 
 TEST(PacedOutputTest, DeviceFailureComesBackOnALaterSend) {

@@ -95,6 +95,27 @@ TEST_F(WavOutputTest, FileIsCompleteUpToTheLastMessageWhileStillOpen) {
   EXPECT_EQ(file.size(), 44 + Word(file, 40));
 }
 
+TEST_F(WavOutputTest, FileEndsCompleteAtItsSizeLimit) {
+  static_assert(WavOutput::kDataLimit + 36 <= 0xFFFFFFFFull && WavOutput::kDataLimit % 4 == 0);
+  constexpr uint32_t kLimit = 44100 * 4 * 3 / 2;  // a second and a half
+  OutputStatus status = OutputStatus::Ok();
+  auto wav = WavOutput::Open(
+      path, {kGmSoundFont, kSoundFont}, [this] { return now; }, status, kLimit);
+  ASSERT_TRUE(wav) << status.Message();
+  const uint8_t noteOn[] = {0x90, 0x3C, 0x64};
+  EXPECT_TRUE(wav->Send(noteOn).IsOk());
+  now = 3'000'000;
+  status = wav->Send(noteOn);
+  EXPECT_FALSE(status.IsOk());
+  EXPECT_NE(status.Message().find("full at 264600 bytes"), std::string::npos) << status.Message();
+  EXPECT_FALSE(wav->Close().IsOk());
+
+  const auto file = ReadFile();
+  EXPECT_EQ(file.size(), 44u + kLimit);
+  EXPECT_EQ(Word(file, 40), kLimit);
+  EXPECT_EQ(Word(file, 4), 36 + kLimit);
+}
+
 TEST_F(WavOutputTest, MissingSoundFontIsAnErrorValue) {
   OutputStatus status = OutputStatus::Ok();
   EXPECT_EQ(WavOutput::Open(
