@@ -219,13 +219,16 @@ void App::ReturnToPreviousScreen() {
   console_.LastKey() = console::Console::KeyText(ReturnKeyCode(previousMode_));
 }
 
-void App::EndProgram() {
+void App::EndProgram(int status) {
   if (!player_.Resident()) send_.SendAllNotesOffAllChannels();
   console_.SetColour(console::kWhite);
-  throw host::ProgramExit{0};
+  throw host::ProgramExit{status};
 }
 
 void App::CloseRequested() {
+  // A termination signal ends the program as End does, without asking, with
+  // the status a shell expects of a killed program (143, 129).
+  if (const int signal = machine_.TerminationSignal(); signal != 0) EndProgram(128 + signal);
   machine_.ClearCloseRequest();
   EndProgram();
 }

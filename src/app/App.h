@@ -38,8 +38,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void DrawMainFrame();
   void DrawMainScreen();
   void CommandLoop();
-  // Silences the module (without a resident player) and ends the program.
-  [[noreturn]] void EndProgram();
+  // Silences the module (without a resident player) and ends the program
+  // with the given status.
+  [[noreturn]] void EndProgram(int status = 0);
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;

@@ -15,6 +15,7 @@
 #include "host/ProgramExit.h"
 #include "host/ScreenDump.h"
 #include "host/SdlFrontend.h"
+#include "host/TerminationSignal.h"
 
 namespace tavlo::host {
 namespace {
@@ -69,6 +70,8 @@ Machine::Machine(std::unique_ptr<Clock> clock, std::unique_ptr<Frontend> fronten
 }
 
 Machine::~Machine() = default;
+
+int Machine::TerminationSignal() const { return PendingTerminationSignal(); }
 
 void Machine::SetTitleSource(std::function<std::string()> source) {
   titleSource_ = std::move(source);

@@ -70,7 +70,10 @@ class Machine {
   // run whose script is used up it ends the program (ProgramExit 0).
   void IdleWait();
   // Set by the window's close button; the program decides what it means.
-  bool CloseRequested() const { return closeRequested_; }
+  // A termination signal counts as a close request, too.
+  bool CloseRequested() const { return closeRequested_ || TerminationSignal() != 0; }
+  // SIGTERM or SIGHUP when one has come (see CatchTerminationSignals), else 0.
+  int TerminationSignal() const;
   void RequestClose() { closeRequested_ = true; }
   void ClearCloseRequest() { closeRequested_ = false; }
 

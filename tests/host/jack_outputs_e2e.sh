@@ -1,0 +1,125 @@
+#!/bin/bash
+# The editor's outputs over a private JACK server (dummy driver), against
+# jack_midi_dump standing in for a GS module:
+#
+#   jack_outputs_e2e.sh TAVLO signal TERM|HUP   a window run that played a test
+#       note ends on the signal with all notes off and status 128+N
+#   jack_outputs_e2e.sh TAVLO reconnect         the window's title follows the
+#       port: lost when the monitor goes, back when it returns, and the next
+#       edit reaches the new monitor
+#
+# Exit status: 0 passed, 1 failed, 77 skipped (no JACK or X tools).
+set -u
+
+tavlo=$1
+scenario=$2
+for tool in jackd jack_lsp jack_midi_dump Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed" >&2
+    exit 77
+  fi
+done
+
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/lib/jack.sh"
+. "$here/../../scripts/lib/xvfb.sh"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-outputs.XXXXXX") || exit 1
+JACK_DEFAULT_SERVER="tavlo_outputs_$$"
+export JACK_DEFAULT_SERVER
+dumpName="tavlo_monitor_$$"
+jack_server_pid=""
+dumpPid=""
+tavloPid=""
+xvfb_pid=""
+jack_logs="jackd dump tavlo xvfb"
+
+cleanUp() {
+  # Clients first, then the server.
+  [ -n "$tavloPid" ] && jack_stop "$tavloPid"
+  [ -n "$dumpPid" ] && jack_stop "$dumpPid"
+  [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+  rm -rf "$work"
+}
+trap cleanUp EXIT
+trap 'exit 1' INT TERM
+
+startDump() {
+  jack_midi_dump "$dumpName" >>"$work/dump.log" 2>&1 &
+  dumpPid=$!
+  jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' ||
+    jack_fail "jack_midi_dump did not start"
+}
+
+# jack_midi_dump prints "   0: f0 41 ... note on ..." per event; compare the
+# bytes in upper case.
+received() {
+  tr 'a-f' 'A-F' <"$work/dump.log" | grep -Eq "^ *[0-9]+: $1( |\$)"
+}
+
+# The editor in a window under Xvfb, driving the monitor from its MPU-401 board.
+startWindow() {
+  start_xvfb "$work" || jack_fail "Xvfb did not start"
+  "$tavlo" --mpu="jack:$dumpName" --serial=none --sb=none --dump-text="$work/screen.txt" \
+    "$@" >"$work/tavlo.log" 2>&1 &
+  tavloPid=$!
+  window=""
+  jack_wait_for 'window=$(xdotool search --onlyvisible --pid "$tavloPid" 2>/dev/null | head -n1); [ -n "$window" ]' 200 ||
+    jack_fail "no window appeared"
+  jack_wait_for 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || jack_fail "the GS reset did not arrive"
+}
+
+title() { xdotool getwindowname "$window" 2>/dev/null; }
+
+titleIs() { [ "$(title)" = "$1" ]; }
+
+pressKey() {
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --window "$window" "$1"
+}
+
+jack_start_server 48000 1024 "$work/jackd.log" || jack_fail "the JACK server did not start"
+startDump
+
+case "$scenario" in
+  signal)
+    signal=$3
+    startWindow
+    pressKey 5
+    jack_wait_for 'received "90 3C 64"' || jack_fail "the test note did not arrive"
+    kill "-$signal" "$tavloPid"
+    jack_wait_for '! kill -0 "$tavloPid" 2>/dev/null' || jack_fail "the editor did not end on SIG$signal"
+    wait "$tavloPid"
+    status=$?
+    tavloPid=""
+    expected=$((128 + $(kill -l "$signal")))
+    [ "$status" -eq "$expected" ] || jack_fail "status $status after SIG$signal, not $expected"
+    for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
+      jack_wait_for "received \"B$channel 7B 00\"" 20 ||
+        jack_fail "no all-notes-off on channel $channel after SIG$signal"
+    done
+    [ -s "$work/screen.txt" ] || jack_fail "the text dump was not written"
+    echo "passed: SIG$signal ended the editor with all notes off and status $status"
+    ;;
+  reconnect)
+    startWindow
+    shown="TAVLO — MPU-401 → JACK $dumpName"
+    jack_wait_for 'titleIs "$shown"' || jack_fail "the title is \"$(title)\", not \"$shown\""
+    jack_stop "$dumpPid"
+    dumpPid=""
+    jack_wait_for 'title | grep -q "(lost"' || jack_fail "the title did not say the port was lost: $(title)"
+    grep -q "lost" "$work/tavlo.log" || jack_fail "stderr did not say the port was lost"
+    : >"$work/dump.log"
+    startDump
+    jack_wait_for 'titleIs "$shown"' || jack_fail "the title did not come back: $(title)"
+    pressKey 7
+    jack_wait_for 'received "90 54 64"' || jack_fail "the edit after the return did not arrive"
+    echo "passed: the title followed the port away and back, and the next edit arrived"
+    ;;
+  *)
+    echo "unknown scenario $scenario" >&2
+    exit 64
+    ;;
+esac
+exit 0
