@@ -49,11 +49,11 @@ void App::StartUp() {
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
   if (!player_.Resident()) AttachOutputs();
-  const midi::StartUpOutput chosen = midi::DeviceStartUp(
+  chosen_ = midi::DeviceStartUp(
       console_, port_,
       player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
       options_->FindOption("/I3") != 0 ? midi::MpuProbe::Skip : midi::MpuProbe::Try);
-  machine_.SetTitleSource([this, chosen] { return WindowTitle(chosen, attached_); });
+  machine_.SetTitleSource([this] { return WindowTitle(chosen_, attached_); });
   RestartFromDefaults();
   CommandLoop();
 }
@@ -340,7 +340,32 @@ void App::MarkNoteReceive(int part, bool on) {
 
 // --- keyboard instrument -------------------------------------------------------
 
+void App::SendSetupToNewReader() {
+  using midi::StartUpOutput;
+  const std::shared_ptr<host::outputs::OutputState>& state =
+      chosen_ == StartUpOutput::MpuBoard       ? attached_.mpu
+      : chosen_ == StartUpOutput::Serial       ? attached_.serial
+      : chosen_ == StartUpOutput::SoundBlaster ? attached_.soundBlaster
+                                               : nullptr;
+  if (!state || !state->TakeFirstReader()) return;
+  send_.SendGsReset();
+  // What a Load sends: every part's values, then the system values.
+  const int currentPart = model_.currentPart;
+  for (int part = 1; part <= params::kParts; ++part) {
+    model_.currentPart = part;
+    for (int row = params::Row::VibratoRate; row <= params::Row::VelocityOffset; ++row)
+      send_.SendParameter(row, part);
+    send_.SendParameter(params::Row::Channel, part);
+    for (int row = params::Row::Program; row <= params::Row::BendRange; ++row)
+      send_.SendChannelParameter(part, row);
+  }
+  model_.currentPart = currentPart;
+  for (int k = 0; k <= midi::kLastSentSystemValue; ++k)
+    send_.SendParameter(midi::kSystemBase + k, 0);
+}
+
 void App::PlayKeyboard(std::string& lastKey) {
+  SendSetupToNewReader();
   (void)lastKey;
   if (model_.Channel(model_.currentPart) >= params::Row::ChannelOff) return;
   if (console_.Changed(Pc98Key::Shift))

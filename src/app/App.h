@@ -9,6 +9,7 @@
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
 #include "host/OutputDevices.h"
+#include "midi/DeviceStartUp.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/SendPath.h"
@@ -66,6 +67,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void PrintUsageText();
   void LoadConfigurationOrEnd();
   void AttachOutputs();
+  // The GS reset and the whole setup again, for a reader of a virtual port
+  // that connected after the start-up had sent them.
+  void SendSetupToNewReader();
 
   host::Machine& machine_;
   console::Console console_;
@@ -86,6 +90,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string viewerCommand_;
   host::OutputConfig outputs_;
   host::AttachedOutputs attached_;
+  midi::StartUpOutput chosen_ = midi::StartUpOutput::None;
 };
 
 }  // namespace tavlo::app

@@ -7,6 +7,8 @@
 #   jack_outputs_e2e.sh TAVLO reconnect         the window's title follows the
 #       port: lost when the monitor goes, back when it returns, and the next
 #       edit reaches the new monitor
+#   jack_outputs_e2e.sh TAVLO virtual           a monitor that connects to the
+#       editor's virtual port after the start-up gets the GS reset and the setup
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (no JACK or X tools).
 set -u
@@ -40,6 +42,7 @@ cleanUp() {
   [ -n "$dumpPid" ] && jack_stop "$dumpPid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+  [ -n "${KEEP_WORK:-}" ] && cp -r "$work" "$KEEP_WORK"
   rm -rf "$work"
 }
 trap cleanUp EXIT
@@ -58,17 +61,19 @@ received() {
   tr 'a-f' 'A-F' <"$work/dump.log" | grep -Eq "^ *[0-9]+: $1( |\$)"
 }
 
-# The editor in a window under Xvfb, driving the monitor from its MPU-401 board.
+# The editor in a window under Xvfb, its MPU-401 board driving $1 (the
+# monitor, unless told otherwise).
 startWindow() {
   start_xvfb "$work" || jack_fail "Xvfb did not start"
-  "$tavlo" --mpu="jack:$dumpName" --serial=none --sb=none --dump-text="$work/screen.txt" \
-    "$@" >"$work/tavlo.log" 2>&1 &
+  "$tavlo" --mpu="${1:-jack:$dumpName}" --serial=none --sb=none --dump-text="$work/screen.txt" \
+    >"$work/tavlo.log" 2>&1 &
   tavloPid=$!
   window=""
   jack_wait_for 'window=$(xdotool search --onlyvisible --pid "$tavloPid" 2>/dev/null | head -n1); [ -n "$window" ]' 200 ||
     jack_fail "no window appeared"
-  jack_wait_for 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || jack_fail "the GS reset did not arrive"
 }
+
+gsReset="F0 41 10 42 12 40 00 7F 00 41 F7"
 
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 
@@ -80,12 +85,13 @@ pressKey() {
 }
 
 jack_start_server 48000 1024 "$work/jackd.log" || jack_fail "the JACK server did not start"
-startDump
+[ "$scenario" = virtual ] || startDump
 
 case "$scenario" in
   signal)
     signal=$3
     startWindow
+    jack_wait_for 'received "$gsReset"' || jack_fail "the GS reset did not arrive"
     pressKey 5
     jack_wait_for 'received "90 3C 64"' || jack_fail "the test note did not arrive"
     kill "-$signal" "$tavloPid"
@@ -104,6 +110,7 @@ case "$scenario" in
     ;;
   reconnect)
     startWindow
+    jack_wait_for 'received "$gsReset"' || jack_fail "the GS reset did not arrive"
     shown="TAVLO — MPU-401 → JACK $dumpName"
     jack_wait_for 'titleIs "$shown"' || jack_fail "the title is \"$(title)\", not \"$shown\""
     jack_stop "$dumpPid"
@@ -113,9 +120,29 @@ case "$scenario" in
     : >"$work/dump.log"
     startDump
     jack_wait_for 'titleIs "$shown"' || jack_fail "the title did not come back: $(title)"
+    grep -q "back; .* dropped meanwhile" "$work/tavlo.log" || jack_fail "stderr did not say the port was back"
     pressKey 7
     jack_wait_for 'received "90 54 64"' || jack_fail "the edit after the return did not arrive"
+    sed 's/^/  /' "$work/tavlo.log"
     echo "passed: the title followed the port away and back, and the next edit arrived"
+    ;;
+  virtual)
+    virtualName="tavlo_virtual_$$"
+    startWindow "virtual:$virtualName"
+    ours=""
+    jack_wait_for 'ours=$(jack_lsp 2>/dev/null | grep -x "TAVLO[^:]*:$virtualName"); [ -n "$ours" ]' ||
+      jack_fail "the virtual port did not appear"
+    shown="TAVLO — MPU-401 → virtual port $virtualName"
+    jack_wait_for 'titleIs "$shown"' || jack_fail "the title is \"$(title)\", not \"$shown\""
+    sleep 1  # the start-up's messages have gone out to nobody
+    startDump
+    jack_connect "$ours" "$dumpName:input" || jack_fail "cannot connect $ours to the monitor"
+    jack_wait_for 'received "$gsReset"' || jack_fail "the late reader got no GS reset"
+    # The setup: part 1's vibrato rate, its program, the master volume.
+    jack_wait_for 'received "F0 41 10 42 12 40 11 30 40 3F F7"' || jack_fail "no part value arrived"
+    jack_wait_for 'received "C0 00"' || jack_fail "no program change arrived"
+    jack_wait_for 'received "F0 41 10 42 12 40 00 04 [0-9A-F]{2} [0-9A-F]{2} F7"' || jack_fail "no master volume arrived"
+    echo "passed: a reader that connected late got the GS reset and the setup"
     ;;
   *)
     echo "unknown scenario $scenario" >&2

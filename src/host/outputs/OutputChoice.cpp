@@ -135,8 +135,10 @@ std::string OutputChoice::Description() const {
 }
 
 bool OutputChoice::Paced() const {
+  // A virtual port's reader is most often a module behind a MIDI router, and
+  // a burst (the setup sent to a late reader) would overflow the reader.
   return kind == OutputKind::Alsa || kind == OutputKind::Jack || kind == OutputKind::Port ||
-         kind == OutputKind::Serial;
+         kind == OutputKind::Serial || kind == OutputKind::Virtual;
 }
 
 }  // namespace tavlo::host::outputs

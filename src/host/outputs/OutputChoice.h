@@ -25,7 +25,8 @@ struct OutputChoice {
   std::string Text() const;
   // Where the sound goes, for the window's title: "JACK midi-monitor".
   std::string Description() const;
-  // Outputs to hardware go through the paced queue.
+  // Outputs to hardware (and virtual ports, read by programs that pass the
+  // messages on to it) go through the paced queue.
   bool Paced() const;
 };
 

@@ -192,6 +192,10 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(MidiApi api, const std::
   return output;
 }
 
+MidiApi RtMidiOutput::Api() const {
+  return port_->getCurrentApi() == RtMidi::UNIX_JACK ? MidiApi::Jack : MidiApi::Alsa;
+}
+
 OutputStatus RtMidiOutput::Send(std::span<const uint8_t> message) {
   errors_.text.clear();
   errors_.sending = true;

@@ -46,6 +46,8 @@ class RtMidiOutput final : public MidiOutput {
   RtMidiOutput& operator=(const RtMidiOutput&) = delete;
 
   OutputStatus Send(std::span<const uint8_t> message) override;
+  // The system the port belongs to (ALSA or JACK, never Default).
+  MidiApi Api() const;
 
  private:
   explicit RtMidiOutput(std::unique_ptr<RtMidiOut> port);
