@@ -3,7 +3,7 @@
 #   scripts/bench.sh
 # It builds the release preset, runs the Google Benchmarks (compose, font,
 # start-up, the send path, a key on each screen), times the window's
-# start-up under Xvfb and the CPU an idle editor uses on each screen.
+# start-up under Xvfb and the CPU an idle editor uses on each screen and window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --test
@@ -32,7 +32,7 @@ echo "median ${sorted[5]} us, fastest ${sorted[0]} us, slowest ${sorted[10]} us 
 kill "$xvfb" 2>/dev/null || true
 
 echo "== Idle editor in the window: CPU over 10 s"
-for screen in "All:" "Part1:F3" "Part2:F4"; do
+for screen in "All:" "Part1:F3" "Part2:F4" "Study:F8" "Map1:S-F1" "Patch:S-F3" "User:S-F4"; do
   keys=${screen#*:}
   printf '%-6s ' "${screen%%:*}"
   scripts/idle-cpu.sh --seconds 10 "$tavlo" ${keys:+--keys "$keys"}

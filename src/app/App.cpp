@@ -214,6 +214,10 @@ void App::CommandLoop() {
   }
 }
 
+int App::GetSectionLines(std::string_view name, std::vector<std::string>& lines) {
+  return configuration_->GetSectionLines(name, lines);
+}
+
 void App::ReturnToPreviousScreen() {
   if (previousMode_ == Mode::Display) params::ShowPart2Header(console_, model_, *this);
   console_.LastKey() = console::Console::KeyText(ReturnKeyCode(previousMode_));

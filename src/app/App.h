@@ -47,6 +47,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void CommonKeys(int& flag) override;
   int CurrentMode() const override { return static_cast<int>(currentMode_); }
   uint16_t PlayerVersionWord() const override { return player_.VersionWord(); }
+  int GetSectionLines(std::string_view name, std::vector<std::string>& lines) override;
 
   // console::WaitHooks
   void PlayKeyboard(std::string& lastKey) override;

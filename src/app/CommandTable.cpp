@@ -8,8 +8,12 @@
 #include "params/NotBuiltScreen.h"
 #include "params/Part1Screen.h"
 #include "params/Part2Screen.h"
+#include "params/PatchScreen.h"
 #include "params/SystemScreen.h"
 #include "tools/DisplayScreen.h"
+#include "tools/DrumWindow.h"
+#include "tools/StudyMode.h"
+#include "tools/UserScreen.h"
 
 namespace tavlo::app {
 
@@ -43,12 +47,12 @@ constexpr CommandRow kRows[] = {
   {Mode::Credits,   Key::F1,       "(c)",      0,     Popup,          Key::F3,  AppCommand<CreditsPopup>},
   {Mode::Save,      Key::F6,       "Save",    40,     Popup,          Key::F3,  NotBuilt},
   {Mode::Load,      Key::F7,       "Load",    48,     Popup,          Key::F3,  NotBuilt},
-  {Mode::Study,     Key::F8,       "Study",   56,     Popup,          Key::F3,  NotBuilt},
+  {Mode::Study,     Key::F8,       "Study",   56,     Popup,          Key::F3,  EditingScreen<tools::StudyMode>},
   {Mode::Reset,     Key::F9,       "Reset",   65,     Command,        Key::F3,  AppCommand<ResetCommand>},
   {Mode::End,       Key::F10,      "End",     73,     Popup,          Key::F3,  AppCommand<EndCommand>},
-  {Mode::Map1,      Key::ShiftF1,  "Map1",     1,     Popup,          Key::F3,  NotBuilt},
-  {Mode::Patch,     Key::ShiftF3,  "Patch",   16,     Popup,          Key::F3,  NotBuilt},
-  {Mode::User,      Key::ShiftF4,  "User",    24,     Popup,          Key::F3,  NotBuilt},
+  {Mode::Map1,      Key::ShiftF1,  "Map1",     1,     Popup,          Key::F3,  EditingScreen<tools::DrumWindow>},
+  {Mode::Patch,     Key::ShiftF3,  "Patch",   16,     Popup,          Key::F3,  EditingScreen<params::PatchScreen>},
+  {Mode::User,      Key::ShiftF4,  "User",    24,     Popup,          Key::F3,  EditingScreen<tools::UserScreen>},
   {Mode::GsdSave,   Key::ShiftF6,  "GSD_S",   40,     Popup,          Key::F3,  NotBuilt},
   {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  NotBuilt},
   // SHIFT+f.8 ends an editing screen and chooses nothing: the screen runs again.

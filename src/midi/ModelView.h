@@ -15,6 +15,11 @@ class ModelView {
   virtual int PartGroup(int part) const = 0;
   // The Part2 screen's player port B is selected.
   virtual bool PortBSelected() const = 0;
+  // The first note of the drum window's list while that window is open
+  // (22-83), else kNoDrumWindow: the player monitor marks the note it last
+  // heard on part 10 among the ten shown.
+  static constexpr int kNoDrumWindow = 128;
+  virtual int DrumWindowTopNote() const { return kNoDrumWindow; }
 };
 
 }  // namespace tavlo::midi

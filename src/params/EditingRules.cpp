@@ -16,7 +16,11 @@ int StepSize(const ParameterModel& model, const console::Console& console) {
 
 int StepPartValue(const ParameterModel& model, console::Console& console, int part, int row,
                   int delta) {
-  const int value = model.Value(row, part);
+  return StepPartValueFrom(model, console, part, row, model.Value(row, part), delta);
+}
+
+int StepPartValueFrom(const ParameterModel& model, console::Console& console, int part, int row,
+                      int value, int delta) {
   // A channel outside 0-15 (16, or what a file loaded) receives nothing.
   const int channel = model.Channel(part);
   if (row > Row::PartialReserve && (channel < 0 || channel >= Row::ChannelOff)) {

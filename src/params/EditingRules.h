@@ -22,6 +22,9 @@ int StepSize(const ParameterModel& model, const console::Console& console);
 // 0-15) do not change (one beep). Returns the value for the caller to store.
 int StepPartValue(const ParameterModel& model, console::Console& console, int part, int row,
                   int delta);
+// The same rule applied to a value of the caller's instead of the stored one.
+int StepPartValueFrom(const ParameterModel& model, console::Console& console, int part, int row,
+                      int value, int delta);
 // The same for the current part and row.
 int StepPartValue(const ParameterModel& model, console::Console& console, int delta);
 

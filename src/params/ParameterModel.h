@@ -73,6 +73,8 @@ class ParameterModel : public midi::ModelView {
   int instrumentNote = 0;
   std::array<int, 17> partGroup{};  // 1-16
   std::string lastKitName;          // last drum kit name the Part2 screen showed
+  // Published by the Map1 window, read through DrumWindowTopNote().
+  int drumWindowTopNote = kNoDrumWindow;
 
   int16_t& Value(int row, int part) { return PartValueTable[row][part]; }
   int16_t Value(int row, int part) const { return PartValueTable[row][part]; }
@@ -85,6 +87,7 @@ class ParameterModel : public midi::ModelView {
   int SystemValue(int k) const override { return SystemValues[k]; }
   int PartGroup(int part) const override { return partGroup[part]; }
   bool PortBSelected() const override { return portB; }
+  int DrumWindowTopNote() const override { return drumWindowTopNote; }
 };
 
 }  // namespace tavlo::params

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavlo::params {
 
@@ -21,6 +24,14 @@ class ScreenHost {
   virtual void MarkFollowCacheUnseen(int first, int last) {
     (void)first;
     (void)last;
+  }
+  // The lines of the configuration file's section whose header begins with
+  // "[" + name, into lines (sized by the caller); returns how many it counted,
+  // -1 when the file cannot be read.
+  virtual int GetSectionLines(std::string_view name, std::vector<std::string>& lines) {
+    (void)name;
+    (void)lines;
+    return -1;
   }
   // Writes one byte into the player's controller state tables (offset as the
   // player's table layout gives it).

@@ -6,20 +6,13 @@
 
 #include "app/Configuration.h"
 #include "host/FileSystem.h"
+#include "support/TemporaryDirectory.h"
 
 namespace tavlo::app {
 namespace {
 
 class ConfigurationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("tavlo_cfg_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   // Writes tavlo.ini with DOS line ends and returns the TAVLOINI prefix.
   std::string WriteIni(const std::vector<std::string>& lines) {
     std::ofstream file(directory_ / "tavlo.ini", std::ios::binary);
@@ -37,7 +30,8 @@ class ConfigurationTest : public ::testing::Test {
     return static_cast<bool>(configuration.LoadConfiguration(targets));
   }
 
-  std::filesystem::path directory_;
+  testing::TemporaryDirectory run_ = testing::DirectoryForThisTest("tavlo_cfg");
+  const std::filesystem::path& directory_ = run_.Path();
   params::NameTables names_;
   int largeStep_ = 0;
   std::string docDefault_, viewerCommand_;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/TemporaryDirectory.h"
+
 namespace tavlo::testing {
 
 // The text dump of a finished run, split into its parts.
@@ -26,26 +28,6 @@ struct TextScreen {
   std::string Attributes(int row, int column, int length) const {
     return attributes.at(row - 1).substr(column - 1, length);
   }
-};
-
-// A fresh, empty directory, removed with all it holds when its owner goes.
-class TemporaryDirectory {
- public:
-  explicit TemporaryDirectory(std::filesystem::path path) : path_(std::move(path)) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  TemporaryDirectory(TemporaryDirectory&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-  TemporaryDirectory& operator=(TemporaryDirectory&&) = delete;
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // What a run left: its exit status, its screen and the files of its

@@ -9,20 +9,13 @@
 #include <iterator>
 
 #include "host/AtomicFile.h"
+#include "support/TemporaryDirectory.h"
 
 namespace tavlo::host {
 namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("tavlo_atomic_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
@@ -38,7 +31,8 @@ class AtomicFileTest : public ::testing::Test {
                                              std::filesystem::directory_iterator()));
   }
 
-  std::filesystem::path directory_;
+  testing::TemporaryDirectory run_ = testing::DirectoryForThisTest("tavlo_atomic");
+  const std::filesystem::path& directory_ = run_.Path();
 };
 
 TEST_F(AtomicFileTest, ReplacesARegularFileOrCreatesAMissingOne) {

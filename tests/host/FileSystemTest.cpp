@@ -6,27 +6,21 @@
 
 #include "host/FileSystem.h"
 #include "host/HostAccess.h"
+#include "support/TemporaryDirectory.h"
 
 namespace tavlo::host {
 namespace {
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("tavlo_fs_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (directory_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
 
-  std::filesystem::path directory_;
+  testing::TemporaryDirectory run_ = testing::DirectoryForThisTest("tavlo_fs");
+  const std::filesystem::path& directory_ = run_.Path();
 };
 
 struct LinesCase {

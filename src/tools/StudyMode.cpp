@@ -1,0 +1,140 @@
+#include "tools/StudyMode.h"
+
+#include "midi/MessageText.h"
+#include "params/EditingRules.h"
+#include "params/ScreenCell.h"
+#include "tools/SunkenFrame.h"
+
+namespace tavlo::tools {
+
+namespace {
+
+constexpr int kLineLength = 56;
+constexpr int kLastRow = 21;
+constexpr int kHistoryRow = 11, kInputRow = 20, kTextColumn = 16, kLabelColumn = 13;
+constexpr int kShownSlots = 9;
+constexpr std::string_view kTitle = "♪♪  MIDI message manual send & study/test mode.  ♪♪";
+constexpr std::string_view kHelp = "                    repeat:R or R # , copy:C , quit:Q     ";
+constexpr std::string_view kTemplate = "F0 41 10 42 12(";
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
+StudyMode::StudyMode(console::Console& console, params::ParameterModel& model,
+                     midi::SendPath& sendPath, params::ScreenHost& host)
+    : EditingScreen(console, model, sendPath, host) {}
+
+params::ScreenEnd StudyMode::Run() {
+  std::string endKey;
+  model_.currentRow = params::Row::Program;  // the limits of the stepped byte
+  DrawWindow();
+  for (;;) {
+    // A new line.
+    if (endKey == "\x1b") break;
+    console_.SetColour(console::kWhite);
+    std::string line;
+    int rp = 0, lp = 0;
+    for (;;) {
+      console_.LocateRowColumn(kInputRow, kTextColumn);
+      console_.Print(std::string(kLineLength, ' '));
+      console_.LocateRowColumn(kInputRow, kTextColumn, true);
+      console_.SetColour(console::kWhite);
+      console_.ReadLine(kLineLength, line, endKey);
+      rp = PositionOf(line, ')');
+      lp = PositionOf(line, '(');
+      history_[kHandledSlot] = Upper(line);
+      const int code = console::Console::KeyCode(endKey);
+      if (rp != 0) {
+        if (!StepMarkedByte(line, rp, lp, code)) break;
+      } else if (code == console::Key::Right) {
+        line = kTemplate;
+      } else if (history_[kHandledSlot] == "C") {
+        line = history_[kLastSentSlot];
+      } else {
+        break;
+      }
+    }
+    console_.HideCursor();
+    if (!HandleLine(rp, lp)) break;
+  }
+  Close();
+  return params::ScreenEnd::Done;
+}
+
+void StudyMode::DrawWindow() {
+  console_.OpenPopup(console::Sjis(kTitle), kLastRow);
+  DrawSunkenFrame(console_, 101, 304, 570, 319);  // the input line
+  console_.SetColour(console::kYellow);
+  for (int slot = 0; slot <= kHandledSlot; ++slot) {
+    console_.LocateRowColumn(kHistoryRow + slot, kLabelColumn);
+    console_.PrintUsing(" #|", slot);
+  }
+  ShowHistory();
+  console_.SetColour(console::kCyan);
+  console_.LocateRowColumn(kLastRow, kLabelColumn);
+  console_.Print(kHelp);
+}
+
+void StudyMode::ShowHistory() {
+  console_.SetColour(console::kWhite);
+  console_.LocateRowColumn(kInputRow, kTextColumn);
+  console_.Print(std::string(kLineLength, ' '));
+  for (int i = 1; i <= kHandledSlot; ++i) history_[i - 1] = history_[i];
+  for (int slot = 0; slot < kShownSlots; ++slot) {
+    const std::string& text = history_[slot];
+    console_.LocateRowColumn(kHistoryRow + slot, kTextColumn);
+    // Groups that begin with 8-F are status bytes.
+    for (size_t at = 0; at < text.size(); at += 3) {
+      const std::string_view group = std::string_view(text).substr(at, 3);
+      console_.SetColour(group > "7F)" ? console::kMagenta : console::kWhite);
+      console_.Print(group);
+    }
+    console_.SetColour(console::kYellow);
+    console_.Print("'");
+    const int used = static_cast<int>(text.size()) + 1;
+    if (used < kLineLength)
+      console_.Print(std::string(static_cast<size_t>(kLineLength - used), ' '));
+  }
+}
+
+bool StudyMode::StepMarkedByte(std::string& line, int rp, int lp, int code) {
+  int value = midi::HexByteAt(line, rp - 2);
+  if (code == console::Key::Up || code == console::Key::Down)
+    value = params::StepPartValueFrom(model_, console_, model_.currentPart, model_.currentRow,
+                                      value, code == console::Key::Up ? 1 : -1);
+  else if (code == console::Key::Return)
+    return false;
+  WriteByteBefore(line, rp, value);
+  UpdateChecksum(line, rp, lp);
+  params::PrintCell(console_, kLastRow, kTextColumn, "val:###", value, params::CellStyle::Plain);
+  return true;
+}
+
+bool StudyMode::HandleLine(int rp, int lp) {
+  std::string up = ExpandRepeat(history_[kHandledSlot], history_);
+  if (up.size() > static_cast<size_t>(kLineLength)) {
+    console_.Beep();
+    up.clear();
+  }
+  history_[kHandledSlot] = up;
+  if (up == "Q") return false;
+  UpdateChecksum(up, rp, lp);
+  BlankSeparators(up, rp, lp);
+  history_[kHandledSlot] = up;
+  ShowHistory();
+  sendPath_.SendMessage(up + " ");
+  return true;
+}
+
+void StudyMode::Close() {
+  console_.HideCursor();
+  console_.RestoreTextPage();
+  console_.FilledBox(96, 142, 576, 338, console_.Roles().colPanel);
+}
+
+}  // namespace tavlo::tools
