@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 
+#include "host/outputs/FluidRenderer.h"
 #include "host/outputs/RtMidiOutput.h"
 
 namespace tavlo::host {
@@ -181,6 +182,11 @@ void ListOutputs(std::ostream& out) {
   const auto soundFonts = FindSoundFonts();
   for (const auto& path : soundFonts) out << "  " << path << " (loaded by \"synth\")\n";
   if (soundFonts.empty()) out << "  (none)\n";
+
+  out << "Audio drivers of the synthesizer (synth:driver=NAME[,device=DEVICE]):";
+  const auto drivers = outputs::FluidRenderer::AudioDrivers();
+  for (size_t i = 0; i < drivers.size(); ++i) out << (i ? ", " : " ") << drivers[i];
+  out << (drivers.empty() ? " (none)\n" : "\n");
 
   std::error_code error;
   out << "Serial devices (serial:DEVICE[@31250|@38400]):\n";

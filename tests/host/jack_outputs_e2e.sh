@@ -9,6 +9,8 @@
 #       edit reaches the new monitor
 #   jack_outputs_e2e.sh TAVLO virtual           a monitor that connects to the
 #       editor's virtual port after the start-up gets the GS reset and the setup
+#   jack_outputs_e2e.sh TAVLO synth             synth:driver=jack makes audio
+#       ports of the editor's own that carry the test note's sound
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (no JACK or X tools).
 set -u
@@ -61,12 +63,12 @@ received() {
   tr 'a-f' 'A-F' <"$work/dump.log" | grep -Eq "^ *[0-9]+: $1( |\$)"
 }
 
-# The editor in a window under Xvfb, its MPU-401 board driving $1 (the
-# monitor, unless told otherwise).
+# The editor in a window under Xvfb with the outputs given (the MPU-401
+# board driving the monitor, unless told otherwise).
 startWindow() {
   start_xvfb "$work" || jack_fail "Xvfb did not start"
-  "$tavlo" --mpu="${1:-jack:$dumpName}" --serial=none --sb=none --dump-text="$work/screen.txt" \
-    >"$work/tavlo.log" 2>&1 &
+  [ $# -gt 0 ] || set -- --mpu="jack:$dumpName" --serial=none --sb=none
+  "$tavlo" "$@" --dump-text="$work/screen.txt" >"$work/tavlo.log" 2>&1 &
   tavloPid=$!
   window=""
   jack_wait_for 'window=$(xdotool search --onlyvisible --pid "$tavloPid" 2>/dev/null | head -n1); [ -n "$window" ]' 200 ||
@@ -85,7 +87,7 @@ pressKey() {
 }
 
 jack_start_server 48000 1024 "$work/jackd.log" || jack_fail "the JACK server did not start"
-[ "$scenario" = virtual ] || startDump
+case "$scenario" in signal | reconnect) startDump ;; esac
 
 case "$scenario" in
   signal)
@@ -128,7 +130,7 @@ case "$scenario" in
     ;;
   virtual)
     virtualName="tavlo_virtual_$$"
-    startWindow "virtual:$virtualName"
+    startWindow --mpu="virtual:$virtualName" --serial=none --sb=none
     ours=""
     jack_wait_for 'ours=$(jack_lsp 2>/dev/null | grep -x "TAVLO[^:]*:$virtualName"); [ -n "$ours" ]' ||
       jack_fail "the virtual port did not appear"
@@ -143,6 +145,26 @@ case "$scenario" in
     jack_wait_for 'received "C0 00"' || jack_fail "no program change arrived"
     jack_wait_for 'received "F0 41 10 42 12 40 00 04 [0-9A-F]{2} [0-9A-F]{2} F7"' || jack_fail "no master volume arrived"
     echo "passed: a reader that connected late got the GS reset and the setup"
+    ;;
+  synth)
+    command -v jack_rec >/dev/null 2>&1 || { echo "skipped: jack_rec is not installed" >&2; exit 77; }
+    startWindow --mpu=none --serial=none --sb=synth:driver=jack
+    jack_wait_for 'jack_lsp 2>/dev/null | grep -q "^TAVLO[^:]*:left$"' ||
+      jack_fail "the synthesizer's JACK ports did not appear: $(jack_lsp 2>/dev/null | tr '\n' ' ')"
+    left=$(jack_lsp | grep -m1 "^TAVLO[^:]*:left$")
+    right=$(jack_lsp | grep -m1 "^TAVLO[^:]*:right$")
+    shown="TAVLO — Sound Blaster → built-in synthesizer (jack)"
+    jack_wait_for 'titleIs "$shown"' 200 || jack_fail "the title is \"$(title)\", not \"$shown\""
+    jack_rec -f "$work/sound.wav" -d 4 -b 16 "$left" "$right" >"$work/rec.log" 2>&1 &
+    recPid=$!
+    sleep 0.5
+    pressKey 5
+    wait "$recPid"
+    # The loudest 16-bit sample after the header: silence is 0.
+    peak=$(od -An -v -t d2 -j 44 "$work/sound.wav" | tr -s ' ' '\n' |
+      awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
+    [ "$peak" -gt 300 ] || jack_fail "the ports carried no sound (peak $peak)"
+    echo "passed: synth:driver=jack played into JACK ports $left and $right (peak $peak)"
     ;;
   *)
     echo "unknown scenario $scenario" >&2

@@ -36,7 +36,23 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
   } else if (kindName == "synth") {
     if (argument && !needArgument("SoundFont")) return std::nullopt;
     choice.kind = OutputKind::Synth;
-    choice.soundFont = value;
+    // The driver comes last, so that its device may hold ':' and ',' (hw:1,0).
+    size_t driverAt = value.starts_with("driver=") ? 0 : value.find(":driver=");
+    if (driverAt != std::string_view::npos) {
+      choice.soundFont = value.substr(0, driverAt);
+      std::string_view options = value.substr(driverAt == 0 ? 7 : driverAt + 8);
+      const size_t deviceAt = options.find(",device=");
+      choice.audioDriver = options.substr(0, deviceAt);
+      if (deviceAt != std::string_view::npos) choice.audioDevice = options.substr(deviceAt + 8);
+      if (choice.audioDriver.empty() ||
+          (deviceAt != std::string_view::npos && choice.audioDevice.empty())) {
+        error = "\"" + std::string(text) +
+                "\": expected synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]]";
+        return std::nullopt;
+      }
+    } else {
+      choice.soundFont = value;
+    }
   } else if (kindName == "wav") {
     if (!needArgument("file name")) return std::nullopt;
     const auto [file, soundFont] = SplitAt(value, ':');
@@ -79,7 +95,8 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     }
   } else {
     error = "\"" + std::string(text) +
-            "\": unknown output (none, log:FILE, synth[:SOUNDFONT], wav:FILE[:SOUNDFONT], "
+            "\": unknown output (none, log:FILE, synth[:SOUNDFONT][:driver=NAME], "
+            "wav:FILE[:SOUNDFONT], "
             "alsa:NAME, jack:NAME, port:NAME, virtual[:NAME], serial:DEVICE[@BAUD])";
     return std::nullopt;
   }
@@ -93,7 +110,9 @@ std::string OutputChoice::Text() const {
     case OutputKind::Log:
       return "log:" + target;
     case OutputKind::Synth:
-      return soundFont.empty() ? "synth" : "synth:" + soundFont;
+      return "synth" + (soundFont.empty() ? "" : ":" + soundFont) +
+             (audioDriver.empty() ? "" : ":driver=" + audioDriver) +
+             (audioDevice.empty() ? "" : ",device=" + audioDevice);
     case OutputKind::Wav:
       return "wav:" + target + (soundFont.empty() ? "" : ":" + soundFont);
     case OutputKind::Alsa:
@@ -117,7 +136,7 @@ std::string OutputChoice::Description() const {
     case OutputKind::Log:
       return "log file " + target;
     case OutputKind::Synth:
-      return "built-in synthesizer";
+      return "built-in synthesizer" + (audioDriver.empty() ? "" : " (" + audioDriver + ")");
     case OutputKind::Wav:
       return "WAV file " + target;
     case OutputKind::Alsa:

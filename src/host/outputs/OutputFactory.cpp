@@ -89,7 +89,7 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
                                                  : std::vector<std::string>{choice.soundFont};
   switch (choice.kind) {
     case OutputKind::Synth:
-      return SynthOutput::Open(soundFont, status);
+      return SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status);
     case OutputKind::Wav:
       return WavOutput::Open(choice.target, soundFont, environment.microseconds, status);
     case OutputKind::Alsa:
