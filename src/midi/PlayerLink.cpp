@@ -1,22 +1,108 @@
 #include "midi/PlayerLink.h"
 
+#include <algorithm>
+
+#include "host/PlayerMailbox.h"
 #include "host/PlayerSegment.h"
 
 namespace tavlo::midi {
 
+PlayerLink::PlayerLink() = default;
+PlayerLink::~PlayerLink() = default;
+
 void PlayerLink::Detect() { Detect(host::PlayerSegment::Name()); }
 
 void PlayerLink::Detect(const std::string& segmentName) {
+  segmentName_ = segmentName;
+  MarkAbsent();
+  if (!Attach()) return;
+  const auto version = CallPlayer(0x0000, 0x0000);
+  if (version) versionWord_ = *version;
+}
+
+void PlayerLink::MarkAbsent() {
+  mailbox_.reset();
+  segment_.reset();
   signature_ = std::string(5, '\0');
   versionWord_ = 0;
-  const auto segment = host::PlayerSegment::OpenExisting(segmentName);
-  if (!segment) return;
-  const uint8_t* data = segment->Data();
-  signature_.assign(reinterpret_cast<const char*>(data + host::PlayerSegment::kSignatureOffset),
-                    host::PlayerSegment::kSignatureLength);
-  if (Resident())
-    versionWord_ = static_cast<uint16_t>(data[host::PlayerSegment::kVersionOffset] |
-                                         data[host::PlayerSegment::kVersionOffset + 1] << 8);
+}
+
+// Maps the segment when a live player owns it.
+bool PlayerLink::Attach() {
+  mailbox_.reset();
+  segment_ = host::PlayerSegment::OpenExisting(segmentName_);
+  if (!segment_ || segment_->Signature() != "KEBRI" || !segment_->OwnerAlive()) {
+    segment_.reset();
+    return false;
+  }
+  signature_ = segment_->Signature();
+  mailbox_ = std::make_unique<host::PlayerMailbox>(*segment_);
+  return true;
+}
+
+std::optional<uint16_t> PlayerLink::CallOnce(uint16_t ax, uint16_t dx,
+                                             std::span<const uint8_t> data) {
+  if (!mailbox_) return std::nullopt;
+  if (const auto answer = mailbox_->Call(ax, dx, data)) return answer->ax;
+  return std::nullopt;
+}
+
+std::optional<uint16_t> PlayerLink::CallPlayer(uint16_t ax, uint16_t dx) {
+  return Call(ax, dx, {});
+}
+
+// A player that still runs but did not answer in time is given up at once;
+// one that has ended may have been replaced by a new kebri under the name.
+std::optional<uint16_t> PlayerLink::Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data) {
+  if (!segment_) return std::nullopt;
+  if (auto result = CallOnce(ax, dx, data)) return result;
+  const uint16_t version = versionWord_;
+  if (segment_->OwnerAlive() || !Attach()) {
+    MarkAbsent();
+    return std::nullopt;
+  }
+  auto result = CallOnce(ax, dx, data);
+  if (!result) {
+    MarkAbsent();
+    return std::nullopt;
+  }
+  versionWord_ = version;
+  return result;
+}
+
+void PlayerLink::SetVolume(int percent) {
+  CallPlayer(0x2200, static_cast<uint16_t>(std::clamp(percent, 0, 100)));
+}
+
+bool PlayerLink::SendThrough(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const auto piece = bytes.first(std::min(bytes.size(), host::PlayerMailbox::kDataCapacity));
+    if (!Call(0x2900, 0, piece)) return false;
+    bytes = bytes.subspan(piece.size());
+  }
+  return true;
+}
+
+uint8_t PlayerLink::ReadByte(uint16_t address, size_t index) const {
+  const size_t at = size_t{address} + index;
+  if (!segment_ || !segment_->Holds(at, 1)) return 0;
+  return segment_->Byte(at).load(std::memory_order_relaxed);
+}
+
+void PlayerLink::WriteByte(uint16_t address, size_t index, uint8_t value) {
+  const size_t at = size_t{address} + index;
+  if (segment_ && segment_->Holds(at, 1))
+    segment_->Byte(at).store(value, std::memory_order_relaxed);
+}
+
+std::string PlayerLink::ReadBytes(uint16_t address, size_t count, bool stopAtZero) const {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = ReadByte(address, i);
+    if (stopAtZero && b == 0) break;
+    out.push_back(static_cast<char>(b));
+  }
+  return out;
 }
 
 }  // namespace tavlo::midi

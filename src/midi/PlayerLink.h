@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
-#include "host/Machine.h"
+namespace tavlo::host {
+class PlayerSegment;
+class PlayerMailbox;
+}  // namespace tavlo::host
 
 namespace tavlo::midi {
 
@@ -20,10 +25,16 @@ class PlayerService {
 
 // The resident player as the editor finds it: through the host's shared
 // segment, standing in for the timer-interrupt handler of the original.
+// Addresses the services return are offsets in that segment.
 class PlayerLink final : public PlayerService {
  public:
-  // Reads the signature (five NULs when no player runs) and, when it is
-  // "KEBRI", the version word.
+  PlayerLink();
+  ~PlayerLink();
+  PlayerLink(const PlayerLink&) = delete;
+  PlayerLink& operator=(const PlayerLink&) = delete;
+
+  // Reads the signature (five NULs when no player runs, or the one that made
+  // the segment has died) and, when it is "KEBRI", the version word (00h).
   void Detect();
   // The same through a segment of another name (tests, several players).
   void Detect(const std::string& segmentName);
@@ -32,12 +43,39 @@ class PlayerLink final : public PlayerService {
   uint16_t VersionWord() const { return versionWord_; }
   // Sending goes through the player (version above 3.5m).
   bool TakesMessages() const override { return Resident() && versionWord_ > 0x356D; }
-  // NOT-BUILT: the player's service entry for volume and messages comes
-  // with the player; until then what a player would take is dropped.
-  void SetVolume(int) override {}
-  void SendBytes(std::span<const uint8_t>) override {}
+  // The player's volume in percent (22h).
+  void SetVolume(int percent) override;
+  // The bytes through 29h, whole.
+  void SendBytes(std::span<const uint8_t> bytes) override { SendThrough(bytes); }
+
+  // One service call: function code in AH, argument in AL and DX; the
+  // player's AX. A player that does not answer within 50 ms is marked
+  // absent and nullopt comes back; one that has ended is first looked for
+  // once more under the segment's name, since a new kebri replaces an old
+  // one.
+  std::optional<uint16_t> CallPlayer(uint16_t ax, uint16_t dx);
+  // Service 29h: the bytes (before the FFh that ends them in the original's
+  // call) are transmitted in order.
+  bool SendThrough(std::span<const uint8_t> bytes);
+
+  // Byte access at an address a service returned, as the tables are read
+  // and written in place; outside the segment, reads give 0 and writes do
+  // nothing.
+  uint8_t ReadByte(uint16_t address, size_t index = 0) const;
+  void WriteByte(uint16_t address, size_t index, uint8_t value);
+  // count bytes from an address (a title, a path); with stopAtZero, up to
+  // the first zero byte.
+  std::string ReadBytes(uint16_t address, size_t count, bool stopAtZero = false) const;
 
  private:
+  bool Attach();
+  void MarkAbsent();
+  std::optional<uint16_t> Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data);
+  std::optional<uint16_t> CallOnce(uint16_t ax, uint16_t dx, std::span<const uint8_t> data);
+
+  std::string segmentName_;
+  std::unique_ptr<host::PlayerSegment> segment_;
+  std::unique_ptr<host::PlayerMailbox> mailbox_;
   std::string signature_ = std::string(5, '\0');
   uint16_t versionWord_ = 0;
 };

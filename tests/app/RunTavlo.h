@@ -86,6 +86,9 @@ inline RunResult RunTavlo(std::vector<std::string> arguments,
     if (::chdir(result.directory.Path().c_str()) != 0) ::_exit(120);
     ::unsetenv("TAVLO");
     ::unsetenv("TAVLOINI");
+    // A player someone runs on this machine is not the test's, unless the
+    // test names one.
+    ::setenv("KEBRI_SEGMENT", ("/tavlo-test-no-player-" + std::to_string(::getpid())).c_str(), 0);
     ::setenv("XDG_CONFIG_HOME", result.directory.Path().c_str(), 1);
     for (auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     const std::string err = (result.directory / "stderr.txt").string();

@@ -25,68 +25,38 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-jack.XXXXXX") || exit 1
 JACK_DEFAULT_SERVER="tavlo_e2e_$$"
 export JACK_DEFAULT_SERVER
 dumpName="tavlo_dump_$$"
-jackPid=""
+jack_server_pid=""
 dumpPid=""
 
-# Stops a process this script started: SIGINT lets JACK clients leave the
-# graph cleanly (after SIGTERM the server waits seconds for them); SIGTERM
-# follows if it is still there after five seconds.
-stop() {
-  kill -INT "$1" 2>/dev/null || return 0
-  tries=0
-  while kill -0 "$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-  kill -TERM "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
+. "$(dirname "$0")/../../scripts/lib/jack.sh"
 
 cleanUp() {
-  [ -n "$dumpPid" ] && stop "$dumpPid"
-  [ -n "$jackPid" ] && stop "$jackPid"
+  [ -n "$dumpPid" ] && jack_stop "$dumpPid"
+  [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"
 }
 trap cleanUp EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-  echo "FAILED: $*" >&2
-  for log in jackd dump command; do
-    [ -s "$work/$log.log" ] && { echo "--- $log:" >&2; cat "$work/$log.log" >&2; }
-  done
-  exit 1
-}
+jack_logs="jackd dump command"
 
-# Polls a condition for up to ten seconds (a loaded machine starts JACK slowly).
-waitFor() {
-  tries=0
-  until eval "$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 100 ] && return 1
-    sleep 0.1
-  done
-}
-
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 2048 >"$work/jackd.log" 2>&1 &
-jackPid=$!
-waitFor 'jack_lsp >/dev/null 2>&1' || fail "the JACK server did not start"
+jack_start_server 48000 2048 "$work/jackd.log" || jack_fail "the JACK server did not start"
 
 jack_midi_dump "$dumpName" >"$work/dump.log" 2>&1 &
 dumpPid=$!
-waitFor 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || fail "jack_midi_dump did not start"
+jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || jack_fail "jack_midi_dump did not start"
 
 # The command, with @PORT@ replaced in every argument.
 for argument in "$@"; do
   shift
   set -- "$@" "$(printf '%s' "$argument" | sed "s/@PORT@/$dumpName/g")"
 done
-"$@" >"$work/command.log" 2>&1 || fail "the command failed: $*"
+"$@" >"$work/command.log" 2>&1 || jack_fail "the command failed: $*"
 
 # jack_midi_dump prints "   0: f0 41 ..." per event; compare in upper case.
 received() {
   sed -e 's/^ *[0-9]*: //' -e 's/ *note.*$//' "$work/dump.log" | tr 'a-f' 'A-F' | grep -qx "$1"
 }
-waitFor 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || fail "the GS reset did not arrive"
-waitFor 'received "90 3C 64"' || fail "the note-on did not arrive"
+jack_wait_for 'received "F0 41 10 42 12 40 00 7F 00 41 F7"' || jack_fail "the GS reset did not arrive"
+jack_wait_for 'received "90 3C 64"' || jack_fail "the note-on did not arrive"
 echo "passed: GS reset and note-on arrived over JACK"

@@ -1,71 +1,139 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "host/PlayerMailbox.h"
 #include "host/PlayerSegment.h"
 #include "midi/PlayerLink.h"
 
 namespace tavlo::midi {
 namespace {
 
-// A segment laid out as the player's header, under a name of this test's own.
-class FakePlayerSegment {
+using host::PlayerMailbox;
+using host::PlayerSegment;
+using Clock = std::chrono::steady_clock;
+
+std::string TestName(const char* what) {
+  return "/tavlo-test-" + std::string(what) + "-" + std::to_string(::getpid());
+}
+
+// A segment made under a test's own name, owned by this process.
+class TestSegment {
  public:
-  FakePlayerSegment(const char* signature, uint16_t version, size_t size = 64)
-      : name_("/tavlo-test-player-" + std::to_string(::getpid())) {
-    const int fd = ::shm_open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    auto* data =
-        static_cast<uint8_t*>(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-    std::memcpy(data + host::PlayerSegment::kSignatureOffset, signature, 5);
-    data[host::PlayerSegment::kVersionOffset] = version & 0xFF;
-    data[host::PlayerSegment::kVersionOffset + 1] = version >> 8;
-    ::munmap(data, size);
-    ::close(fd);
+  explicit TestSegment(const char* what) : name_(TestName(what)) {
+    PlayerSegment::Remove(name_);
+    std::string error;
+    segment_ = PlayerSegment::Create(name_, error);
+    EXPECT_TRUE(segment_) << error;
   }
-  ~FakePlayerSegment() { ::shm_unlink(name_.c_str()); }
+  ~TestSegment() { PlayerSegment::Remove(name_); }
   const std::string& Name() const { return name_; }
+  PlayerSegment& Segment() { return *segment_; }
 
  private:
   std::string name_;
+  std::unique_ptr<PlayerSegment> segment_;
+};
+
+// A player thread answering every service with 4061h, and the call's DX
+// plus the first data byte for others, until told to stop answering.
+class AnsweringThread {
+ public:
+  explicit AnsweringThread(PlayerSegment& segment) : mailbox_(segment) {
+    thread_ = std::thread([this] {
+      while (answering_) {
+        if (!mailbox_.WaitForRequest(Clock::now() + std::chrono::milliseconds(5))) continue;
+        const auto request = mailbox_.TakeRequest();
+        if (!request) continue;
+        const uint16_t ax = request->ax == 0
+                                ? 0x4061
+                                : static_cast<uint16_t>(
+                                      request->dx + (request->data.empty() ? 0 : request->data[0]));
+        mailbox_.Reply({ax, 0});
+      }
+    });
+  }
+  ~AnsweringThread() { Stop(); }
+  void Stop() {
+    answering_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  PlayerMailbox mailbox_;
+  std::atomic<bool> answering_{true};
+  std::thread thread_;
 };
 
 TEST(PlayerLink, WithoutAPlayerTheSignatureIsFiveNuls) {
   PlayerLink link;
-  link.Detect("/tavlo-test-no-player-" + std::to_string(::getpid()));
+  link.Detect(TestName("none"));
   EXPECT_EQ(link.Signature(), std::string(5, '\0'));
   EXPECT_FALSE(link.Resident());
   EXPECT_EQ(link.VersionWord(), 0);
+  EXPECT_FALSE(link.CallPlayer(0x1000, 0));
 }
 
-TEST(PlayerLink, FindsThePlayerAndItsVersion) {
-  FakePlayerSegment segment("KEBRI", 0x4061);
+TEST(PlayerLink, FindsALivePlayerAndCallsItsServices) {
+  TestSegment segment("live");
+  segment.Segment().Publish();
+  AnsweringThread player(segment.Segment());
   PlayerLink link;
   link.Detect(segment.Name());
   EXPECT_TRUE(link.Resident());
   EXPECT_EQ(link.VersionWord(), 0x4061);
   EXPECT_TRUE(link.TakesMessages());
+  EXPECT_EQ(link.CallPlayer(0x2200, 0x00FF), 0x00FF);
+  const uint8_t bytes[] = {0x90, 0x3C, 0x64};
+  EXPECT_TRUE(link.SendThrough(bytes));
 }
 
-TEST(PlayerLink, AnotherSignatureIsNoPlayer) {
-  FakePlayerSegment segment("OTHER", 0x4061);
+TEST(PlayerLink, AStaleOrForeignSegmentIsNoPlayer) {
+  // The owner is a process that has ended.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  TestSegment dead("dead");
+  dead.Segment().Publish();
+  dead.Segment().Word(PlayerSegment::kPidOffset).store(static_cast<uint32_t>(child));
+  TestSegment other("other");
+  other.Segment().Publish();
+  const char* signature = "OTHER";
+  for (size_t i = 0; i < 5; ++i)
+    other.Segment()
+        .Byte(PlayerSegment::kSignatureOffset + i)
+        .store(static_cast<uint8_t>(signature[i]));
+  for (const TestSegment* segment : {&dead, &other}) {
+    PlayerLink link;
+    const auto start = Clock::now();
+    link.Detect(segment->Name());
+    EXPECT_FALSE(link.Resident()) << segment->Name();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+  }
+}
+
+TEST(PlayerLink, APlayerThatStopsAnsweringIsGivenUpWithinTheLimit) {
+  TestSegment segment("silent");
+  segment.Segment().Publish();
+  AnsweringThread player(segment.Segment());
   PlayerLink link;
   link.Detect(segment.Name());
-  EXPECT_EQ(link.Signature(), "OTHER");
+  ASSERT_TRUE(link.Resident());
+  player.Stop();
+  const auto start = Clock::now();
+  EXPECT_FALSE(link.CallPlayer(0x1000, 0));
+  // It waits out the limit (a live player may be slow), then gives up; the
+  // upper bound leaves room for a loaded machine.
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250));
   EXPECT_FALSE(link.Resident());
   EXPECT_EQ(link.VersionWord(), 0);
-}
-
-TEST(PlayerLink, ASegmentTooSmallForTheHeaderIsNoPlayer) {
-  FakePlayerSegment segment("KEBRI", 0x4061, host::PlayerSegment::kHeaderSize - 1);
-  PlayerLink link;
-  link.Detect(segment.Name());
-  EXPECT_FALSE(link.Resident());
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "host/outputs/WavOutput.h"
 
 namespace tavlo::host::outputs {
-namespace {
 
 // A virtual JACK port whose first reader is noticed: the module behind it
 // missed the start-up's messages, which the program then sends again.
@@ -109,8 +108,6 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
   status = OutputStatus::Ok();
   return nullptr;
 }
-
-}  // namespace
 
 std::unique_ptr<ByteSink> OpenOutput(const OutputChoice& choice,
                                      const OutputEnvironment& environment, OutputStatus& status) {

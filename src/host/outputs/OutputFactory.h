@@ -26,6 +26,12 @@ struct OutputEnvironment {
   std::shared_ptr<OutputState> state;          // what the title shows; may be empty
 };
 
+// Opens the MIDI output a choice names, unpaced; nullptr (with an ok status)
+// for none and log, which are no MIDI outputs.
+std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
+                                           const OutputEnvironment& environment,
+                                           OutputStatus& status);
+
 // Opens the output a device model transmits to. "none" gives a null sink
 // with an ok status; a failure gives a null sink and the reason.
 std::unique_ptr<ByteSink> OpenOutput(const OutputChoice& choice,

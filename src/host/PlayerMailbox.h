@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "host/PlayerSegment.h"
+
+namespace tavlo::host {
+
+// The service entry of the resident player: a caller posts a request (the
+// AX and DX of the original's call, and for 29h the bytes) in the segment,
+// the player's thread answers it with AX and a segment word. Both sides
+// wake each other through futexes on the shared words, so a call takes
+// microseconds; a caller never waits longer than its limit on a player
+// that has died or stopped.
+class PlayerMailbox {
+ public:
+  static constexpr size_t kOwnerOffset = 0;    // pid of the caller holding the mailbox
+  static constexpr size_t kRequestOffset = 4;  // raised by the caller for each request
+  static constexpr size_t kAnswerOffset = 8;   // the request number last answered
+  static constexpr size_t kAxOffset = 12;
+  static constexpr size_t kDxOffset = 14;
+  static constexpr size_t kResultAxOffset = 16;
+  static constexpr size_t kResultSegmentOffset = 18;
+  static constexpr size_t kDataLengthOffset = 20;
+  static constexpr size_t kDataOffset = 24;
+  static constexpr size_t kDataCapacity = 256;
+  static constexpr size_t kSize = kDataOffset + kDataCapacity;
+
+  struct Answer {
+    uint16_t ax = 0;
+    uint16_t segment = 0;  // 0: an address in AX is an offset in the player's segment
+  };
+  struct Request {
+    uint16_t ax = 0;
+    uint16_t dx = 0;
+    std::vector<uint8_t> data;
+  };
+
+  static constexpr std::chrono::milliseconds kCallLimit{50};
+
+  explicit PlayerMailbox(const PlayerSegment& segment);
+
+  // Caller side: one service call; nullopt when the player did not answer
+  // within the limit (or holds no mailbox). Data longer than the capacity
+  // is cut; callers hand long byte strings over in pieces.
+  std::optional<Answer> Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data = {},
+                             std::chrono::microseconds limit = kCallLimit) const;
+
+  // Player side: waits until a request is posted or the deadline on the
+  // monotonic clock passes; true when a request waits.
+  bool WaitForRequest(std::chrono::steady_clock::time_point deadline) const;
+  // Player side: the waiting request, if any; Reply must follow.
+  std::optional<Request> TakeRequest() const;
+  void Reply(Answer answer) const;
+  // Player side: ends a wait of the player's thread early (to stop it).
+  void WakePlayer() const;
+
+ private:
+  std::atomic_ref<uint32_t> Word(size_t offset) const {
+    return segment_.Word(PlayerSegment::kMailboxOffset + offset);
+  }
+  uint32_t* Address(size_t offset) const {
+    return segment_.WordAddress(PlayerSegment::kMailboxOffset + offset);
+  }
+  uint16_t Half(size_t offset) const;
+  void SetHalf(size_t offset, uint16_t value) const;
+  bool Lock(std::chrono::steady_clock::time_point deadline) const;
+
+  const PlayerSegment& segment_;
+  mutable uint32_t taken_ = 0;  // the request being answered
+};
+
+}  // namespace tavlo::host

@@ -1,0 +1,94 @@
+#include "player/CommandLine.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace tavlo::player {
+
+KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
+  KebriArguments parsed;
+  std::optional<KebriCommand> command;
+  const auto choose = [&](KebriCommand chosen, std::string_view argument) {
+    if (command && *command != chosen)
+      parsed.error = "\"" + std::string(argument) + "\": one command at a time";
+    command = chosen;
+  };
+  for (size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
+    const std::string_view argument = arguments[i];
+    const auto output = [&](std::string_view prefix,
+                            std::optional<host::outputs::OutputChoice>& to) {
+      if (argument.substr(0, prefix.size()) != prefix) return false;
+      std::string error;
+      to = host::outputs::OutputChoice::Parse(argument.substr(prefix.size()), error);
+      if (!to) parsed.error = error;
+      return true;
+    };
+    if (output("--out=", parsed.outA) || output("--out-b=", parsed.outB)) continue;
+    if (argument == "--help" || argument == "-h") {
+      choose(KebriCommand::Help, argument);
+    } else if (argument == "--status") {
+      choose(KebriCommand::Status, argument);
+    } else if (argument == "--pause") {
+      choose(KebriCommand::Pause, argument);
+    } else if (argument == "--continue") {
+      choose(KebriCommand::Continue, argument);
+    } else if (argument == "--stop") {
+      choose(KebriCommand::Stop, argument);
+    } else if (argument == "--foreground") {
+      parsed.foreground = true;
+    } else if (argument == "--volume" || argument.substr(0, 9) == "--volume=") {
+      choose(KebriCommand::Volume, argument);
+      std::string_view number;
+      if (argument.size() > 9) {
+        number = argument.substr(9);
+      } else if (i + 1 < arguments.size()) {
+        number = arguments[++i];
+      }
+      int value = -1;
+      const auto [end, failure] =
+          std::from_chars(number.data(), number.data() + number.size(), value);
+      if (failure != std::errc() || end != number.data() + number.size() || value < 0 ||
+          value > 100)
+        parsed.error = "--volume takes a percentage from 0 to 100";
+      parsed.volume = value;
+    } else if (!argument.empty() && argument[0] == '-') {
+      parsed.error = "\"" + std::string(argument) + "\": unknown option";
+    } else if (parsed.song.empty()) {
+      choose(KebriCommand::Play, argument);
+      parsed.song = argument;
+    } else {
+      parsed.error = "one song at a time";
+    }
+  }
+  parsed.command = command.value_or(KebriCommand::Help);
+  if (parsed.error.empty() && parsed.command != KebriCommand::Play &&
+      (parsed.outA || parsed.outB || parsed.foreground))
+    parsed.error = "--out=, --out-b= and --foreground go with a song";
+  return parsed;
+}
+
+std::string KebriUsage() {
+  return "Usage: kebri SONG [--out=OUTPUT] [--out-b=OUTPUT] [--foreground]\n"
+         "       kebri --status | --pause | --continue | --volume N | --stop | --help\n"
+         "\n"
+         "kebri plays a Standard MIDI File (format 0 or 1) in the background, over\n"
+         "and over, and returns to the shell. A running tavlo finds it and sends\n"
+         "through it. A new song replaces the one playing.\n"
+         "\n"
+         "  SONG            start playing SONG (ports A and B: the port meta event)\n"
+         "  --out=OUTPUT    port A's output (default: the first hardware MIDI port,\n"
+         "                  else the embedded synthesizer)\n"
+         "  --out-b=OUTPUT  port B's output (default: none; port B's events are dropped)\n"
+         "  --foreground    play in the foreground until stopped\n"
+         "  --status        show the song, bar, tempo, volume and whether it is paused\n"
+         "  --pause         pause (every sounding note is ended)\n"
+         "  --continue      continue where it paused\n"
+         "  --volume N      play at N percent (0-100) of the song's channel volumes\n"
+         "  --stop          stop playing (all notes off)\n"
+         "  --help          this text\n"
+         "\n"
+         "OUTPUT: none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |\n"
+         "        jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]\n";
+}
+
+}  // namespace tavlo::player

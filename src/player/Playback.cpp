@@ -1,0 +1,216 @@
+#include "player/Playback.h"
+
+#include <sys/prctl.h>
+
+#include <algorithm>
+
+namespace tavlo::player {
+namespace {
+
+using host::PlayerMailbox;
+using host::PlayerSegment;
+
+// A thread that was held up (the machine slept, the process was stopped)
+// this much behind the song starts again from where it is instead of
+// sending everything it missed at once.
+constexpr std::chrono::milliseconds kGreatestLag{500};
+
+}  // namespace
+
+Playback::Playback(const Song& song, const PlayerSegment& segment,
+                   std::array<std::unique_ptr<PortOutput>, 2> outputs)
+    : song_(song),
+      clock_(song),
+      segment_(segment),
+      mailbox_(segment),
+      tables_(segment),
+      outputs_(std::move(outputs)) {
+  eventTimes_.reserve(song.events.size());
+  for (const SongEvent& event : song.events)
+    eventTimes_.emplace_back(clock_.Microseconds(event.tick));
+  loopLength_ =
+      std::max(std::chrono::microseconds(clock_.Microseconds(song.endTick)), kShortestLoop);
+  if (!eventTimes_.empty()) loopLength_ = std::max(loopLength_, eventTimes_.back());
+  segment_.Byte(PlayerSegment::kPortCountOffset).store(outputs_[1] ? 2 : 1);
+}
+
+Playback::~Playback() { Stop(); }
+
+void Playback::Begin(Clock::time_point start) {
+  loopStart_ = start;
+  next_ = 0;
+}
+
+void Playback::Start() {
+  Begin(Clock::now());
+  thread_ = std::thread([this] { Run(); });
+}
+
+void Playback::Stop() {
+  if (thread_.joinable()) {
+    stopping_ = true;
+    mailbox_.WakePlayer();
+    thread_.join();
+  }
+  const Clock::time_point now = Clock::now();
+  for (int port = 0; port < 2; ++port) {
+    if (!outputs_[port]) continue;
+    SendAll(port, state_[port].SilenceForGood(), now);
+    outputs_[port]->Finish();
+    outputs_[port].reset();
+  }
+}
+
+void Playback::Run() {
+  // Wake-ups on time: the kernel may otherwise round them up by 50 us.
+  ::prctl(PR_SET_TIMERSLACK, 1UL);
+  while (!stopping_) {
+    const Clock::time_point next = PlayDue(Clock::now());
+    if (!mailbox_.WaitForRequest(next)) continue;
+    if (const auto request = mailbox_.TakeRequest()) {
+      mailbox_.Reply(Serve(*request));
+      SendHandedOver(Clock::now());
+    }
+  }
+}
+
+Clock::time_point Playback::PlayDue(Clock::time_point now) {
+  if (paused_) return now + std::chrono::hours(1);
+  for (;;) {
+    if (next_ == eventTimes_.size()) {
+      const Clock::time_point end = loopStart_ + loopLength_;
+      if (end > now) return end;
+      // The song's end: it starts again, from bar 1.
+      Begin(now - end > kGreatestLag ? now : end);
+      continue;
+    }
+    const Clock::time_point due = Due(next_);
+    if (due > now) return due;
+    if (now - due > kGreatestLag) {
+      loopStart_ += now - due;
+      continue;
+    }
+    Play(song_.events[next_], due);
+    ++next_;
+  }
+}
+
+void Playback::Play(const SongEvent& event, Clock::time_point meant) {
+  const int port = static_cast<int>(event.port);
+  const std::span<const uint8_t> bytes(song_.bytes.data() + event.offset, event.length);
+  if (event.kind != SongEventKind::Message) {
+    // Exclusive and escaped bytes, whole once their end has come.
+    for (uint8_t b : bytes) {
+      const auto message = songExclusive_[port].Feed(b);
+      if (!message.empty()) Send(port, message, meant);
+    }
+    return;
+  }
+  state_[port].Follow(bytes);
+  tables_.Follow(event.port, bytes);
+  if ((bytes[0] & 0xF0) == 0xB0 && bytes[1] == 7 && percent_ != 100) {
+    const uint8_t scaled[] = {bytes[0], 7, ChannelState::Scaled(bytes[2], percent_)};
+    Send(port, scaled, meant);
+    return;
+  }
+  Send(port, bytes, meant);
+}
+
+void Playback::Send(int port, std::span<const uint8_t> message, Clock::time_point meant) {
+  // A failing output keeps the song going; the other port may still play.
+  if (outputs_[port]) outputs_[port]->Send(message, meant);
+}
+
+void Playback::SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant) {
+  for (const Message& message : messages) Send(port, message, meant);
+}
+
+void Playback::Pause(Clock::time_point now) {
+  if (paused_) return;
+  paused_ = true;
+  pausedAt_ = now;
+  for (int port = 0; port < 2; ++port) SendAll(port, state_[port].Silence(), now);
+  segment_.Byte(PlayerSegment::kPausedOffset).store(1);
+}
+
+void Playback::Continue(Clock::time_point now) {
+  if (!paused_) return;
+  paused_ = false;
+  loopStart_ += now - pausedAt_;
+  for (int port = 0; port < 2; ++port) SendAll(port, state_[port].Restore(percent_), now);
+  segment_.Byte(PlayerSegment::kPausedOffset).store(0);
+}
+
+void Playback::SetVolume(int percent, Clock::time_point now) {
+  percent_ = std::clamp(percent, 0, 100);
+  for (int port = 0; port < 2; ++port)
+    if (outputs_[port]) SendAll(port, state_[port].Volumes(percent_), now);
+}
+
+void Playback::SendThrough(std::span<const uint8_t> bytes) {
+  for (uint8_t b : bytes) {
+    const auto message = sendThrough_.Feed(b);
+    if (!message.empty()) throughQueue_.emplace_back(message.begin(), message.end());
+  }
+}
+
+void Playback::SendHandedOver(Clock::time_point now) {
+  for (const Message& message : throughQueue_) Send(0, message, now);
+  throughQueue_.clear();
+}
+
+uint32_t Playback::TickAt(Clock::time_point now) const {
+  const Clock::time_point at = paused_ ? pausedAt_ : now;
+  const auto elapsed =
+      std::clamp(std::chrono::duration_cast<std::chrono::microseconds>(at - loopStart_),
+                 std::chrono::microseconds(0), loopLength_);
+  return std::min(clock_.TickAt(static_cast<uint64_t>(elapsed.count())), song_.endTick);
+}
+
+int Playback::Bar(Clock::time_point now) const { return clock_.Bar(TickAt(now)); }
+int Playback::Tempo(Clock::time_point now) const { return clock_.Tempo(TickAt(now)); }
+
+PlayerMailbox::Answer Playback::Serve(const PlayerMailbox::Request& request) {
+  const Clock::time_point now = Clock::now();
+  const auto address = [](size_t offset) {
+    return PlayerMailbox::Answer{static_cast<uint16_t>(offset), 0};
+  };
+  const auto value = [](int ax) { return PlayerMailbox::Answer{static_cast<uint16_t>(ax), 0}; };
+  switch (request.ax >> 8) {
+    case 0x00:
+      return value(kVersionWord);
+    case 0x01:  // the interface number: how many ports play
+      return value(outputs_[1] ? 2 : 1);
+    case 0x04:
+      return address(PlayerSegment::kTitleOffset);
+    case 0x05:
+      return address(PlayerSegment::kSongPathOffset);
+    case 0x06:
+      return address(PlayerSegment::kControllerTableOffset);
+    case 0x07:
+      return address(PlayerSegment::kNoteTableOffset);
+    case 0x08:
+      return address(PlayerSegment::kColourOffset);
+    case 0x10:
+      return value(Bar(now));
+    case 0x12:
+      return value(Tempo(now));
+    case 0x21:
+      if (request.dx == 1)
+        Pause(now);
+      else if (request.dx == 0)
+        Continue(now);
+      return value(0);
+    case 0x22:
+      if (request.dx == 0x00FF) return value(percent_);
+      SetVolume(request.dx, now);
+      return value(0);
+    case 0x29:
+      SendThrough(request.data);
+      return value(0);
+    default:
+      return value(0xFFFF);
+  }
+}
+
+}  // namespace tavlo::player

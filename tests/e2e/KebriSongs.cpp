@@ -1,0 +1,106 @@
+// Writes the songs of kebri's end-to-end tests and benchmark into a folder:
+//   timing.mid  notes on two channels at known times, with a tempo change
+//   held.mid    a chord held for four seconds on four channels, with sustain
+//   dense.mid   16 channels of 32nd notes at 200 bpm for two minutes
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "player/SongBytes.h"
+
+using namespace tavlo::player::testing;
+
+namespace {
+
+void Save(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes TrackOf(const Bytes& body) {
+  Bytes all = body;
+  Append(all, {0x00, 0xFF, 0x2F, 0x00});
+  return Chunk("MTrk", all);
+}
+
+void Event(Bytes& body, uint32_t delta, const Bytes& event) {
+  Append(body, VariableLength(delta));
+  Append(body, event);
+}
+
+// Sixteen notes 120 ticks apart (62.5 ms at 120 bpm), alternating channels
+// 1 and 2, each 60 ticks long; from the ninth note on at 240 bpm.
+Bytes Timing() {
+  Bytes tempo;
+  Event(tempo, 0, Name("Timing"));
+  Event(tempo, 0, Tempo(500000));
+  Event(tempo, 8 * 120, Tempo(250000));
+  Bytes notes;
+  Event(notes, 0, {0xC0, 0x00});
+  for (int i = 0; i < 16; ++i) {
+    const auto channel = static_cast<uint8_t>(i % 2);
+    const auto note = static_cast<uint8_t>(60 + i);
+    Event(notes, i == 0 ? 0 : 60, {static_cast<uint8_t>(0x90 | channel), note, 0x64});
+    Event(notes, 60, {static_cast<uint8_t>(0x80 | channel), note, 0x00});
+  }
+  Bytes file = Header(1, 2, 480);
+  Append(file, TrackOf(tempo));
+  Append(file, TrackOf(notes));
+  return file;
+}
+
+Bytes Held() {
+  Bytes body;
+  Event(body, 0, Name("Held"));
+  for (uint8_t c = 0; c < 4; ++c) {
+    Event(body, 0, {static_cast<uint8_t>(0xC0 | c), static_cast<uint8_t>(c * 8)});
+    Event(body, 0, {static_cast<uint8_t>(0xB0 | c), 0x07, 0x64});
+  }
+  Event(body, 0, {0xB0, 0x40, 0x7F});
+  for (uint8_t c = 0; c < 4; ++c)
+    Event(body, 0, {static_cast<uint8_t>(0x90 | c), static_cast<uint8_t>(48 + 4 * c), 0x64});
+  for (uint8_t c = 0; c < 4; ++c)
+    Event(body, c == 0 ? 8 * 480 : 0,
+          {static_cast<uint8_t>(0x80 | c), static_cast<uint8_t>(48 + 4 * c), 0});
+  Event(body, 0, {0xB0, 0x40, 0x00});
+  Bytes file = Header(0, 1, 480);
+  Append(file, TrackOf(body));
+  return file;
+}
+
+// Every 32nd note (60 ticks) each of the 16 channels plays a note of 30
+// ticks: 16 note-ons and 16 note-offs every 37.5 ms.
+Bytes Dense() {
+  Bytes body;
+  Event(body, 0, Name("Dense"));
+  Event(body, 0, Tempo(300000));
+  const int steps = 2 * 60 * 1000000 / (300000 / 8);
+  for (int step = 0; step < steps; ++step) {
+    for (uint8_t c = 0; c < 16; ++c)
+      Event(body, 0,
+            {static_cast<uint8_t>(0x90 | c), static_cast<uint8_t>(40 + c + step % 12), 0x50});
+    for (uint8_t c = 0; c < 16; ++c)
+      Event(body, c == 0 ? 30 : 0,
+            {static_cast<uint8_t>(0x80 | c), static_cast<uint8_t>(40 + c + step % 12), 0});
+    Append(body, VariableLength(30));
+    Append(body, Meta(0x01, {'.'}));  // a text event, so each step lasts 60 ticks
+  }
+  Bytes file = Header(0, 1, 480);
+  Append(file, TrackOf(body));
+  return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 64;
+  }
+  const std::string folder = argv[1];
+  Save(folder + "/timing.mid", Timing());
+  Save(folder + "/held.mid", Held());
+  Save(folder + "/dense.mid", Dense());
+  return 0;
+}

@@ -1,0 +1,195 @@
+// kebri as a real second process, playing to a log file, with a segment
+// name of each test's own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/RunTavlo.h"
+#include "host/PlayerSegment.h"
+#include "midi/PlayerLink.h"
+#include "player/SongBytes.h"
+
+namespace tavlo::player {
+namespace {
+
+using namespace testing;
+using host::PlayerSegment;
+using Clock = std::chrono::steady_clock;
+
+struct KebriRun {
+  int status;
+  std::string output;
+};
+
+class KebriTest : public ::testing::Test {
+ protected:
+  KebriTest() {
+    ::setenv("KEBRI_SEGMENT", segment_.c_str(), 1);
+    directory_ = ::testing::TempDir() + "kebri-" + std::to_string(::getpid());
+    std::system(("mkdir -p " + directory_).c_str());
+  }
+  ~KebriTest() override {
+    Kebri("--stop");
+    PlayerSegment::Remove(segment_);
+    std::system(("rm -rf " + directory_).c_str());
+  }
+
+  std::string Write(const std::string& name, const Bytes& bytes) const {
+    const std::string path = directory_ + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  std::string Log(const std::string& name) const { return directory_ + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  static KebriRun Kebri(const std::string& arguments) {
+    KebriRun run{-1, {}};
+    FILE* pipe = ::popen((std::string(KEBRI_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+  host::ProcessIdentity Owner() const {
+    const auto segment = PlayerSegment::OpenExisting(segment_);
+    return segment ? segment->Owner() : host::ProcessIdentity{};
+  }
+  // A song of one bar of four notes on channel 1, looping.
+  std::string Tune(const std::string& name, const std::string& title) const {
+    return Write(name, SongFile(1, 480,
+                                {Track({{0, Name(title)}}), Track({{0, {0xC0, 0x05}},
+                                                                   {0, {0x90, 0x3C, 0x64}},
+                                                                   {480, {0x80, 0x3C, 0x00}},
+                                                                   {0, {0x90, 0x3E, 0x64}},
+                                                                   {480, {0x80, 0x3E, 0x00}},
+                                                                   {0, {0x90, 0x40, 0x64}},
+                                                                   {480, {0x80, 0x40, 0x00}},
+                                                                   {0, {0x90, 0x41, 0x64}},
+                                                                   {480, {0x80, 0x41, 0x00}}})}));
+  }
+
+  std::string segment_ = "/tavlo-test-kebri-" + std::to_string(::getpid());
+  std::string directory_;
+};
+
+TEST_F(KebriTest, ADamagedSongGivesOneLineAndStatusOne) {
+  const Bytes good = SongFile(0, 96, {Track({{0, {0x90, 0x3C, 0x64}}})});
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"cut.mid", Bytes(good.begin(), good.end() - 4), "a chunk length past the end of the file"},
+      {"zero.mid", SongFile(0, 0, {Track({})}), "a division of zero"},
+      {"text.mid", Bytes{'h', 'e', 'l', 'l', 'o'}, "no MThd header"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write(c.name, c.bytes);
+    const KebriRun run = Kebri(path);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.output, "kebri: " + path + ": not a MIDI file (" + c.reason + ")\n");
+  }
+  EXPECT_EQ(Owner().pid, 0) << "no player was started";
+}
+
+TEST_F(KebriTest, TheEditorFindsThePlayingSongsVersionAndTitle) {
+  const std::string log = Log("a.log");
+  ASSERT_EQ(Kebri(Tune("tune.mid", "Morning Tune") + " --out=log:" + log).status, 0);
+  midi::PlayerLink link;
+  link.Detect();
+  ASSERT_TRUE(link.Resident());
+  EXPECT_EQ(link.VersionWord(), 0x4061);
+  const auto title = link.CallPlayer(0x0400, 0);
+  ASSERT_TRUE(title);
+  EXPECT_EQ(link.ReadBytes(*title, 66), "Morning Tune" + std::string(54, ' '));
+  const auto path = link.CallPlayer(0x0500, 0);
+  ASSERT_TRUE(path);
+  EXPECT_EQ(link.ReadBytes(*path, 4096, true), directory_ + "/tune.mid");
+
+  // The editor itself takes the player as resident: no GS reset of its own,
+  // and its test note (key 3: note 36) goes out through the player.
+  const tavlo::testing::RunResult editor =
+      tavlo::testing::RunTavlo({"--mpu=log:mpu.log", "--keys=3"});
+  EXPECT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  for (int i = 0; i < 100 && Read(log).find("90 24 64\n") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(Read(log).find("90 24 64\n"), std::string::npos) << Read(log);
+
+  const KebriRun status = Kebri("--status");
+  EXPECT_NE(status.output.find("title:  Morning Tune\n"), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("state:  playing\n"), std::string::npos) << status.output;
+
+  // --stop ends it cleanly: all notes off, and no segment left.
+  EXPECT_EQ(Kebri("--stop").status, 0);
+  EXPECT_EQ(PlayerSegment::OpenExisting(segment_), nullptr);
+  EXPECT_NE(Read(log).find("B0 7B 00\n"), std::string::npos) << Read(log);
+  EXPECT_EQ(Kebri("--status").output, "kebri: no player is running\n");
+}
+
+TEST_F(KebriTest, ASecondKebriReplacesTheFirst) {
+  ASSERT_EQ(Kebri(Tune("one.mid", "One") + " --out=log:" + Log("one.log")).status, 0);
+  const host::ProcessIdentity first = Owner();
+  ASSERT_EQ(Kebri(Tune("two.mid", "Two") + " --out=log:" + Log("two.log")).status, 0);
+  EXPECT_NE(host::ProcessIdentity::Of(first.pid), first) << "the first player still runs";
+  EXPECT_NE(Owner(), first);
+  EXPECT_NE(Kebri("--status").output.find("title:  Two\n"), std::string::npos);
+  // The first one ended cleanly.
+  EXPECT_NE(Read(Log("one.log")).find("B0 7B 00\n"), std::string::npos);
+}
+
+TEST_F(KebriTest, AKilledPlayersSegmentIsNoPlayer) {
+  ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
+  midi::PlayerLink link;
+  link.Detect();
+  ASSERT_TRUE(link.Resident());
+  const host::ProcessIdentity owner = Owner();
+  ASSERT_EQ(::kill(owner.pid, SIGKILL), 0);
+  for (int i = 0; i < 200 && host::ProcessIdentity::Of(owner.pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_NE(PlayerSegment::OpenExisting(segment_), nullptr) << "the segment stays behind";
+
+  auto start = Clock::now();
+  EXPECT_FALSE(link.CallPlayer(0x1000, 0));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_FALSE(link.Resident());
+  midi::PlayerLink fresh;
+  start = Clock::now();
+  fresh.Detect();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_FALSE(fresh.Resident());
+  // A new kebri starts over what is left.
+  EXPECT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("b.log")).status, 0);
+  fresh.Detect();
+  EXPECT_TRUE(fresh.Resident());
+}
+
+TEST_F(KebriTest, CommandsAnswerWhatTheUserAsked) {
+  EXPECT_EQ(Kebri("--pause").output, "kebri: no player is running\n");
+  EXPECT_EQ(Kebri("--volume 101").status, 2);
+  EXPECT_EQ(Kebri("--bogus").status, 2);
+  EXPECT_EQ(Kebri("").status, 0);  // the usage
+  ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
+  EXPECT_EQ(Kebri("--volume 30").status, 0);
+  EXPECT_EQ(Kebri("--pause").status, 0);
+  const std::string status = Kebri("--status").output;
+  EXPECT_NE(status.find("volume: 30%\n"), std::string::npos) << status;
+  EXPECT_NE(status.find("state:  paused\n"), std::string::npos) << status;
+}
+
+}  // namespace
+}  // namespace tavlo::player

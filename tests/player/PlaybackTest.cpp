@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "SongBytes.h"
+#include "player/Playback.h"
+#include "player/SongReader.h"
+
+namespace tavlo::player {
+namespace {
+
+using namespace testing;
+using host::PlayerSegment;
+using std::chrono::milliseconds;
+
+struct Sent {
+  Bytes message;
+  Clock::time_point meant;
+};
+
+class RecordingOutput final : public PortOutput {
+ public:
+  explicit RecordingOutput(std::vector<Sent>& sent) : sent_(sent) {}
+  host::outputs::OutputStatus Send(std::span<const uint8_t> message,
+                                   Clock::time_point meant) override {
+    sent_.push_back({Bytes(message.begin(), message.end()), meant});
+    return host::outputs::OutputStatus::Ok();
+  }
+
+ private:
+  std::vector<Sent>& sent_;
+};
+
+// A song at 120 quarters a minute (480 ticks each), a bar of 4/4 lasting
+// two seconds; playback driven by hand on a clock of the test's own.
+class PlaybackTest : public ::testing::Test {
+ protected:
+  void Load(std::initializer_list<TimedEvent> events, bool portB = false) {
+    std::string error;
+    auto song = ReadSong(SongFile(1, 480, {Track({{0, Name("Tune")}}), Track(events)}), error);
+    ASSERT_TRUE(song) << error;
+    song_ = std::move(*song);
+    std::string reason;
+    PlayerSegment::Remove(name_);
+    segment_ = PlayerSegment::Create(name_, reason);
+    ASSERT_TRUE(segment_) << reason;
+    PlayerTables(*segment_).Set(song_, "/songs/tune.mid");
+    std::array<std::unique_ptr<PortOutput>, 2> outputs{std::make_unique<RecordingOutput>(a_),
+                                                       nullptr};
+    if (portB) outputs[1] = std::make_unique<RecordingOutput>(b_);
+    playback_ = std::make_unique<Playback>(song_, *segment_, std::move(outputs));
+    playback_->Begin(start_);
+  }
+  ~PlaybackTest() override {
+    playback_.reset();
+    PlayerSegment::Remove(name_);
+  }
+  uint16_t Call(uint16_t ax, uint16_t dx, Bytes data = {}) {
+    return playback_->Serve({ax, dx, std::move(data)}).ax;
+  }
+  std::vector<Bytes> Messages(size_t from = 0) const {
+    std::vector<Bytes> out;
+    for (size_t i = from; i < a_.size(); ++i) out.push_back(a_[i].message);
+    return out;
+  }
+  Clock::time_point At(int ms) const { return start_ + milliseconds(ms); }
+
+  std::string name_ = "/tavlo-test-playback-" + std::to_string(::getpid());
+  player::Song song_;
+  std::unique_ptr<PlayerSegment> segment_;
+  std::vector<Sent> a_, b_;
+  std::unique_ptr<Playback> playback_;
+  Clock::time_point start_ = Clock::now();
+};
+
+TEST_F(PlaybackTest, SendsEachEventAtItsTimeAndLoopsToBarOne) {
+  Load({{0, {0x90, 0x3C, 0x64}},
+        {1920, {0x80, 0x3C, 0x00}},
+        {0, Tempo(250000)},  // bar 2 at twice the speed: one second
+        {960, {0x90, 0x3E, 0x64}},
+        {960, {0x80, 0x3E, 0x00}}});
+  EXPECT_EQ(playback_->PlayDue(At(0)), At(2000));
+  ASSERT_EQ(a_.size(), 1u);
+  EXPECT_EQ(a_[0].meant, At(0));
+  EXPECT_EQ(playback_->PlayDue(At(1999)), At(2000));
+  EXPECT_EQ(a_.size(), 1u);
+  EXPECT_EQ(playback_->Bar(At(1999)), 1);
+  EXPECT_EQ(playback_->PlayDue(At(2000)), At(2500));
+  EXPECT_EQ(playback_->Bar(At(2000)), 2);
+  EXPECT_EQ(playback_->Tempo(At(2000)), 240);
+  playback_->PlayDue(At(2999));
+  ASSERT_EQ(a_.size(), 3u);
+  EXPECT_EQ(a_[2].meant, At(2500));
+  // The end comes at three seconds: the song starts again from bar 1.
+  playback_->PlayDue(At(3000));
+  ASSERT_EQ(a_.size(), 5u);
+  EXPECT_EQ(a_[3].meant, At(3000));
+  EXPECT_EQ(a_[4].message, (Bytes{0x90, 0x3C, 0x64}));
+  EXPECT_EQ(a_[4].meant, At(3000));
+  EXPECT_EQ(Call(0x1000, 0), 1);
+}
+
+TEST_F(PlaybackTest, PauseSilencesEveryNoteAndContinueRestoresTheChannels) {
+  Load({{0, {0xB1, 0x00, 0x08}},
+        {0, {0xC1, 0x05}},
+        {0, {0xB1, 0x07, 0x50}},
+        {0, {0xB1, 0x40, 0x7F}},  // sustain
+        {0, {0x91, 0x3C, 0x64}},
+        {0, {0x92, 0x40, 0x64}},
+        {240, {0x92, 0x40, 0x00}},
+        {240, {0x91, 0x43, 0x64}}});
+  playback_->PlayDue(At(300));
+  const size_t before = a_.size();
+  Call(0x2100, 1);
+  EXPECT_TRUE(playback_->Paused());
+  EXPECT_EQ(Messages(before), (std::vector<Bytes>{{0x81, 0x3C, 0x00}, {0xB1, 0x40, 0x00}}));
+  EXPECT_EQ(segment_->Byte(PlayerSegment::kPausedOffset).load(), 1);
+  // Paused, nothing plays and the song's position stands still.
+  playback_->PlayDue(At(5000));
+  EXPECT_EQ(a_.size(), before + 2);
+  Call(0x2200, 50);
+  const size_t resumed = a_.size();
+  Call(0x2100, 0);
+  EXPECT_EQ(Messages(resumed),
+            (std::vector<Bytes>{{0xB1, 0x00, 0x08}, {0xC1, 0x05}, {0xB1, 0x07, 0x28}}));
+  // The note due at half a second comes 4.7 seconds later than it would have.
+  const size_t continued = a_.size();
+  playback_->PlayDue(Clock::now() + milliseconds(10000));
+  ASSERT_EQ(a_.size(), continued + 1);
+  EXPECT_EQ(a_[continued].message, (Bytes{0x91, 0x43, 0x64}));
+}
+
+TEST_F(PlaybackTest, VolumeScalesTheSongsVolumesAndResendsThemAll) {
+  Load({{0, {0xB0, 0x07, 0x64}}, {0, {0xB3, 0x07, 0x50}}, {500, {0xB0, 0x07, 0x7F}}}, true);
+  playback_->PlayDue(At(0));
+  EXPECT_EQ(Call(0x2200, 0x00FF), 100);
+  const size_t before = a_.size();
+  Call(0x2200, 50);
+  EXPECT_EQ(Call(0x2200, 0x00FF), 50);
+  const std::vector<Bytes> volumes = Messages(before);
+  ASSERT_EQ(volumes.size(), 16u);
+  EXPECT_EQ(volumes[0], (Bytes{0xB0, 0x07, 50}));
+  EXPECT_EQ(volumes[3], (Bytes{0xB3, 0x07, 40}));
+  EXPECT_EQ(volumes[15], (Bytes{0xBF, 0x07, 50}));  // never set: from 100
+  EXPECT_EQ(b_.size(), 16u);                        // port B's channels, too
+  playback_->PlayDue(At(600));
+  EXPECT_EQ(a_.back().message, (Bytes{0xB0, 0x07, 63}));
+  // The table shows the song's own value.
+  EXPECT_EQ(segment_->Byte(PlayerSegment::kControllerTableOffset + PlayerTables::kVolume).load(),
+            127);
+}
+
+TEST_F(PlaybackTest, HandedOverBytesGoOutAsWholeMessages) {
+  Load({{0, {0x90, 0x3C, 0x64}}, {10, {0x80, 0x3C, 0x00}}});
+  const Bytes reset{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+  Call(0x2900, 0, Bytes(reset.begin(), reset.begin() + 6));
+  playback_->SendHandedOver(At(0));
+  EXPECT_TRUE(a_.empty());
+  playback_->PlayDue(At(0));  // a song message between the two halves
+  Call(0x2900, 0, Bytes(reset.begin() + 6, reset.end()));
+  playback_->SendHandedOver(At(0));
+  Call(0x2900, 0, {0xC0, 0x07, 0x90, 0x3C});  // a whole message and half of one
+  playback_->SendHandedOver(At(0));
+  EXPECT_EQ(Messages(), (std::vector<Bytes>{{0x90, 0x3C, 0x64}, reset, {0xC0, 0x07}}));
+}
+
+TEST_F(PlaybackTest, ServicesGiveTheVersionAndTheTablesAddresses) {
+  Load({{0, {0x99, 0x24, 0x64}}, {0, {0xC2, 0x10}}, {0, {0x93, 0x3C, 0x50}}});
+  EXPECT_EQ(Call(0x0000, 0), 0x4061);
+  EXPECT_EQ(Call(0x0100, 0), 1);
+  const uint16_t title = Call(0x0400, 0);
+  std::string text;
+  for (size_t i = 0; i < PlayerSegment::kTitleLength; ++i)
+    text.push_back(static_cast<char>(segment_->Byte(title + i).load()));
+  EXPECT_EQ(text, "Tune" + std::string(62, ' '));
+  EXPECT_EQ(segment_->Byte(Call(0x0500, 0)).load(), '/');
+  const uint16_t colours = Call(0x0800, 0);
+  const uint8_t expected[] = {
+      0, 0, PlayerTables::kColourControls, PlayerTables::kColourMelody, 0, 0, 0,
+      0, 0, PlayerTables::kColourRhythm};
+  for (size_t c = 0; c < std::size(expected); ++c)
+    EXPECT_EQ(segment_->Byte(colours + c).load(), expected[c]) << c;
+  playback_->PlayDue(At(0));
+  const uint16_t notes = Call(0x0700, 0);
+  EXPECT_EQ(segment_->Byte(notes + 2 * 3).load(), 0x3C);
+  EXPECT_EQ(segment_->Byte(notes + 2 * 3 + 1).load(), 0x50);
+  const uint16_t controllers = Call(0x0600, 0);
+  EXPECT_EQ(segment_->Byte(controllers + PlayerTables::kProgram + 2 * 2).load(), 0x10);
+  EXPECT_EQ(segment_->Byte(controllers + PlayerTables::kPan).load(), 64);
+}
+
+}  // namespace
+}  // namespace tavlo::player
