@@ -111,6 +111,10 @@ case "$scenario" in
     echo "passed: SIG$signal ended the editor with all notes off and status $status"
     ;;
   reconnect)
+    # A name that matches nothing lists the ports there are.
+    "$tavlo" --headless --keys "" --mpu=jack:nosuch >/dev/null 2>"$work/nosuch.log"
+    grep -q "no JACK MIDI port named like \"nosuch\"; there are .*\"$dumpName:input\".*--list-outputs" \
+      "$work/nosuch.log" || jack_fail "jack:nosuch did not list the ports: $(cat "$work/nosuch.log")"
     startWindow
     jack_wait_for 'received "$gsReset"' || jack_fail "the GS reset did not arrive"
     shown="TAVLO — MPU-401 → JACK $dumpName"

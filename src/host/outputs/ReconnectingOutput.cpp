@@ -110,9 +110,9 @@ ReconnectingOutput::Finder FindJackPort(std::string nameContains) {
 }
 
 ReconnectingOutput::Finder FindAlsaPort(std::string nameContains) {
-  return [nameContains]() -> std::optional<std::string> {
-    OutputStatus status = OutputStatus::Ok();
-    for (const std::string& name : RtMidiOutput::PortNames(MidiApi::Alsa, status))
+  auto lister = std::make_shared<RtMidiOutput::Lister>(MidiApi::Alsa);
+  return [lister, nameContains]() -> std::optional<std::string> {
+    for (const std::string& name : lister->Names())
       if (name.find(nameContains) != std::string::npos) return name;
     return std::nullopt;
   };

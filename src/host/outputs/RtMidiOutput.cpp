@@ -119,6 +119,25 @@ std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& stat
   return names;
 }
 
+RtMidiOutput::Lister::Lister(MidiApi api) : api_(api) {}
+RtMidiOutput::Lister::~Lister() = default;
+
+std::vector<std::string> RtMidiOutput::Lister::Names() {
+  const QuietStderr quiet;
+  std::vector<std::string> names;
+  OutputStatus status = OutputStatus::Ok();
+  if (!port_) port_ = Create(api_, status);
+  if (!port_) return names;
+  try {
+    const unsigned count = port_->getPortCount();
+    for (unsigned i = 0; i < count; ++i) names.push_back(port_->getPortName(i));
+  } catch (const RtMidiError&) {
+    port_.reset();  // made again at the next look
+    names.clear();
+  }
+  return names;
+}
+
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::string& nameContains,
                                                      OutputStatus& status) {
   if (api == MidiApi::Default)
