@@ -77,6 +77,8 @@ struct MessageCase {
   std::vector<std::string> fragments;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
 bool HasSequencer() { return ::access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
 std::vector<MessageCase> Cases() {

@@ -228,6 +228,8 @@ struct PauseCase {
   bool pauses;
 };
 
+void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.name; }
+
 class NotReadyPauseTest : public DeviceStartUpTest,
                           public testing::WithParamInterface<PauseCase> {};
 

@@ -72,14 +72,6 @@ std::optional<uint64_t> JackGraph::PortId(const std::string& name) {
   return jack_port_uuid(port);
 }
 
-int JackGraph::Connections(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  if (!Open()) return -1;
-  const jack_port_t* port = jack_port_by_name(client_, name.c_str());
-  if (port == nullptr) return -1;
-  return jack_port_connected(port);
-}
-
 bool JackGraph::OnConnect(ConnectHandler handler) {
   std::lock_guard lock(mutex_);
   onConnect_ = std::move(handler);

@@ -33,8 +33,6 @@ class JackGraph {
   std::vector<std::string> MidiOutputPorts(const std::string& pattern);
   // A port's identity: the same name made again is another port.
   std::optional<uint64_t> PortId(const std::string& name);
-  // How many connections a port has; -1 when it is not there.
-  int Connections(const std::string& name);
   // Takes connection notices from now on (set once, before they matter).
   bool OnConnect(ConnectHandler handler);
 

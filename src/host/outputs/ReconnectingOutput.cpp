@@ -20,7 +20,9 @@ ReconnectingOutput::ReconnectingOutput(std::unique_ptr<MidiOutput> output, Finde
   watcher_ = std::thread([this] { Watch(); });
 }
 
-ReconnectingOutput::~ReconnectingOutput() {
+ReconnectingOutput::~ReconnectingOutput() { StopWatching(); }
+
+void ReconnectingOutput::StopWatching() {
   {
     std::lock_guard lock(stopMutex_);
     stopping_ = true;
@@ -37,25 +39,19 @@ OutputStatus ReconnectingOutput::Send(std::span<const uint8_t> message) {
   }
   const OutputStatus status = output_->Send(message);
   if (!status.IsOk()) {
-    Lose(lock, status.Message());
+    Lose(status.Message());
     state_->CountDropped();
   }
   return OutputStatus::Ok();
 }
 
 OutputStatus ReconnectingOutput::Finish() {
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = true;
-  }
-  stopChanged_.notify_all();
-  if (watcher_.joinable()) watcher_.join();
+  StopWatching();
   std::lock_guard lock(mutex_);
   return output_ ? output_->Finish() : OutputStatus::Ok();
 }
 
-void ReconnectingOutput::Lose(std::unique_lock<std::mutex>& lock, const std::string& why) {
-  (void)lock;
+void ReconnectingOutput::Lose(const std::string& why) {
   output_.reset();
   identity_.reset();
   state_->SetLost(true);
@@ -76,7 +72,7 @@ void ReconnectingOutput::Check() {
   const std::optional<std::string> now = find_();
   std::unique_lock lock(mutex_);
   if (output_ && now == identity_) return;
-  if (output_) Lose(lock, now ? "the port was made anew" : "the port has gone");
+  if (output_) Lose(now ? "the port was made anew" : "the port has gone");
   if (!now) return;
   lock.unlock();
   // Opening may take a while (a new client of the MIDI system); sends go on

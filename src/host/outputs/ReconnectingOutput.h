@@ -46,7 +46,9 @@ class ReconnectingOutput final : public MidiOutput {
  private:
   void Watch();
   void Check();
-  void Lose(std::unique_lock<std::mutex>& lock, const std::string& why);
+  void StopWatching();
+  // With mutex_ held.
+  void Lose(const std::string& why);
 
   std::unique_ptr<MidiOutput> output_;
   Finder find_;
