@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "EditorRig.h"
 #include "console/Console.h"
 #include "host/Clocks.h"
 #include "host/Frontend.h"
@@ -28,14 +29,6 @@
 namespace tavlo::bench {
 
 inline constexpr int kKeysPerRun = 1000;
-
-// An MPU-401 that takes every byte at once and forgets it.
-class NullMpu final : public host::PortDevice {
- public:
-  bool Decodes(uint16_t port) const override { return port == 0xE0D0 || port == 0xE0D2; }
-  uint8_t In(uint16_t port) override { return port == 0xE0D2 ? 0x80 : 0x00; }
-  void Out(uint16_t, uint8_t) override {}
-};
 
 // Hands the screen its next key each time it starts waiting, so every key
 // finds the queue empty: first the prefix (which puts the cursor where the
@@ -90,26 +83,12 @@ class BenchHost final : public params::ScreenHost {
   console::Console& console_;
 };
 
-struct Rig {
+struct Rig : EditorRig {
   Rig(int first, int second,
       std::unique_ptr<host::Frontend> frontend = std::make_unique<host::HeadlessFrontend>())
-      : machine(std::make_unique<host::VirtualClock>(), std::move(frontend)),
-        console(machine),
-        port(machine),
-        send(console, port, player, model, [](std::string_view) { return false; }),
-        host(console),
-        feeder(machine, first, second) {
-    machine.Ports().Attach(std::make_shared<NullMpu>());
-    console.SetUpScreen(false, std::nullopt);
-    params::InitParameterModel(model, send.Templates());
+      : EditorRig(std::move(frontend)), host(console), feeder(machine, first, second) {
     console.SetWaitHooks(&feeder);
   }
-  host::Machine machine;
-  console::Console console;
-  params::ParameterModel model;
-  midi::OutputPort port;
-  midi::PlayerLink player;
-  midi::SendPath send;
   BenchHost host;
   KeyFeeder feeder;
 };

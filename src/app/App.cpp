@@ -14,6 +14,7 @@
 #include "params/EditingRules.h"
 #include "params/ExclusiveTable.h"
 #include "params/ModelSetUp.h"
+#include "params/PartChannel.h"
 
 namespace tavlo::app {
 
@@ -171,12 +172,16 @@ void App::PrintChannel(int part, int colour, int background) {
     console_.SetColourPair(colour, background);
   else
     console_.SetColour(colour);
-  console_.LocateRowColumn(8 + part, 2);
-  const int channel = model_.Channel(part);
-  if (channel >= params::Row::ChannelOff)
-    console_.Print(" -");
-  else
-    console_.PrintUsing("##", channel + 1);
+  params::PrintPartChannel(console_, model_, part);
+}
+
+files::ExportOptions App::ExportSwitches() {
+  files::ExportOptions switches;
+  switches.listToNull = options_->FindOption("/DEFD") != 0;
+  switches.rawToNull = options_->FindOption("/MEXD") != 0;
+  if (const int at = options_->FindOption("/S:"); at != 0)
+    switches.selection = options_->OptionString().substr(static_cast<size_t>(at - 1 + 3));
+  return switches;
 }
 
 // --- command loop ------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "app/CommandTable.h"
 #include "console/Console.h"
+#include "files/MessageListExport.h"
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
 #include "host/OutputDevices.h"
@@ -56,8 +57,11 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   console::Console& GetConsole() { return console_; }
   params::ParameterModel& Model() { return model_; }
   midi::SendPath& Send() { return send_; }
-  // NOT-BUILT: read by the Save and Load commands (the file-name entry).
   const std::string& BasePath() const { return basePath_; }
+  // The file commands change it to the name the user chose.
+  std::string& BasePath() { return basePath_; }
+  // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
+  files::ExportOptions ExportSwitches();
 
  private:
   void PrintMenuLine(std::string_view line);

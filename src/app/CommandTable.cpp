@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/AppCommands.h"
 #include "console/Console.h"
+#include "files/FileCommand.h"
 #include "params/NotBuiltScreen.h"
 #include "params/Part1Screen.h"
 #include "params/Part2Screen.h"
@@ -32,6 +33,18 @@ std::unique_ptr<params::Screen> AppCommand(App& app) {
   return std::make_unique<T>(app);
 }
 
+template <files::FileCommandKind kind>
+std::unique_ptr<params::Screen> FileCommandOf(App& app) {
+  return std::make_unique<files::FileCommand>(kind, app.GetConsole(), app.Model(), app.Send(),
+                                              app.BasePath(),
+                                              [&app] { return app.ExportSwitches(); });
+}
+
+constexpr ScreenFactory SaveCommand = FileCommandOf<files::FileCommandKind::SaveSettings>;
+constexpr ScreenFactory LoadCommand = FileCommandOf<files::FileCommandKind::LoadSettings>;
+constexpr ScreenFactory GsdSaveCommand = FileCommandOf<files::FileCommandKind::SaveGsd>;
+constexpr ScreenFactory GsdLoadCommand = FileCommandOf<files::FileCommandKind::LoadGsd>;
+
 // NOT-BUILT: the rows that name this have no screen of their own yet.
 std::unique_ptr<params::Screen> NotBuilt(App& app) {
   return std::make_unique<params::NotBuiltScreen>(app.GetConsole(), app);
@@ -45,16 +58,16 @@ constexpr CommandRow kRows[] = {
   {Mode::Part2,     Key::F4,       "Part2",   20,     MainScreen,     Key::F4,  EditingScreen<params::Part2Screen>},
   {Mode::Display,   Key::F5,       "Display", 28,     MainScreen,     Key::F5,  EditingScreen<tools::DisplayScreen>},
   {Mode::Credits,   Key::F1,       "(c)",      0,     Popup,          Key::F3,  AppCommand<CreditsPopup>},
-  {Mode::Save,      Key::F6,       "Save",    40,     Popup,          Key::F3,  NotBuilt},
-  {Mode::Load,      Key::F7,       "Load",    48,     Popup,          Key::F3,  NotBuilt},
+  {Mode::Save,      Key::F6,       "Save",    40,     Popup,          Key::F3,  SaveCommand},
+  {Mode::Load,      Key::F7,       "Load",    48,     Popup,          Key::F3,  LoadCommand},
   {Mode::Study,     Key::F8,       "Study",   56,     Popup,          Key::F3,  EditingScreen<tools::StudyMode>},
   {Mode::Reset,     Key::F9,       "Reset",   65,     Command,        Key::F3,  AppCommand<ResetCommand>},
   {Mode::End,       Key::F10,      "End",     73,     Popup,          Key::F3,  AppCommand<EndCommand>},
   {Mode::Map1,      Key::ShiftF1,  "Map1",     1,     Popup,          Key::F3,  EditingScreen<tools::DrumWindow>},
   {Mode::Patch,     Key::ShiftF3,  "Patch",   16,     Popup,          Key::F3,  EditingScreen<params::PatchScreen>},
   {Mode::User,      Key::ShiftF4,  "User",    24,     Popup,          Key::F3,  EditingScreen<tools::UserScreen>},
-  {Mode::GsdSave,   Key::ShiftF6,  "GSD_S",   40,     Popup,          Key::F3,  NotBuilt},
-  {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  NotBuilt},
+  {Mode::GsdSave,   Key::ShiftF6,  "GSD_S",   40,     Popup,          Key::F3,  GsdSaveCommand},
+  {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  GsdLoadCommand},
   // SHIFT+f.8 ends an editing screen and chooses nothing: the screen runs again.
   {Mode::None,      Key::ShiftF8,  "",         0,     EndsScreenOnly, Key::F3,  nullptr},
   {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  NotBuilt},

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 
 #include "host/AtomicFile.h"
@@ -36,6 +37,13 @@ Machine::Machine(const MachineOptions& options, const HostAccess& host)
       ports_(std::make_unique<PortBus>()),
       options_(options),
       host_(&host) {
+  // The file dialog changes the current directory: the dumps go where the
+  // command line named them at start.
+  for (std::string* path : {&options_.dumpTextPath, &options_.screenshotPath}) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*path, error);
+    if (!path->empty() && !error) *path = absolute.string();
+  }
   if (options.frontend == FrontendKind::Headless) {
     clock_ = std::make_unique<VirtualClock>();
     frontend_ = std::make_unique<HeadlessFrontend>();

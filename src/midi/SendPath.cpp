@@ -126,15 +126,26 @@ void SendPath::SendChannelParameter(int part, int index) {
     }
   }
 
+  SendMessage(ChannelParameterText(index, channel, model_.PartValue(index, part),
+                                   model_.PartValue(Row::Program, part)));
+}
+
+MessageText SendPath::ChannelParameterText(int index, int channel, int value, int program) const {
   std::string text = templates_.entries[static_cast<size_t>(index)];
   text[1] = ChannelDigit(channel);
   const size_t valuePosition = index == Row::Program ? 4 : index == Row::BendRange ? 19 : 7;
-  text.replace(valuePosition - 1, 3, HexPair(model_.PartValue(index, part)));
+  text.replace(valuePosition - 1, 3, HexPair(value));
   if (index == Row::Bank) {
     text[10] = ChannelDigit(channel);
-    text.replace(12, 3, HexPair(model_.PartValue(Row::Program, part)));
+    text.replace(12, 3, HexPair(program));
   }
-  SendMessage(text);
+  return text;
+}
+
+MessageText SendPath::PartParameterText(int index, int part, int value) const {
+  std::string entry = templates_.entries[static_cast<size_t>(index)];
+  entry[1] = templates_.BlockDigit(part);
+  return ParameterMessage(entry, value);
 }
 
 void SendPath::SendNoteReceiveSwitch(int part, bool on) {

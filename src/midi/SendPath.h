@@ -34,6 +34,11 @@ class SendPath {
   void SendMessageWithId(MessageText text);
   // Parameter index 1-10, 19 (part values) or 20-30 (system values).
   void SendParameter(int index, int part);
+  // The data set of part value index 1-10 of a part holding value, not sent.
+  MessageText PartParameterText(int index, int part, int value) const;
+  // The channel message of index 12-18 on a channel (0-15) with value, and
+  // for bank select (17) the program change that follows it; not sent.
+  MessageText ChannelParameterText(int index, int channel, int value, int program) const;
   // System value k 0-10; returns the text it sent.
   MessageText SendSystemParameter(int k);
   // Index 12-18 for the part, with the compatible-part message for banks

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "console/Console.h"
+#include "files/FileNameDialog.h"
+#include "files/GsdFiles.h"
+#include "files/MessageListExport.h"
+#include "files/SettingsFiles.h"
+#include "midi/SendPath.h"
+#include "params/ParameterModel.h"
+#include "params/Screen.h"
+
+namespace tavlo::files {
+
+enum class FileCommandKind { SaveSettings, LoadSettings, SaveGsd, LoadGsd };
+
+// Save, Load, GSD_S and GSD_L: the file-name dialog on the base path, then,
+// unless the user cancelled, the file work on the name it returned.
+class FileCommand final : public params::Screen {
+ public:
+  FileCommand(FileCommandKind kind, console::Console& console, params::ParameterModel& model,
+              midi::SendPath& sendPath, std::string& basePath,
+              std::function<ExportOptions()> exportSwitches);
+  params::ScreenEnd Run() override;
+
+ private:
+  FileCommandKind kind_;
+  std::string& basePath_;
+  std::function<ExportOptions()> exportSwitches_;
+  FileNameDialog dialog_;
+  SettingsFiles settings_;
+  GsdFiles gsd_;
+};
+
+}  // namespace tavlo::files

@@ -1,0 +1,84 @@
+#include "files/GsdFiles.h"
+
+#include <sstream>
+
+#include "console/FileErrorLine.h"
+#include "files/GsdFile.h"
+#include "files/LoadedValues.h"
+#include "host/AtomicFile.h"
+#include "host/HostAccess.h"
+#include "params/ModelSetUp.h"
+
+namespace tavlo::files {
+
+namespace {
+constexpr size_t kLargestGsdFile = 16 << 20;
+}  // namespace
+
+GsdFiles::GsdFiles(console::Console& console, params::ParameterModel& model,
+                   midi::SendPath& sendPath)
+    : console_(console), model_(model), sendPath_(sendPath) {}
+
+void GsdFiles::SaveGsd(const std::string& name) {
+  model_.SystemValues[11] = model_.SystemValues[0];
+  model_.SystemValues[12] = model_.SystemValues[5];
+  const std::string path = name + ".gsd";
+  std::string bytes;
+  const host::FileResult read = console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
+  const bool missing =
+      read.error == host::FileError::CannotRead && !console_.Machine().Host().IsRegularFile(path);
+  if (!read && !missing) {
+    console::ShowFileError(console_, read.error);
+    return;
+  }
+  if (!read || !IsGsdFile(bytes)) bytes = NewGsdFile(model_);
+  WriteGsdFields(model_, bytes);
+  if (const host::FileResult result = host::ReplaceFile(path, bytes); !result)
+    console::ShowFileError(console_, result.error);
+}
+
+void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
+  const std::string path = name + ".gsd";
+  std::string bytes;
+  if (const host::FileResult read =
+          console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
+      !read) {
+    if (read.error != host::FileError::CannotRead || console_.Machine().Host().IsRegularFile(path))
+      console::ShowFileError(console_, read.error);
+    return;
+  }
+  LoadGsdFrom(bytes, quiet);
+}
+
+void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
+  const int rememberedPart = model_.currentPart;
+  if (IsGsdFile(bytes)) {
+    if (bytes.size() < kGsdLoadableSize) {
+      console::ShowFileError(console_, console::kFileTooShort);
+      return;
+    }
+    const GsdImage image = ReadGsdFields(bytes, model_);
+    std::copy(image.systemValues.begin(), image.systemValues.end(), model_.SystemValues.begin());
+    ShowLoadedSystemValues(console_, model_, sendPath_, quiet ? 0 : 1);
+    for (int part = 1; part <= params::kParts; ++part)
+      for (int row = 1; row <= params::Row::Channel; ++row) {
+        const int16_t value = image.partValues[static_cast<size_t>(row)][static_cast<size_t>(part)];
+        model_.PartValueTable[row][part] = value;
+        if (!quiet && value != model_.PartValueTable[row][params::kDefaultColumn])
+          SendLoadedPartValue(model_, sendPath_, part, row);
+      }
+    for (int part = 1; part <= params::kParts; ++part) {
+      ShowLoadedChannel(console_, model_, part);
+      if (!quiet) sendPath_.SendParameter(params::Row::Channel, part);
+    }
+    if (!quiet) {
+      params::KitCheck(model_);
+      std::istringstream file(GsdWithDrumValuesHeld(bytes));
+      sendPath_.SendDrumBulk(file, model_.DrumValues);
+    }
+  }
+  model_.currentPart = rememberedPart;
+  model_.drumKitMarker = model_.PartValueTable[params::Row::Program][10];
+}
+
+}  // namespace tavlo::files

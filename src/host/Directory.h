@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavlo::host {
+
+// The names (without path) of the files in directory whose names end in
+// extension, compared without regard to case, sorted by name (byte order).
+// Directories are left out. Nothing when the directory cannot be read.
+std::optional<std::vector<std::string>> ListFiles(const std::string& directory,
+                                                  std::string_view extension);
+
+// Makes path the current directory; false (and the current directory as it
+// was) when it does not exist or cannot be entered.
+bool ChangeDirectory(const std::string& path);
+
+// $HOME, or the password database's home of the user; empty when unknown.
+std::string HomeDirectory();
+
+}  // namespace tavlo::host
