@@ -7,6 +7,7 @@
 #include "app/MenuLines.h"
 #include "app/Options.h"
 #include "app/WindowTitle.h"
+#include "files/LoadedValues.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
@@ -358,19 +359,18 @@ void App::SendSetupToNewReader() {
                                                : nullptr;
   if (!state || !state->TakeFirstReader()) return;
   send_.SendGsReset();
-  // What a Load sends: every part's values, then the system values.
+  // What a Load sends after the reset: the system values, each part value
+  // away from its default, every part's receive channel.
   const int currentPart = model_.currentPart;
-  for (int part = 1; part <= params::kParts; ++part) {
-    model_.currentPart = part;
-    for (int row = params::Row::VibratoRate; row <= params::Row::VelocityOffset; ++row)
-      send_.SendParameter(row, part);
-    send_.SendParameter(params::Row::Channel, part);
-    for (int row = params::Row::Program; row <= params::Row::BendRange; ++row)
-      send_.SendChannelParameter(part, row);
-  }
-  model_.currentPart = currentPart;
   for (int k = 0; k <= midi::kLastSentSystemValue; ++k)
-    send_.SendParameter(midi::kSystemBase + k, 0);
+    send_.SendParameter(midi::kSystemBase + k, currentPart);
+  for (int row = params::Row::VibratoRate; row <= params::Row::BendRange; ++row)
+    for (int part = 1; part <= params::kParts; ++part)
+      if (model_.PartValueTable[row][part] != model_.PartValueTable[row][params::kDefaultColumn])
+        files::SendLoadedPartValue(model_, send_, part, row);
+  for (int part = 1; part <= params::kParts; ++part)
+    send_.SendParameter(params::Row::Channel, part);
+  model_.currentPart = currentPart;
 }
 
 void App::PlayKeyboard(std::string& lastKey) {

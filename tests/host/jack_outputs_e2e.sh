@@ -140,14 +140,18 @@ case "$scenario" in
       jack_fail "the virtual port did not appear"
     shown="TAVLO — MPU-401 → virtual port $virtualName"
     jack_wait_for 'titleIs "$shown"' || jack_fail "the title is \"$(title)\", not \"$shown\""
-    sleep 1  # the start-up's messages have gone out to nobody
+    # An edit before anyone listens: part 1's vibrato rate one up.
+    pressKey F3
+    pressKey Prior
+    sleep 1  # the start-up's messages and the edit have gone out to nobody
     startDump
     jack_connect "$ours" "$dumpName:input" || jack_fail "cannot connect $ours to the monitor"
     jack_wait_for 'received "$gsReset"' || jack_fail "the late reader got no GS reset"
-    # The setup: part 1's vibrato rate, its program, the master volume.
-    jack_wait_for 'received "F0 41 10 42 12 40 11 30 40 3F F7"' || jack_fail "no part value arrived"
-    jack_wait_for 'received "C0 00"' || jack_fail "no program change arrived"
-    jack_wait_for 'received "F0 41 10 42 12 40 00 04 [0-9A-F]{2} [0-9A-F]{2} F7"' || jack_fail "no master volume arrived"
+    # The setup: the master volume, the edited value, part 1's receive channel.
+    jack_wait_for 'received "F0 41 10 42 12 40 00 04 [0-9A-F]{2} [0-9A-F]{2} F7"' ||
+      jack_fail "no master volume arrived"
+    jack_wait_for 'received "F0 41 10 42 12 40 11 30 41 3E F7"' || jack_fail "the edited value did not arrive"
+    jack_wait_for 'received "F0 41 10 42 12 40 11 02 00 2D F7"' || jack_fail "no receive channel arrived"
     echo "passed: a reader that connected late got the GS reset and the setup"
     ;;
   synth)
