@@ -14,7 +14,7 @@
 #include "host/Machine.h"
 #include "host/PortBus.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 #include "midi/SendPath.h"
 #include "params/ModelSetUp.h"
 #include "params/ParameterModel.h"
@@ -45,7 +45,7 @@ struct EditorRig {
   console::Console console;
   params::ParameterModel model;
   midi::OutputPort port;
-  midi::PlayerLink player;
+  midi::NoPlayer player;
   midi::SendPath send;
 };
 

@@ -19,7 +19,7 @@
 #include "host/Machine.h"
 #include "host/PortBus.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 #include "midi/SendPath.h"
 #include "params/ModelSetUp.h"
 

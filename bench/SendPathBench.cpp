@@ -20,7 +20,7 @@
 #include "host/outputs/ByteSink.h"
 #include "midi/MessageText.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 #include "midi/SendPath.h"
 #include "params/EditingRules.h"
 #include "params/ModelSetUp.h"
@@ -89,7 +89,7 @@ class Rig {
   size_t received_ = 0;
   host::Machine machine_;
   console::Console console_;
-  midi::PlayerLink player_;
+  midi::NoPlayer player_;
   midi::OutputPort port_;
   params::ParameterModel model_;
   midi::SendPath send_;

@@ -37,3 +37,19 @@ for screen in "All:" "Part1:F3" "Part2:F4" "Study:F8" "Map1:S-F1" "Patch:S-F3" "
   printf '%-6s ' "${screen%%:*}"
   scripts/idle-cpu.sh --seconds 10 "$tavlo" ${keys:+--keys "$keys"}
 done
+
+echo "== Idle editor in the window over 30 s: without a player, and beside kebri playing a dense song"
+cmake --build --preset release --target kebri kebri_songs >/dev/null
+songs=$(mktemp -d)
+export KEBRI_SEGMENT="/kebri-bench-$$"
+trap 'build/release/src/kebri --stop >/dev/null 2>&1 || true; kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work" "$songs"' EXIT
+build/release/tests/kebri_songs "$songs"
+printf 'no player  '
+scripts/idle-cpu.sh --seconds 30 "$tavlo" --mpu=none --serial=none --sb=none
+build/release/src/kebri "$songs/dense.mid" --out=none
+printf 'beside kebri  '
+scripts/idle-cpu.sh --seconds 30 "$tavlo" --mpu=none --serial=none --sb=none
+
+echo "== One asking pass of the player monitor beside kebri (the dense song)"
+build/release/bench/tavlo_bench --benchmark_filter=PlayerMonitor 2>/dev/null | grep -E "^BM_" || true
+build/release/src/kebri --stop >/dev/null

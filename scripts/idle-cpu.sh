@@ -5,8 +5,9 @@
 #
 #   scripts/idle-cpu.sh [--seconds N] [--settle N] [--max PERCENT] COMMAND [ARGS...]
 #
-# Prints the time used as a percentage of one core; with --max, exits 1
-# when it is above PERCENT.
+# Prints the time used as a percentage of one core and the wake-ups a
+# second (context switches of all its threads); with --max, exits 1 when the
+# time is above PERCENT.
 set -u
 
 seconds=10
@@ -53,14 +54,24 @@ ticks() {
   awk '{ print $12 + $13 }' <<<"$stat"
 }
 
+# Voluntary and involuntary context switches of every thread: each is a
+# wake-up of the program.
+switches() {
+  cat /proc/"$program_pid"/task/*/status 2>/dev/null |
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+}
+
+wakeBefore=$(switches)
 before=$(ticks) || { echo "idle-cpu: the program ended early:" >&2; cat "$work/program.log" >&2; exit 1; }
 sleep "$seconds"
 after=$(ticks) || { echo "idle-cpu: the program ended during the measurement" >&2; exit 1; }
+wakeAfter=$(switches)
 hertz=$(getconf CLK_TCK)
 
 percent=$(awk -v t=$((after - before)) -v hz="$hertz" -v s="$seconds" \
   'BEGIN { printf "%.2f", 100 * t / hz / s }')
-echo "idle-cpu: $percent% of one core over $seconds s ($((after - before)) ticks at $hertz Hz)"
+wakeups=$(awk -v n=$((wakeAfter - wakeBefore)) -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+echo "idle-cpu: $percent% of one core over $seconds s ($((after - before)) ticks at $hertz Hz), $wakeups wake-ups/s"
 if [ -n "$max" ] && awk -v p="$percent" -v m="$max" 'BEGIN { exit !(p > m) }'; then
   echo "idle-cpu: above the limit of $max%" >&2
   exit 1

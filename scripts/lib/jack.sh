@@ -36,11 +36,21 @@ jack_start_server() {
   jack_wait_for 'jack_lsp >/dev/null 2>&1'
 }
 
-# Says what failed, shows the logs named in jack_logs (files NAME.log in
-# $work) and exits 1.
+# Ends the script with status 77 (skipped) unless every tool named is there.
+jack_require() {
+  for jack_tool in "$@"; do
+    command -v "$jack_tool" >/dev/null 2>&1 || { echo "skipped: $jack_tool is not installed" >&2; exit 77; }
+  done
+}
+
+# Ends the script with status 1 after "FAILED: $1" and the last lines of
+# each log "$work/NAME.log" that the further arguments name (or, without
+# them, that jack_logs names).
 jack_fail() {
-  echo "FAILED: $*" >&2
-  for jack_log in $jack_logs; do
+  echo "FAILED: $1" >&2
+  shift
+  [ $# -eq 0 ] && set -- ${jack_logs:-}
+  for jack_log in "$@"; do
     [ -s "$work/$jack_log.log" ] && { echo "--- $jack_log:" >&2; tail -n 60 "$work/$jack_log.log" >&2; }
   done
   exit 1

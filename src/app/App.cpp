@@ -6,7 +6,9 @@
 #include "app/Configuration.h"
 #include "app/MenuLines.h"
 #include "app/Options.h"
+#include "app/PlayerStartUp.h"
 #include "app/WindowTitle.h"
+#include "files/GsdFiles.h"
 #include "files/LoadedValues.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
@@ -27,9 +29,11 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       console_(machine),
       options_(std::make_unique<Options>(commandLineTail, machine.GetEnv("TAVLO"))),
       configuration_(std::make_unique<Configuration>(machine.GetEnv("TAVLOINI"), machine.Host())),
+      resident_(console_, player_),
       port_(machine),
-      send_(console_, port_, player_, model_,
+      send_(console_, port_, resident_, model_,
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
+      monitor_(console_, model_, send_, resident_, *this, [this] { return MonitorSwitches(); }),
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
   for (const CommandRow& row : CommandTable())
@@ -50,6 +54,7 @@ void App::StartUp() {
 
   if (options_->FindOption("/TN") == 0) PrintUsageText();
   player_.Detect();
+  resident_.Start();
   if (!player_.Resident()) AttachOutputs();
   chosen_ = midi::DeviceStartUp(
       console_, port_,
@@ -117,13 +122,18 @@ void App::RestartFromDefaults() {
   model_.systemField = 0;
   model_.systemWorkingValue = 4;
 
-  noPlayerOrPaused_ = player_.Resident() ? 0 : 1;
+  if (!player_.Resident()) resident_.noPlayerOrPaused = 1;
   console_.IoWait();
   if (options_->FindOption("/N") == 0 && !player_.Resident()) send_.SendGsReset();
 
   console_.ClearScreen();
   DrawMainScreen();
   console_.LastKey() = console::Console::KeyText(Key::F2);
+  if (resident_.Resident() && resident_.Above(midi::PlayerVersion::kSongTakeover))
+    PlayerStartUp(console_, resident_, model_,
+                  {console_.LastKey(), songPath_, basePath_, [this](const std::string& name) {
+                     files::GsdFiles(console_, model_, send_).LoadGsd(name, true);
+                   }});
 }
 
 // --- main screen -------------------------------------------------------------
@@ -159,6 +169,7 @@ void App::DrawMainScreen() {
   console_.SetColour(console::kWhite);
   params::ShowPart1Values(console_, model_);
   model_.partGroup.fill(0);
+  resident_.ShowPlayerLine();
 }
 
 void App::PrintMenuLine(std::string_view line) {
@@ -269,7 +280,8 @@ void App::CommonKeys(int& flag) {
   }
   switch (code) {
     case Key::Esc:
-      return;  // NOT-BUILT: pausing the resident player's song (the player link)
+      resident_.TogglePause();
+      return;
     case Key::Help:
       return;  // NOT-BUILT: the command pop-up (the exit and shell commands)
     case Key::Space:
@@ -303,7 +315,7 @@ void App::CommonKeys(int& flag) {
       return;
     }
     case Key::ShiftHomeClr:
-      if (noPlayerOrPaused_ == 1) {
+      if (resident_.noPlayerOrPaused == 1) {
         console_.SetColour(console::kWhite);
         console_.ClearScreen();
         throw host::ProgramExit{2};
@@ -346,6 +358,24 @@ void App::MarkNoteReceive(int part, bool on) {
   const int y = 16 * part + 113;
   const int colour = on ? (part == 10 ? roles.colRhythm : roles.colPanel) : roles.colMark;
   console_.FilledBox(7, y, 7 + 15, y + 13, colour);
+}
+
+// --- player monitor ----------------------------------------------------------
+
+params::MonitorSwitches App::MonitorSwitches() {
+  params::MonitorSwitches switches;
+  if (options_->FindOption("/W:") != 0) switches.decayStep = Options::Number(options_->Value(0));
+  switches.endAtSongEnd = options_->FindOption("/E") != 0;
+  return switches;
+}
+
+void App::MarkFollowCacheUnseen(int first, int last) {
+  monitor_.MarkFollowCacheUnseen(first, last);
+}
+
+void App::WritePlayerController(int offset, uint8_t value) {
+  if (const auto tables = resident_.Call(0x0600, 0x0600))
+    player_.WriteByte(*tables, static_cast<size_t>(offset), value);
 }
 
 // --- keyboard instrument -------------------------------------------------------

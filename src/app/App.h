@@ -13,8 +13,10 @@
 #include "midi/DeviceStartUp.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
+#include "midi/ResidentPlayer.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/PlayerMonitor.h"
 #include "params/Screen.h"
 #include "params/ScreenHost.h"
 
@@ -47,10 +49,18 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   // params::ScreenHost
   void CommonKeys(int& flag) override;
   int CurrentMode() const override { return static_cast<int>(currentMode_); }
-  uint16_t PlayerVersionWord() const override { return player_.VersionWord(); }
+  uint16_t PlayerVersionWord() const override { return resident_.VersionWord(); }
   int GetSectionLines(std::string_view name, std::vector<std::string>& lines) override;
 
+  void MarkFollowCacheUnseen(int first, int last) override;
+  void WritePlayerController(int offset, uint8_t value) override;
+
   // console::WaitHooks
+  void BeginWait() override { monitor_.BeginWait(); }
+  void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
+  bool Monitoring() const override {
+    return resident_.Resident() && resident_.Above(midi::PlayerVersion::kMonitor);
+  }
   void PlayKeyboard(std::string& lastKey) override;
   void CloseRequested() override;
 
@@ -58,12 +68,14 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   params::ParameterModel& Model() { return model_; }
   midi::SendPath& Send() { return send_; }
   const std::string& BasePath() const { return basePath_; }
+  const std::string& SongPath() const { return songPath_; }
   // The file commands change it to the name the user chose.
   std::string& BasePath() { return basePath_; }
   // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
   files::ExportOptions ExportSwitches();
 
  private:
+  params::MonitorSwitches MonitorSwitches();
   void PrintMenuLine(std::string_view line);
   void PrintChannel(int part, int colour, int background = -1);
   void ReturnToPreviousScreen();
@@ -82,15 +94,17 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<Configuration> configuration_;
   params::ParameterModel model_;
   midi::PlayerLink player_;
+  midi::ResidentPlayer resident_;
   midi::OutputPort port_;
   midi::SendPath send_;
+  params::PlayerMonitor monitor_;
   // One per row of CommandTable(), in its order.
   std::vector<std::unique_ptr<params::Screen>> screens_;
 
   Mode currentMode_ = Mode::None;
   Mode previousMode_ = Mode::None;
-  int noPlayerOrPaused_ = 0;
   std::string basePath_;
+  std::string songPath_;  // the resident player's song, empty without one
   std::string docDefault_;
   std::string viewerCommand_;
   host::OutputConfig outputs_;

@@ -41,6 +41,8 @@ HostArguments ParseHostArguments(const std::vector<std::string>& args,
       ++i;
     } else if (a == "--headless") {
       result.machine.frontend = host::FrontendKind::Headless;
+    } else if (a == "--real-time") {
+      result.machine.realTime = true;
     } else if (a == "--help" || a == "-h") {
       result.help = true;
     } else if (a == "--list-outputs") {
@@ -84,6 +86,7 @@ std::string HostUsage() {
 
 Host options:
   --headless            run without a window (for scripts and tests)
+  --real-time           headless on the real clock (beside a playing kebri)
   --keys "SCRIPT"       feed keys to the program (see README, "Script mode")
   --keys-file FILE      read the key script from FILE
   --dump-text FILE      at the end, write the text screen and attributes to FILE

@@ -482,7 +482,10 @@ int Console::WaitKey(std::string& pending) {
   }
   if (hooks_ != nullptr) hooks_->BeginWait();
   int barFlag = 1;
+  // Each cycle runs two monitor passes.
+  constexpr uint64_t kMonitorPeriod = 2 * 1000000 / kMonitorPassesPerSecond;
   for (;;) {
+    const uint64_t passStart = machine_.Microseconds();
     lastKey_ = ReadKeyNoWait();
     ScanKeyMatrix();
     if (hooks_ != nullptr) {
@@ -492,7 +495,14 @@ int Console::WaitKey(std::string& pending) {
     }
     if (!lastKey_.empty()) break;
     if (machine_.CloseRequested() && hooks_ != nullptr) hooks_->CloseRequested();
-    machine_.IdleWait();
+    // Without the monitor nothing on screen changes before the next host
+    // event; with it, the next pass is due one period after this one began.
+    if (hooks_ != nullptr && hooks_->Monitoring()) {
+      const uint64_t spent = machine_.Microseconds() - passStart;
+      machine_.IdleWait(static_cast<int>(spent < kMonitorPeriod ? kMonitorPeriod - spent : 0));
+    } else {
+      machine_.IdleWait();
+    }
   }
   return KeyCode(lastKey_);
 }

@@ -56,6 +56,8 @@ class WaitHooks {
   // Start of a wait that reads the keyboard (every activity bar is due again).
   virtual void BeginWait() {}
   virtual void PlayerMonitor(int& barFlag) { (void)barFlag; }
+  // The player monitor runs: the key wait wakes for it at a steady rate.
+  virtual bool Monitoring() const { return false; }
   // May empty lastKey when it used the key.
   virtual void PlayKeyboard(std::string& lastKey) { (void)lastKey; }
   // The window's close button was pressed.
@@ -68,6 +70,10 @@ class WaitHooks {
 // Text is CP932 bytes (see Sjis()).
 class Console {
  public:
+  // Passes a second of the key wait while the player monitor runs: enough
+  // for the screen to look alive, little enough to cost next to nothing.
+  static constexpr int kMonitorPassesPerSecond = 60;
+
   explicit Console(host::Machine& machine);
 
   host::Machine& Machine() { return machine_; }

@@ -1,5 +1,9 @@
 #include "host/FileSystem.h"
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 namespace tavlo::host {
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
@@ -16,6 +20,18 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     start = last ? text.size() : end + 1;
   }
   return lines;
+}
+
+std::optional<std::string> ReadBytesAt(const std::string& path, uint64_t offset, size_t count) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string bytes(count, '\0');
+  if (!file.seekg(static_cast<std::streamoff>(offset))) return std::string();
+  file.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  return bytes;
 }
 
 std::string UserConfigDirectory(const std::optional<std::string>& xdgConfigHome,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,10 @@ namespace tavlo::host {
 // dropped (MS-DOS text), a last line without a line end still counts, and a
 // Ctrl-Z byte ends the text as it did on MS-DOS.
 std::vector<std::string> SplitTextLines(std::string_view text);
+
+// count bytes of a regular file from offset (fewer where it ends first),
+// or nothing when it is no regular file or cannot be read.
+std::optional<std::string> ReadBytesAt(const std::string& path, uint64_t offset, size_t count);
 
 // The user's configuration directory without a trailing "/":
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config, else

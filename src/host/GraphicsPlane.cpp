@@ -12,11 +12,18 @@ void GraphicsPlane::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
   x2 = std::min(x2, kScreenWidth - 1);
   y2 = std::min(y2, kScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return;
+  // A box over what it shows already (the monitor's redrawn bars) is no
+  // change to show.
+  const auto value = static_cast<uint8_t>(colour & 0x0F);
+  bool changed = false;
   for (int y = y1; y <= y2; ++y) {
     auto row = pixels_.begin() + y * kScreenWidth;
-    std::fill(row + x1, row + x2 + 1, static_cast<uint8_t>(colour & 0x0F));
+    if (!changed && std::all_of(row + x1, row + x2 + 1, [&](uint8_t p) { return p == value; }))
+      continue;
+    changed = true;
+    std::fill(row + x1, row + x2 + 1, value);
   }
-  ++version_;
+  if (changed) ++version_;
 }
 
 void GraphicsPlane::Clear(uint8_t colour) {

@@ -20,7 +20,9 @@ class GraphicsPlane {
 
   void SetPixel(int x, int y, uint8_t colour) {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-    pixels_[y * kScreenWidth + x] = colour & 0x0F;
+    uint8_t& pixel = pixels_[y * kScreenWidth + x];
+    if (pixel == (colour & 0x0F)) return;
+    pixel = colour & 0x0F;
     ++version_;
   }
   uint8_t Pixel(int x, int y) const {

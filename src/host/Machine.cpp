@@ -1,5 +1,8 @@
 #include "host/Machine.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -21,10 +24,10 @@
 namespace tavlo::host {
 namespace {
 
-// How long one idle pass of a key wait blocks on host events in the window
-// (keys wake it at once; the rest of the pass costs a wake-up of its own),
-// and how much virtual time it lets pass in headless runs.
-constexpr int kIdleWaitMicroseconds = 10000;
+// The longest idle block while a key script runs in the window (its waits
+// end on time), and how much virtual time an idle pass lets pass in
+// headless runs.
+constexpr int kScriptIdleMicroseconds = 10000;
 constexpr int kVirtualIdleMicroseconds = 5000;
 // How often the window is shown while the program polls without waiting.
 constexpr uint64_t kPollPumpMicroseconds = 4000;
@@ -45,7 +48,10 @@ Machine::Machine(const MachineOptions& options, const HostAccess& host)
     if (!path->empty() && !error) *path = absolute.string();
   }
   if (options.frontend == FrontendKind::Headless) {
-    clock_ = std::make_unique<VirtualClock>();
+    if (options.realTime)
+      clock_ = std::make_unique<RealClock>();
+    else
+      clock_ = std::make_unique<VirtualClock>();
     frontend_ = std::make_unique<HeadlessFrontend>();
   } else {
     std::string error;
@@ -107,17 +113,20 @@ uint8_t Machine::KeyGroupBits(int group) {
   return static_cast<uint8_t>(matrix_.Group(group) | script_->Matrix().Group(group));
 }
 
-void Machine::IdleWait() {
+void Machine::IdleWait(int maxWaitMicroseconds) {
   if (frontend_->Headless()) {
     if (script_->UsedUp() && stream_.Empty()) throw ProgramExit{0};
     // Nothing but the script can bring a key, so a wait of the script ends
-    // here in one step.
+    // here in one step, unless something on screen is due before it.
     const uint64_t now = clock_->Microseconds();
     const auto waitEnd = script_->WaitEnd();
-    clock_->Delay(waitEnd && *waitEnd > now ? *waitEnd - now : kVirtualIdleMicroseconds);
+    const uint64_t step = waitEnd && *waitEnd > now ? *waitEnd - now : kVirtualIdleMicroseconds;
+    clock_->Delay(std::min(step, static_cast<uint64_t>(std::max(maxWaitMicroseconds, 1))));
     return;
   }
-  PumpFrontend(kIdleWaitMicroseconds);
+  int wait = std::max(maxWaitMicroseconds, 1);
+  if (!script_->UsedUp()) wait = std::min(wait, kScriptIdleMicroseconds);
+  PumpFrontend(wait);
 }
 
 // 256 writes to port 5Fh take about 0.15 ms. The real clock sleeps for it

@@ -30,6 +30,7 @@ struct MachineOptions {
   std::string dumpTextPath;              // --dump-text
   std::string screenshotPath;            // --screenshot
   int scale = 0;                         // --scale, 0 = largest that fits
+  bool realTime = false;                 // --real-time: headless on the real clock
 };
 
 // The stand-in for the PC-9801 and MS-DOS: the one door from the program to
@@ -65,10 +66,15 @@ class Machine {
   // Drops every key waiting in the stream (not the script's).
   void DiscardKeys() { stream_.Clear(); }
 
-  // Called by every loop that waits for a key and found none: blocks a few
-  // milliseconds on host events (or lets virtual time pass). In a headless
-  // run whose script is used up it ends the program (ProgramExit 0).
-  void IdleWait();
+  // A wait with nothing due before the next host event: long enough that
+  // an idle window costs no CPU, short enough to notice a lost signal.
+  static constexpr int kIdleBlockMicroseconds = 1000000;
+  // Called by every loop that waits for a key and found none: blocks on host
+  // events for up to maxWaitMicroseconds (a key or a window event ends it at
+  // once; while a key script runs, at most a few milliseconds), or lets
+  // virtual time pass. In a headless run whose script is used up it ends
+  // the program (ProgramExit 0).
+  void IdleWait(int maxWaitMicroseconds = kIdleBlockMicroseconds);
   // Set by the window's close button; the program decides what it means.
   // A termination signal counts as a close request, too.
   bool CloseRequested() const { return closeRequested_ || TerminationSignal() != 0; }

@@ -19,6 +19,11 @@ namespace {
 // A screen that changes on every pass (the player display) is still shown at
 // most this often, so composing it cannot eat the processor.
 constexpr uint64_t kFrameMilliseconds = 16;
+// While no key has come for a while, what changes the screen is the
+// player monitor's animation: twenty frames a second show it as well and
+// cost the window less.
+constexpr uint64_t kQuietFrameMilliseconds = 50;
+constexpr uint64_t kKeyActiveMilliseconds = 500;
 // Room left for the window's title bar when the scale is chosen to fit.
 constexpr int kTitleBarAllowance = 40;
 
@@ -135,7 +140,12 @@ void SdlFrontend::Pump(Machine& machine, int waitMicroseconds) {
   // again would only cost an idle pass more.
   bool more = true;
   if (waitMicroseconds > 0) {
-    const int milliseconds = (waitMicroseconds + 999) / 1000;
+    int milliseconds = (waitMicroseconds + 999) / 1000;
+    // A change held back by the frame rate is shown when its frame is due,
+    // not at the next event; a short wait comes back in time anyway.
+    const int due = FrameDueMilliseconds(machine);
+    if (due >= 0 && milliseconds > static_cast<int>(kQuietFrameMilliseconds))
+      milliseconds = std::min(milliseconds, std::max(due, 1));
     more = SDL_WaitEventTimeout(&event, milliseconds) != 0;
     if (more) HandleEvent(machine, event);
   }
@@ -194,6 +204,7 @@ bool SdlFrontend::AltHeld(const Machine& machine) const {
 }
 
 void SdlFrontend::HandleKey(Machine& machine, const SDL_KeyboardEvent& key) {
+  lastKeyTicks_ = SDL_GetTicks64();
   const SDL_Scancode scancode = key.keysym.scancode;
   const bool down = key.type == SDL_KEYDOWN;
   KeyMatrix& matrix = machine.Matrix();
@@ -226,16 +237,38 @@ void SdlFrontend::ToggleFullScreen() {
   exposed_ = true;
 }
 
+uint64_t SdlFrontend::FrameMilliseconds(uint64_t now) const {
+  return now - lastKeyTicks_ < kKeyActiveMilliseconds ? kFrameMilliseconds
+                                                      : kQuietFrameMilliseconds;
+}
+
+bool SdlFrontend::ChangePending(const Machine& machine) const {
+  return !shownOnce_ || machine.Text().Version() != shownTextVersion_ ||
+         machine.Graphics().Version() != shownGraphicsVersion_;
+}
+
+int SdlFrontend::FrameDueMilliseconds(const Machine& machine) const {
+  if (!ChangePending(machine)) return -1;
+  const uint64_t now = SDL_GetTicks64();
+  const uint64_t next = lastShowTicks_ + FrameMilliseconds(now);
+  return next > now ? static_cast<int>(next - now) : 0;
+}
+
 void SdlFrontend::ShowIfChanged(Machine& machine) {
   const uint64_t textVersion = machine.Text().Version();
   const uint64_t graphicsVersion = machine.Graphics().Version();
-  const bool changed =
-      !shownOnce_ || textVersion != shownTextVersion_ || graphicsVersion != shownGraphicsVersion_;
+  const bool changed = ChangePending(machine);
   const uint64_t now = SDL_GetTicks64();
-  if (changed && (!shownOnce_ || now - lastShowTicks_ >= kFrameMilliseconds)) {
-    Compose(machine.Text(), machine.Graphics(), machine.GetFont(), pixels_);
-    SDL_UpdateTexture(resources_->texture, nullptr, pixels_.data(),
-                      kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+  if (changed && (!shownOnce_ || now - lastShowTicks_ >= FrameMilliseconds(now))) {
+    int lastRow = -1;
+    const int firstRow = ComposeChanged(machine.Text(), machine.Graphics(), machine.GetFont(),
+                                        pixels_, composed_, lastRow);
+    // Only the rows drawn again go to the texture.
+    if (firstRow <= lastRow) {
+      const SDL_Rect rows{0, firstRow * 16, kScreenWidth, (lastRow - firstRow + 1) * 16};
+      SDL_UpdateTexture(resources_->texture, &rows, pixels_.data() + rows.y * kScreenWidth,
+                        kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    }
     shownOnce_ = true;
     shownTextVersion_ = textVersion;
     shownGraphicsVersion_ = graphicsVersion;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Compositor.h"
 #include "host/Frontend.h"
 
 namespace tavlo::host {
@@ -42,15 +43,22 @@ class SdlFrontend final : public Frontend {
   // Composes the planes into the texture when they changed since the last
   // show, at most once per frame time; shows the texture when asked to.
   void ShowIfChanged(Machine& machine);
+  // The least time between two frames now: shorter while keys come.
+  uint64_t FrameMilliseconds(uint64_t now) const;
+  bool ChangePending(const Machine& machine) const;
+  // When the next frame may show a pending change; -1 when none is pending.
+  int FrameDueMilliseconds(const Machine& machine) const;
   void Render();
 
   std::unique_ptr<Resources> resources_;
   int scale_ = 1;
   std::vector<uint32_t> pixels_;
+  ComposedScreen composed_;  // what pixels_ shows
   bool shownOnce_ = false;
   uint64_t shownTextVersion_ = 0;
   uint64_t shownGraphicsVersion_ = 0;
   uint64_t lastShowTicks_ = 0;
+  uint64_t lastKeyTicks_ = 0;  // the last key event, for the frame rate
   bool exposed_ = false;
 };
 

@@ -38,6 +38,8 @@ class TextPlane {
   const TextCell& At(int row, int column) const { return visible_[Index(row, column)]; }
   void Put(int row, int column, TextCell cell) {
     if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return;
+    // Printing what a cell shows already is no change to show.
+    if (visible_[Index(row, column)] == cell) return;
     visible_[Index(row, column)] = cell;
     ++version_;
   }

@@ -70,10 +70,6 @@ std::optional<uint16_t> PlayerLink::Call(uint16_t ax, uint16_t dx, std::span<con
   return result;
 }
 
-void PlayerLink::SetVolume(int percent) {
-  CallPlayer(0x2200, static_cast<uint16_t>(std::clamp(percent, 0, 100)));
-}
-
 bool PlayerLink::SendThrough(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const auto piece = bytes.first(std::min(bytes.size(), host::PlayerMailbox::kDataCapacity));

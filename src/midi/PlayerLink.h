@@ -13,20 +13,23 @@ class PlayerMailbox;
 
 namespace tavlo::midi {
 
-// What the send path asks of the resident player.
-class PlayerService {
+// The service calls and the byte access of a resident player, as the
+// editor's side of the link uses them (a fake stands in for it in tests).
+class PlayerCalls {
  public:
-  virtual ~PlayerService() = default;
-  // The player takes the messages (and the master volume) instead of the port.
-  virtual bool TakesMessages() const = 0;
-  virtual void SetVolume(int percent) = 0;
-  virtual void SendBytes(std::span<const uint8_t> bytes) = 0;
+  virtual ~PlayerCalls() = default;
+  virtual bool Resident() const = 0;
+  virtual uint16_t VersionWord() const = 0;
+  virtual std::optional<uint16_t> CallPlayer(uint16_t ax, uint16_t dx) = 0;
+  virtual bool SendThrough(std::span<const uint8_t> bytes) = 0;
+  virtual uint8_t ReadByte(uint16_t address, size_t index) const = 0;
+  virtual void WriteByte(uint16_t address, size_t index, uint8_t value) = 0;
 };
 
 // The resident player as the editor finds it: through the host's shared
 // segment, standing in for the timer-interrupt handler of the original.
 // Addresses the services return are offsets in that segment.
-class PlayerLink final : public PlayerService {
+class PlayerLink final : public PlayerCalls {
  public:
   PlayerLink();
   ~PlayerLink();
@@ -39,30 +42,26 @@ class PlayerLink final : public PlayerService {
   // The same through a segment of another name (tests, several players).
   void Detect(const std::string& segmentName);
   const std::string& Signature() const { return signature_; }
-  bool Resident() const { return signature_ == "KEBRI"; }
-  uint16_t VersionWord() const { return versionWord_; }
+  bool Resident() const override { return signature_ == "KEBRI"; }
+  uint16_t VersionWord() const override { return versionWord_; }
   // Sending goes through the player (version above 3.5m).
-  bool TakesMessages() const override { return Resident() && versionWord_ > 0x356D; }
-  // The player's volume in percent (22h).
-  void SetVolume(int percent) override;
-  // The bytes through 29h, whole.
-  void SendBytes(std::span<const uint8_t> bytes) override { SendThrough(bytes); }
+  bool TakesMessages() const { return Resident() && versionWord_ > 0x356D; }
 
   // One service call: function code in AH, argument in AL and DX; the
   // player's AX. A player that does not answer within 50 ms is marked
   // absent and nullopt comes back; one that has ended is first looked for
   // once more under the segment's name, since a new kebri replaces an old
   // one.
-  std::optional<uint16_t> CallPlayer(uint16_t ax, uint16_t dx);
+  std::optional<uint16_t> CallPlayer(uint16_t ax, uint16_t dx) override;
   // Service 29h: the bytes (before the FFh that ends them in the original's
   // call) are transmitted in order.
-  bool SendThrough(std::span<const uint8_t> bytes);
+  bool SendThrough(std::span<const uint8_t> bytes) override;
 
   // Byte access at an address a service returned, as the tables are read
   // and written in place; outside the segment, reads give 0 and writes do
   // nothing.
-  uint8_t ReadByte(uint16_t address, size_t index = 0) const;
-  void WriteByte(uint16_t address, size_t index, uint8_t value);
+  uint8_t ReadByte(uint16_t address, size_t index = 0) const override;
+  void WriteByte(uint16_t address, size_t index, uint8_t value) override;
   // count bytes from an address (a title, a path); with stopAtZero, up to
   // the first zero byte.
   std::string ReadBytes(uint16_t address, size_t count, bool stopAtZero = false) const;

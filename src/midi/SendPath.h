@@ -13,7 +13,7 @@
 #include "midi/MessageText.h"
 #include "midi/ModelView.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 
 namespace tavlo::midi {
 

@@ -64,7 +64,10 @@ void ShowPart2Cell(console::Console& console, ParameterModel& model, CellStyle s
   const int part = model.currentPart;
   const int row = model.currentRow;
   PrintCell(console, 8 + part, CellColumn(row), "###", Shown(row, model.Value(row, part)),
-            style == CellStyle::Highlighted ? style : ValueStyle(Changed(model, row, part)));
+            style == CellStyle::Highlighted ? style
+            : Changed(model, row, part)     ? CellStyle::Changed
+            : style == CellStyle::Followed  ? style
+                                            : CellStyle::Plain);
   if (row == Row::Program || row == Row::Bank) ShowToneName(console, model, part);
 }
 

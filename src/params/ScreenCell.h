@@ -11,6 +11,7 @@ enum class CellStyle {
   Highlighted,  // the cursor's cell
   Plain,        // any other cell
   Changed,      // a cell whose value differs from its default
+  Followed,     // a cell the player's song has just set (at its default)
 };
 
 // Plain, or Changed when the value differs from its default.
@@ -18,7 +19,7 @@ constexpr CellStyle ValueStyle(bool changed) {
   return changed ? CellStyle::Changed : CellStyle::Plain;
 }
 
-// The text colour of the style: reverse yellow, white or red.
+// The text colour of the style: reverse yellow, white, red or green.
 inline void SetCellStyle(console::Console& console, CellStyle style) {
   switch (style) {
     case CellStyle::Highlighted:
@@ -29,6 +30,9 @@ inline void SetCellStyle(console::Console& console, CellStyle style) {
       return;
     case CellStyle::Changed:
       console.SetColour(console::kRed);
+      return;
+    case CellStyle::Followed:
+      console.SetColour(console::kGreen);
       return;
   }
 }

@@ -32,9 +32,9 @@ struct TimeSignature {
   uint8_t denominatorPower = 2;  // the denominator is 2 to this power
 };
 
-// A Standard MIDI File as the player needs it: every track's sendable events
-// merged in time order (equal ticks keep track order), and the tempo map
-// and time signatures apart from them.
+// A song (a Standard MIDI File or a sequencer song) as the player needs
+// it: every track's sendable events merged in time order (equal ticks keep
+// track order), and the tempo map and time signatures apart from them.
 struct Song {
   int format = 0;
   // Ticks per quarter note; with SMPTE timing, 0 and the two fields below.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/AtomicFile.h"
+#include "player/RcpReader.h"
 
 namespace tavlo::player {
 namespace {
@@ -306,9 +307,10 @@ std::optional<Song> LoadSongFile(const std::string& path, std::string& error) {
     error = read.message;
     return std::nullopt;
   }
+  const std::span data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (IsRcpSongFile(path, data)) return ReadRcpSongFile(path, data, error);
   std::string reason;
-  auto song =
-      ReadSong(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), reason);
+  auto song = ReadSong(data, reason);
   if (!song) error = path + ": not a MIDI file (" + reason + ")";
   return song;
 }

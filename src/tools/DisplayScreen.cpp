@@ -1,5 +1,6 @@
 #include "tools/DisplayScreen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/FileErrorLine.h"
@@ -112,7 +113,9 @@ params::ScreenEnd DisplayScreen::Run() {
       }
       key = console_.ReadKeyNoWait();
       if (!key.empty()) break;
-      console_.Machine().IdleWait();
+      // Nothing else changes on this screen before the next blink.
+      const double untilBlink = 1.0 - (console_.SecondsSinceMidnight() - changed);
+      console_.Machine().IdleWait(static_cast<int>(std::max(untilBlink, 0.0) * 1e6) + 1000);
     }
     console_.LastKey() = key;
     OutlineCursor(console_.Roles().colMark);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "KebriProcess.h"
 #include "app/RunTavlo.h"
 #include "host/PlayerSegment.h"
 #include "midi/PlayerLink.h"
@@ -21,11 +22,6 @@ namespace {
 using namespace testing;
 using host::PlayerSegment;
 using Clock = std::chrono::steady_clock;
-
-struct KebriRun {
-  int status;
-  std::string output;
-};
 
 class KebriTest : public ::testing::Test {
  protected:
@@ -42,9 +38,7 @@ class KebriTest : public ::testing::Test {
 
   std::string Write(const std::string& name, const Bytes& bytes) const {
     const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    WriteBytes(path, bytes);
     return path;
   }
   std::string Log(const std::string& name) const { return directory_ + "/" + name; }
@@ -54,16 +48,7 @@ class KebriTest : public ::testing::Test {
     text << file.rdbuf();
     return text.str();
   }
-  static KebriRun Kebri(const std::string& arguments) {
-    KebriRun run{-1, {}};
-    FILE* pipe = ::popen((std::string(KEBRI_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
+  static KebriRun Kebri(const std::string& arguments) { return RunKebri(arguments); }
   host::ProcessIdentity Owner() const {
     const auto segment = PlayerSegment::OpenExisting(segment_);
     return segment ? segment->Owner() : host::ProcessIdentity{};

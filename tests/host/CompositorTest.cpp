@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "host/Compositor.h"
@@ -125,6 +126,58 @@ TEST_F(CompositorTest, CursorFillsItsLinesInTheCellColour) {
   text_.SetCursor({24, 79, false, 14, 15});
   Run();
   EXPECT_EQ(Cell(24, 79, 0, 15), background_);
+}
+
+}  // namespace
+}  // namespace tavlo::host
+
+namespace tavlo::host {
+namespace {
+
+// Drawing again only what changed gives the same screen as composing it
+// whole, whatever changed: text, pairs made and broken, graphics, cursor,
+// palette.
+TEST(ComposeChanged, GivesTheScreenComposingItWholeGives) {
+  StrokeFont font;
+  TextPlane text;
+  GraphicsPlane graphics;
+  std::vector<uint32_t> changed(kScreenWidth * kScreenHeight), whole(changed.size());
+  ComposedScreen shown;
+  const std::function<void()> steps[] = {
+      [] {},
+      [&] {
+        text.Put(3, 4, {'X', 7});
+      },
+      [&] {
+        text.Put(3, 10, {0x89, 2}), text.Put(3, 11, {0xB9, 2});
+      },  // a pair
+      [&] {
+        text.Put(3, 10, {'X', 6});
+      },  // broken
+      [&] {
+        text.Put(3, 9, {0x89, 1 | TextAttribute::kReverse});
+      },  // a new one
+      [&] { graphics.FillRect(100, 40, 140, 70, 5); },
+      [&] { graphics.SetPixel(639, 399, 3); },
+      [&] {
+        text.SetCursor({5, 6, true, 14, 15});
+      },
+      [&] {
+        text.SetCursor({5, 7, true, 0, 15});
+      },
+      [&] {
+        text.SetCursor({5, 7, false, 0, 15});
+      },
+      [&] { graphics.SetPaletteEntry(5, 0xF0F); },
+      [&] { graphics.SetShown(false); },
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i]();
+    int lastRow = -1;
+    ComposeChanged(text, graphics, font, changed, shown, lastRow);
+    Compose(text, graphics, font, whole);
+    EXPECT_EQ(changed, whole) << "step " << i;
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "host/PortBus.h"
 #include "host/ProgramExit.h"
 #include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
 #include "midi/SendPath.h"
 #include "params/EditingRules.h"
 #include "params/ParameterModel.h"
@@ -119,7 +119,7 @@ class ScreenFixture : public ::testing::Test {
   console::Console console_;
   ParameterModel model_;
   midi::OutputPort port_;
-  midi::PlayerLink player_;
+  midi::NoPlayer player_;
   midi::SendPath send_;
   FakeScreenHost host_;
   std::shared_ptr<MpuCapture> mpu_ = std::make_shared<MpuCapture>();

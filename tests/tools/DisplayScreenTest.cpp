@@ -136,7 +136,7 @@ TEST(DisplayScreenBlink, TheCursorOutlineChangesColourEverySecond) {
   console.SetUpScreen(false, std::nullopt);
   params::ParameterModel model;
   midi::OutputPort port(machine);
-  midi::PlayerLink player;
+  midi::NoPlayer player;
   midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
   params::testing::FakeScreenHost host(console);
   DisplayScreen screen(console, model, send, host);

@@ -1,0 +1,90 @@
+// The first (asking) pass of a key-wait cycle of the player monitor beside a running kebri (found
+// through KEBRI_SEGMENT or the user's segment; skipped without one), on the Part2 screen's program
+// column. Each pass is timed on its own: the counters give the wall time's median and 99th
+// percentile, and the same of the editor's own processor time (what the pass costs beyond waiting
+// for the player).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "console/Console.h"
+#include "host/Clocks.h"
+#include "host/HeadlessFrontend.h"
+#include "host/Machine.h"
+#include "midi/OutputPort.h"
+#include "midi/PlayerLink.h"
+#include "midi/ResidentPlayer.h"
+#include "midi/SendPath.h"
+#include "params/ModelSetUp.h"
+#include "params/PlayerMonitor.h"
+
+namespace {
+
+using namespace tavlo;
+
+class Part2Host final : public params::ScreenHost {
+ public:
+  void CommonKeys(int&) override {}
+  int CurrentMode() const override { return 4; }
+};
+
+double ThreadNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+void Percentiles(benchmark::State& state, const char* name, std::vector<double>& values) {
+  if (values.empty()) return;
+  std::sort(values.begin(), values.end());
+  const auto at = [&](double q) {
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
+  };
+  state.counters[std::string(name) + "_p50_us"] = at(0.50) / 1000;
+  state.counters[std::string(name) + "_p99_us"] = at(0.99) / 1000;
+}
+
+void BM_PlayerMonitorPass(benchmark::State& state) {
+  host::Machine machine(std::make_unique<host::VirtualClock>(),
+                        std::make_unique<host::HeadlessFrontend>());
+  console::Console console(machine);
+  console.SetUpScreen(false, std::nullopt);
+  midi::PlayerLink link;
+  link.Detect();
+  if (!link.Resident()) {
+    state.SkipWithError("no kebri is running");
+    return;
+  }
+  midi::ResidentPlayer player(console, link);
+  player.Start();
+  params::ParameterModel model;
+  midi::OutputPort port(machine);
+  midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
+  params::InitParameterModel(model, send.Templates());
+  model.currentRow = 12;
+  Part2Host host;
+  params::PlayerMonitor monitor(console, model, send, player, host,
+                                [] { return params::MonitorSwitches{}; });
+  monitor.BeginWait();
+  int barFlag = 1;
+  std::vector<double> wall, cpu;
+  for (auto _ : state) {
+    // The first pass of a key-wait cycle: the player's answers are due again.
+    machine.DelayMicroseconds(midi::ResidentPlayer::kAnswerMicroseconds);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadNanoseconds();
+    monitor.Pass(barFlag);
+    cpu.push_back(ThreadNanoseconds() - cpuStart);
+    wall.push_back(
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  }
+  Percentiles(state, "wall", wall);
+  Percentiles(state, "cpu", cpu);
+}
+BENCHMARK(BM_PlayerMonitorPass)->Iterations(5000);
+
+}  // namespace

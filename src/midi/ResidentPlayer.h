@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "console/Console.h"
+#include "midi/PlayerLink.h"
+#include "midi/PlayerService.h"
+
+namespace tavlo::midi {
+
+// The version words the editor's features depend on.
+namespace PlayerVersion {
+inline constexpr uint16_t kSendThrough = 0x356D;   // above: messages, volume, title
+inline constexpr uint16_t kSongTakeover = 0x3666;  // above: song GSD, colour marks, Part2 first
+inline constexpr uint16_t kMonitor = 0x3667;       // above: the player monitor
+inline constexpr uint16_t kWriteBack = 0x3700;     // above: edits go into the player's tables
+inline constexpr uint16_t kSecondBar = 0x3760;     // above: the second side bar
+inline constexpr uint16_t kTwoPorts = 0x4000;      // from here: ports A and B
+inline constexpr uint16_t kLongTitle = 0x4000;     // above: a title of 66 bytes
+}  // namespace PlayerVersion
+
+// The editor's side of the link to the resident player: sending through
+// it, the pause with its fade, the master volume, the player line, and the
+// state the rest of the editor reads (noPlayerOrPaused, lastVolume).
+class ResidentPlayer final : public PlayerService {
+ public:
+  // Messages longer than this are sent with the song paused, in chunks of it.
+  static constexpr size_t kChunkLength = 45;
+  static constexpr int kFadeStep = 7;
+  static constexpr int kFadeWaits = 46;  // IoWaits per fade step
+
+  ResidentPlayer(console::Console& console, PlayerCalls& calls);
+
+  // After the player was looked for: what it offers, and noPlayerOrPaused.
+  void Start();
+  bool Resident() const { return calls_.Resident(); }
+  // The version word found at start (0 without a player); it stays when the
+  // player goes, so the editor's layout does not change under the user.
+  uint16_t VersionWord() const { return versionWord_; }
+  bool Above(uint16_t limit) const { return versionWord_ > limit; }
+  int Ports() const { return versionWord_ >= PlayerVersion::kTwoPorts ? 2 : 1; }
+
+  // PlayerService.
+  bool TakesMessages() const override { return Above(PlayerVersion::kSendThrough); }
+  // Sets the player's volume; the monitor takes the percent as seen.
+  void SetVolume(int percent) override;
+  void SendBytes(std::span<const uint8_t> bytes) override { SendThroughPlayer(bytes); }
+
+  void SendThroughPlayer(std::span<const uint8_t> bytes);
+  // ESC and the end of the song: pause with a fade-out, or continue.
+  void TogglePause();
+  // Version, interface and title on the main screen.
+  void ShowPlayerLine();
+
+  // One service call; nullopt when the player did not answer, and then, if
+  // it has gone, the editor hears of it once (noPlayerOrPaused becomes 1).
+  std::optional<uint16_t> Call(uint16_t ax, uint16_t dx);
+  // A question whose answer changes only with the song's time (bar, tempo,
+  // volume): asked again within kAnswerMicroseconds, the last answer
+  // stands. The monitor's two passes of one key-wait cycle ask once.
+  static constexpr uint64_t kAnswerMicroseconds = 2000;
+  std::optional<uint16_t> Ask(uint16_t ax, uint16_t dx);
+  // The player's answer as a signed 16-bit number (the volume query).
+  static int Signed(uint16_t ax) { return static_cast<int16_t>(ax); }
+  PlayerCalls& Calls() { return calls_; }
+
+  int noPlayerOrPaused = 0;
+  int lastVolume = 0;  // the player's volume (percent) last shown or set
+
+ private:
+  void ReportGone();
+
+  console::Console& console_;
+  PlayerCalls& calls_;
+  uint16_t versionWord_ = 0;
+  bool wasResident_ = false;
+  struct Answer {
+    uint16_t ax = 0, dx = 0, value = 0;
+    uint64_t at = 0;
+    bool valid = false;
+  };
+  std::array<Answer, 3> answers_{};
+};
+
+}  // namespace tavlo::midi

@@ -1,0 +1,312 @@
+#include "params/PlayerMonitor.h"
+
+#include "host/ProgramExit.h"
+#include "params/ControllerTable.h"
+#include "params/PartChannel.h"
+#include "params/PartGraph.h"
+
+namespace tavlo::params {
+
+namespace {
+
+constexpr uint16_t kControllerTables = 0x0600;
+constexpr uint16_t kNoteTable = 0x0700;
+constexpr uint16_t kBar = 0x1000;
+constexpr uint16_t kTempo = 0x1200;
+constexpr uint16_t kVolume = 0x2200, kVolumeQuery = 0x00FF;
+
+constexpr int kPortBOffset = 32;
+constexpr int kLoudLevel = 90;
+constexpr int kPassWrap = 17;
+constexpr int kDrumWindowMode = 11, kUserScreenMode = 14;
+constexpr int kFieldCalls = 32;
+
+// One-port bases of the controller tables.
+constexpr int kProgramBase = 0x00, kBankBase = 0x21, kVolumeBase = 0x40, kPanBase = 0x60,
+              kFirstSideBase = 0x80, kReverbBase = 0xA0, kChorusBase = 0xE0,
+              kSecondSideBase = 0x101;
+
+int BarHeight(int level) { return level * 48 / 128; }
+
+}  // namespace
+
+PlayerMonitor::PlayerMonitor(console::Console& console, ParameterModel& model,
+                             midi::SendPath& sendPath, midi::ResidentPlayer& player,
+                             const ScreenHost& host, std::function<MonitorSwitches()> switches)
+    : console_(console),
+      model_(model),
+      sendPath_(sendPath),
+      player_(player),
+      host_(host),
+      switches_(std::move(switches)) {
+  drawnLevels_.fill(-1);
+  followCache_.fill(-1);
+}
+
+void PlayerMonitor::MarkFollowCacheUnseen(int first, int last) {
+  for (int i = std::max(first, 0); i <= last && i < kFollowEntries; ++i) followCache_[i] = -1;
+}
+
+int PlayerMonitor::EntryOffset(int base, int channel, int ports, bool portB) {
+  if (ports == 1) return base + 2 * channel;
+  return 2 * base - base % 2 + 2 * channel + (portB ? kPortBOffset : 0);
+}
+
+// Every even entry below the second side-bar table, then that table's odd
+// entries, each of the selected port's channels only (with two ports, port
+// A holds the first 32 bytes of every 64, port B the next 32).
+std::vector<int> PlayerMonitor::FollowOffsets(int ports, bool portB) {
+  const int secondSide = EntryOffset(kSecondSideBase, 0, ports, false);
+  const auto selected = [&](int o) { return ports == 1 || (o % 64 > 31) == portB; };
+  std::vector<int> offsets;
+  for (int o = 0; o + 1 < secondSide; o += 2)
+    if (selected(o)) offsets.push_back(o);
+  for (int o = secondSide; o < 0x120 * ports; o += 2)
+    if (selected(o)) offsets.push_back(o);
+  return offsets;
+}
+
+void PlayerMonitor::Pass(int& barFlag) {
+  if (!player_.Resident() || !player_.Above(midi::PlayerVersion::kMonitor)) return;
+  const MonitorSwitches switches = switches_ ? switches_() : MonitorSwitches{};
+  decayStep_ = switches.decayStep;
+  if (!notes_) notes_ = player_.Call(kNoteTable, kNoteTable);
+  const auto notes = notes_;
+  if (!notes) return;
+  console_.SetViewport(kGraphLeft, kGraphTop, kGraphRight, kGraphBottom, -1, -1, false);
+  if (++passCount_ == kPassWrap) passCount_ = 0;
+  const int ports = player_.Ports();
+
+  ShowActivity(*notes, ports);
+  // The Map1 window publishes the first note of its list while it is open.
+  if (host_.CurrentMode() == kDrumWindowMode &&
+      model_.DrumWindowTopNote() != midi::ModelView::kNoDrumWindow)
+    ShowDrumNotes();
+  FollowVolume();
+  if (FollowControllers(ports)) return;
+  ShowTempoAndBar(barFlag, switches);
+}
+
+void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
+  midi::PlayerCalls& calls = player_.Calls();
+  const int row = model_.currentRow;
+  const int portShift = ports == 2 && model_.portB ? kPortBOffset : 0;
+  for (int p = 1; p <= kParts; ++p) {
+    const int channel = model_.Channel(p);
+    if (channel < 0 || channel >= Row::ChannelOff) {
+      // A part that receives nothing shows no activity.
+      if (passCount_ == 1 && row == Row::Program) DrawActivityBar(p, 0);
+      continue;
+    }
+    const size_t entry = static_cast<size_t>(2 * channel + portShift);
+    int level = calls.ReadByte(notes, entry + 1);
+
+    if (p == model_.currentPart) {
+      const int note = calls.ReadByte(notes, entry);
+      if (note != lastNote_ && row > 11) {
+        console_.Box(2 * note - 48, 7, 2 * note - 47, 12, 4);
+        console_.Box(2 * lastNote_ - 48, 7, 2 * lastNote_ - 47, 12, 5);
+        lastNote_ = note;
+        const int top = 62 - BarHeight(level);
+        console_.FilledBox(4, 62, 10, top, console_.Roles().colGroupB);
+        console_.FilledBox(10, top, 4, 14, console_.Roles().colMark);
+      }
+    }
+
+    level -= decayStep_;
+    int state = 0;
+    if (level > kLoudLevel) {
+      state = 0;
+    } else if (level > decayStep_) {
+      state = 1;
+    } else {
+      level = 0;
+      calls.WriteByte(notes, entry, 0);
+      state = 2;
+    }
+    if (state < 2 && row > 17) DrawSoundField(p, level);
+
+    if (state != partActivity_[p]) {
+      if (state == 0)
+        console_.SetColourPair(0, console::kYellow);
+      else if (state == 1)
+        console_.SetColourPair(0, console::kGreen);
+      else
+        console_.SetColour(console::kCyan);
+      if (host_.CurrentMode() != kUserScreenMode) PrintPartChannel(console_, model_, p);
+      partActivity_[p] = state;
+    }
+    calls.WriteByte(notes, entry + 1, static_cast<uint8_t>(level));
+    if (row == Row::Program && passCount_ % 4 == 0) DrawActivityBar(p, level);
+  }
+}
+
+void PlayerMonitor::DrawActivityBar(int part, int level) {
+  if (level == drawnLevels_[part]) return;
+  const int x = 45 + 7 * (part - 1);
+  const int top = 62 - BarHeight(level);
+  const console::ColourRoles& roles = console_.Roles();
+  console_.FilledBox(x, 62, x + 5, top,
+                     part == model_.currentPart ? roles.colGroupB : roles.colDim);
+  console_.FilledBox(x + 5, top, x, 14, roles.colMark);
+  drawnLevels_[part] = level;
+}
+
+void PlayerMonitor::ShowDrumNotes() {
+  const int first = model_.DrumWindowTopNote();
+  for (int k = first; k <= first + 9; ++k) {
+    if (k == lastNote_)
+      console_.SetColourPair(0, console::kYellow);
+    else
+      console_.SetColour(console::kWhite);
+    console_.LocateRowColumn(11 + k - first, 15);
+    console_.PrintUsing("##", k);
+  }
+}
+
+// Only a volume someone else set moves the master volume: what the editor
+// set itself is already in lastVolume.
+void PlayerMonitor::FollowVolume() {
+  const auto answer = player_.Ask(kVolume, kVolumeQuery);
+  if (!answer) return;
+  const int volume = midi::ResidentPlayer::Signed(*answer);
+  if (volume < 0 || volume == player_.lastVolume) return;
+  player_.lastVolume = volume;
+  model_.SystemValues[10] = static_cast<int16_t>(127 * volume / 100);
+  console_.LocateRowColumn(2, 18);
+  console_.SetColour(console::kWhite);
+  console_.PrintUsing("###", model_.SystemValues[10]);
+}
+
+bool PlayerMonitor::FollowControllers(int ports) {
+  if (model_.currentRow <= 11 || host_.CurrentMode() == kUserScreenMode) return false;
+  if (!tables_) tables_ = player_.Call(kControllerTables, kControllerTables);
+  const auto tables = tables_;
+  if (!tables) return false;
+  const std::vector<int> offsets = FollowOffsets(ports, model_.portB);
+  for (size_t i = 0; i < offsets.size() && i < followCache_.size(); ++i) {
+    const int b = player_.Calls().ReadByte(*tables, static_cast<size_t>(offsets[i]));
+    if (b == followCache_[i]) continue;
+    followCache_[i] = b;
+    // An entry that only matches what the part shows already (the catch-up
+    // after a cache reset) costs no pass of its own.
+    if (HandleChange(*tables, offsets[i], ports)) return true;
+  }
+  return false;
+}
+
+bool PlayerMonitor::HandleChange(uint16_t tables, int offset, int ports) {
+  const int rememberedPart = model_.currentPart;
+  const int rememberedRow = model_.currentRow;
+  const int c = offset % (32 * ports) / 2;
+  if (c <= 15) {
+    model_.currentPart = c + 1;
+    for (int q = 1; q <= kParts; ++q)
+      if (model_.Channel(q) == c) model_.currentPart = q;  // the last such part wins
+  } else {
+    model_.currentPart = c - 15;
+  }
+  const int channel = c <= 15 ? c : c - 16;
+  bool shown = false;
+  const auto update = [&](int row, int base) {
+    shown |= UpdateRow(tables, row, base, channel, ports, rememberedPart, rememberedRow);
+  };
+  if (offset < 64 * ports) {
+    update(Row::Program, kProgramBase);
+    update(Row::Bank, kBankBase);
+  } else if (offset < 128 * ports) {
+    update(Row::Volume, kVolumeBase);
+    update(Row::Pan, kPanBase);
+  } else if (offset >= 160 * ports && offset < 256 * ports) {
+    update(Row::Reverb, kReverbBase);
+    update(Row::Chorus, kChorusBase);
+  } else {
+    DrawSideBars(tables, channel, ports);
+    shown = true;
+  }
+  model_.currentPart = rememberedPart;
+  model_.currentRow = rememberedRow;
+  return shown;
+}
+
+bool PlayerMonitor::UpdateRow(uint16_t tables, int row, int base, int channel, int ports,
+                              int rememberedPart, int rememberedRow) {
+  const int part = model_.currentPart;
+  const int value = player_.Calls().ReadByte(
+      tables, static_cast<size_t>(EntryOffset(base, channel, ports, model_.portB)));
+  if (value == model_.Value(row, part)) return false;
+  if (model_.soloMode && part != rememberedPart && row == Row::Volume) {
+    model_.Value(row, part) = static_cast<int16_t>(value / 3);
+    sendPath_.SendChannelParameter(part, row);
+  }
+  model_.Value(row, part) = static_cast<int16_t>(value);
+  model_.currentRow = row;
+  const bool current = part == rememberedPart && row == rememberedRow;
+  ShowPart2Cell(console_, model_, current ? CellStyle::Highlighted : CellStyle::Followed);
+  if (row == rememberedRow && row > 12 && row < 17) {
+    model_.currentPart = rememberedPart;
+    DrawPartBars(console_, model_, false);
+    model_.currentPart = part;
+  }
+  return true;
+}
+
+// The player's two side-bar values of the part, in its text row.
+void PlayerMonitor::DrawSideBars(uint16_t tables, int channel, int ports) {
+  console_.ResetViewport();
+  const int y = 16 * model_.currentPart;
+  midi::PlayerCalls& calls = player_.Calls();
+  const int w =
+      calls.ReadByte(
+          tables, static_cast<size_t>(EntryOffset(kFirstSideBase, channel, ports, model_.portB))) /
+      5;
+  console_.FilledBox(248, y + 123, 248 + w, y + 121, 5);
+  console_.FilledBox(248 + w, y + 121, 273, y + 123, 1);
+  if (!player_.Above(midi::PlayerVersion::kSecondBar)) return;
+  const int w2 =
+      2 *
+      calls.ReadByte(
+          tables, static_cast<size_t>(EntryOffset(kSecondSideBase, channel, ports, model_.portB))) /
+      5;
+  console_.FilledBox(248, y + 126, 248 + w2, y + 124, 3);
+  console_.FilledBox(248 + w2, y + 124, 273, y + 126, 4);
+}
+
+void PlayerMonitor::ShowTempoAndBar(int& barFlag, const MonitorSwitches& switches) {
+  if (player_.noPlayerOrPaused != 0) return;
+  const auto bar = player_.Ask(kBar, 0);
+  const auto tempo = player_.Ask(kTempo, 0);
+  if (!bar || !tempo) return;
+  console_.LocateRowColumn(2, 31);
+  console_.SetColour(console::kWhite);
+  console_.Print("Tp:");
+  console_.PrintUsing("###", *tempo);
+  console_.Print("     Bar:");
+  console_.PrintUsing("###", *bar);
+  // Back at bar 1 during a key wait: the song has run to its end.
+  if (*bar == 1 && barFlag != 1) {
+    player_.TogglePause();
+    console_.SetColour(console::kWhite);
+    if (switches.endAtSongEnd) {
+      console_.ClearScreen();
+      throw host::ProgramExit{1};
+    }
+  }
+  barFlag = *bar;
+}
+
+void PlayerMonitor::DrawSoundField(int part, int level) {
+  if (++fieldCount_ == kFieldCalls) {
+    fieldCount_ = 0;
+    if (const auto bar = player_.Call(kBar, 0); bar && *bar != fieldBar_) {
+      console_.FilledBox(28, 13, 173, 63, console_.Roles().colMark);
+      fieldBar_ = *bar;
+    }
+  }
+  // Every circle of one bar in one colour.
+  const int colour = 1 + fieldBar_ % 7;
+  console_.Circle(model_.Value(Row::Pan, part) + 35, 58 - model_.Value(Row::Reverb, part) / 4,
+                  level / 20, colour);
+}
+
+}  // namespace tavlo::params

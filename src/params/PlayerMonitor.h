@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "console/Console.h"
+#include "midi/ResidentPlayer.h"
+#include "midi/SendPath.h"
+#include "params/ParameterModel.h"
+#include "params/ScreenHost.h"
+
+namespace tavlo::params {
+
+// The switches the monitor reads on every pass ("/W:" and "/E").
+struct MonitorSwitches {
+  int decayStep = 2;
+  bool endAtSongEnd = false;
+};
+
+// Keeps the screen in step with the player's song while a screen waits for
+// a key: note activity, the current part's note, the sound field, the
+// master volume, the song's controller changes, tempo and bar.
+class PlayerMonitor {
+ public:
+  static constexpr int kFollowEntries = 161;
+
+  PlayerMonitor(console::Console& console, ParameterModel& model, midi::SendPath& sendPath,
+                midi::ResidentPlayer& player, const ScreenHost& host,
+                std::function<MonitorSwitches()> switches);
+
+  // One pass; barFlag is the key wait's (1 at its start).
+  void Pass(int& barFlag);
+  // A key wait starts: every activity bar is drawn again, and the tables'
+  // addresses are asked for again (a new song may bring a new player).
+  void BeginWait() {
+    drawnLevels_.fill(-1);
+    notes_.reset();
+    tables_.reset();
+  }
+  void MarkFollowCacheUnseen(int first, int last);
+  // One circle of the pan/reverb picture (bend-range column of Part2).
+  void DrawSoundField(int part, int level);
+
+  // The table offsets one pass visits, in order (for one or two ports, the
+  // selected port's half).
+  static std::vector<int> FollowOffsets(int ports, bool portB);
+  // The entry of a controller table (one-port base) for a channel 0-15 of
+  // the selected port.
+  static int EntryOffset(int base, int channel, int ports, bool portB);
+
+  // Activity state of a part: 0 loud, 1 sounding, 2 silent.
+  int PartActivity(int part) const { return partActivity_[part]; }
+
+ private:
+  void ShowActivity(uint16_t notes, int ports);
+  void DrawActivityBar(int part, int level);
+  void ShowDrumNotes();
+  void FollowVolume();
+  // True when a changed entry was handled (the pass ends there).
+  bool FollowControllers(int ports);
+  // False when the entry only confirmed what the screen shows.
+  bool HandleChange(uint16_t tables, int offset, int ports);
+  bool UpdateRow(uint16_t tables, int row, int base, int channel, int ports, int rememberedPart,
+                 int rememberedRow);
+  void DrawSideBars(uint16_t tables, int channel, int ports);
+  void ShowTempoAndBar(int& barFlag, const MonitorSwitches& switches);
+
+  console::Console& console_;
+  ParameterModel& model_;
+  midi::SendPath& sendPath_;
+  midi::ResidentPlayer& player_;
+  const ScreenHost& host_;
+  std::function<MonitorSwitches()> switches_;
+
+  // The addresses of the note activity and controller tables in this wait:
+  // each service call is a round trip to the player's process.
+  std::optional<uint16_t> notes_, tables_;
+  int decayStep_ = 2;
+  int passCount_ = 0;
+  std::array<int, 17> partActivity_{};
+  std::array<int, 17> drawnLevels_{};
+  int lastNote_ = 0;
+  std::array<int, kFollowEntries> followCache_{};
+  int fieldCount_ = 0;
+  int fieldBar_ = 0;
+};
+
+}  // namespace tavlo::params

@@ -1,0 +1,232 @@
+// The editor beside kebri, both as real processes: kebri plays a song the
+// test writes to a log output, the editor runs headless on the real clock
+// with a key script.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/RunTavlo.h"
+#include "files/GsdFile.h"
+#include "host/PlayerSegment.h"
+#include "midi/MessageText.h"
+#include "params/ModelSetUp.h"
+#include "player/RcpBytes.h"
+#include "player/SongBytes.h"
+
+namespace tavlo {
+namespace {
+
+using namespace player::testing;
+using Clock = std::chrono::steady_clock;
+
+class EditorBesidePlayerTest : public ::testing::Test {
+ protected:
+  EditorBesidePlayerTest() { ::setenv("KEBRI_SEGMENT", segment_.c_str(), 1); }
+  ~EditorBesidePlayerTest() override {
+    Kebri("--stop");
+    host::PlayerSegment::Remove(segment_);
+  }
+
+  std::string Path(const std::string& name) const { return (songs_ / name).string(); }
+  std::string Write(const std::string& name, const Bytes& bytes) const {
+    std::ofstream(Path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return Path(name);
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  static std::string Kebri(const std::string& arguments, int* status = nullptr) {
+    FILE* pipe = ::popen((std::string(KEBRI_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+    std::string output;
+    if (!pipe) return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int result = ::pclose(pipe);
+    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+  }
+  // kebri plays the song to kebri.log.
+  void Play(const std::string& song) {
+    int status = -1;
+    const std::string output = Kebri(song + " --out=log:" + Path("kebri.log"), &status);
+    ASSERT_EQ(status, 0) << output;
+  }
+  // Bars of 4/4 at 240 bpm (a second each) that set channel 3's volume to 85
+  // and play two notes on channel 1, the second lasting all but the first
+  // bar; then it loops. A test that must not meet the loop (which pauses
+  // the song) plays the long one.
+  static constexpr uint32_t kLong = 30;
+  std::string Song(uint32_t bars = kLong) const {
+    return Write("song.mid", SongFile(0, 480,
+                                      {Track({{0, Name("Loop Song")},
+                                              {0, Tempo(250000)},
+                                              {0, {0xB2, 0x07, 85}},
+                                              {0, {0x90, 0x3C, 0x64}},
+                                              {1920, {0x80, 0x3C, 0x00}},
+                                              {0, {0x90, 0x3E, 0x64}},
+                                              {1920 * (bars - 1), {0x80, 0x3E, 0x00}}})}));
+  }
+  testing::RunResult Editor(const std::string& keys, std::vector<std::string> more = {}) const {
+    std::vector<std::string> arguments = {"--real-time", "--mpu=log:mpu.log", "--keys=" + keys};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return testing::RunTavlo(arguments);
+  }
+
+  std::string segment_ = "/tavlo-test-beside-" + std::to_string(::getpid());
+  testing::TemporaryDirectory songs_{std::filesystem::temp_directory_path() /
+                                     ("tavlo-songs-" + std::to_string(::getpid()))};
+};
+
+TEST_F(EditorBesidePlayerTest, StartsOnPart2WithThePlayerLineAndSendsThroughIt) {
+  Play(Song());
+  const testing::RunResult editor = Editor("WAIT:1000 ROLLUP WAIT:500");
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  const testing::TextScreen& screen = editor.screen;
+  EXPECT_EQ(screen.Text(1).substr(0, 16), " BGM : Loop Song");
+  EXPECT_EQ(screen.Text(6).substr(52, 26), "on KEBRI Ver  4 . 0 a  /I1");
+  EXPECT_NE(screen.Text(8).find("PC#     Vol"), std::string::npos) << "the Part2 screen";
+  // Part 3 receives channel 3: its volume cell shows what the song set.
+  EXPECT_EQ(screen.Text(11).substr(27, 3), " 85");
+  // The edit went out through the player, as a whole message of its own,
+  // and the editor sent nothing itself (no GS reset either).
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  const std::string log = Read(Path("kebri.log"));
+  EXPECT_NE(log.find("\nC0 01\n"), std::string::npos) << log;
+  // The edited program went into the player's table too (channel 1 of port
+  // A in the two-port layout), so its monitor does not report the old one.
+  const auto segment = host::PlayerSegment::OpenExisting(segment_);
+  ASSERT_NE(segment, nullptr);
+  EXPECT_EQ(segment->Byte(host::PlayerSegment::kControllerTableOffset).load(), 1);
+  EXPECT_EQ(screen.Text(9).substr(19, 3), "  2");
+}
+
+TEST_F(EditorBesidePlayerTest, TheSongsGsdFileIsLoadedQuietly) {
+  // song.gsd beside song.mid: the start-up values but for the bend ranges
+  // of parts 1 and 2 (the one column the song's controllers do not follow)
+  // and part 1's program.
+  params::ParameterModel model;
+  midi::MessageTemplates templates;
+  params::InitParameterModel(model, templates);
+  model.Value(params::Row::BendRange, 1) = 7;
+  model.Value(params::Row::BendRange, 2) = 12;
+  model.Value(params::Row::Program, 1) = 5;
+  std::string gsd = files::NewGsdFile(model);
+  files::WriteGsdFields(model, gsd);
+  Write("song.gsd", Bytes(gsd.begin(), gsd.end()));
+  Play(Song());
+
+  const testing::RunResult editor = Editor("WAIT:1000");
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.screen.Text(9).substr(67, 3), "  7");
+  EXPECT_EQ(editor.screen.Text(10).substr(67, 3), " 12");
+  // Nothing was sent, neither through the player nor by the editor.
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  const std::string log = Read(Path("kebri.log"));
+  EXPECT_EQ(log.find("C0 05"), std::string::npos) << log;
+  EXPECT_EQ(log.find("06 07"), std::string::npos) << log;  // no bend range RPN
+}
+
+TEST_F(EditorBesidePlayerTest, AnRcpSongGivesItsTitleAndTheGsdFileItsHeaderNames) {
+  // The header names SOUNDS.GSD; song.gsd beside the song must not be taken.
+  params::ParameterModel model;
+  midi::MessageTemplates templates;
+  params::InitParameterModel(model, templates);
+  model.Value(params::Row::BendRange, 1) = 9;
+  std::string gsd = files::NewGsdFile(model);
+  files::WriteGsdFields(model, gsd);
+  Write("SOUNDS.gsd", Bytes(gsd.begin(), gsd.end()));
+  model.Value(params::Row::BendRange, 1) = 3;
+  files::WriteGsdFields(model, gsd);
+  Write("song.gsd", Bytes(gsd.begin(), gsd.end()));
+
+  RcpHeader header;
+  header.title = "Sequencer Tune";
+  header.gsd = "SOUNDS.GSD";
+  RcpTrack track;
+  for (int i = 0; i < 20; ++i) track.events.push_back(Note(60, 240, 200, 100));
+  const RcpBytes song = RcpFile(player::RcpLayout::Rcp, header, {track});
+  Play(Write("song.rcp", Bytes(song.begin(), song.end())));
+
+  const testing::RunResult editor = Editor("WAIT:1000");
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.screen.Text(1).substr(0, 21), " BGM : Sequencer Tune");
+  EXPECT_EQ(editor.screen.Text(9).substr(67, 3), "  9");
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+}
+
+TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {
+  Play(Song());
+  const testing::RunResult paused = Editor("WAIT:300 ESC WAIT:300");
+  ASSERT_EQ(paused.status, 0) << paused.stderrText;
+  EXPECT_EQ(paused.screen.Text(1).substr(73, 5), "pause");
+  EXPECT_NE(Kebri("--status").find("state:  paused"), std::string::npos);
+  // The fade's volume steps reached the player: channel 3's volume of 85
+  // went out scaled down step by step (100, 93, ... percent). A loaded
+  // machine may let the player take two steps as one, so count them.
+  const std::string log = Read(Path("kebri.log"));
+  std::set<int> levels;
+  for (size_t at = log.find("B2 07 "); at != std::string::npos; at = log.find("B2 07 ", at + 1))
+    levels.insert(std::stoi(log.substr(at + 6, 2), nullptr, 16));
+  EXPECT_GE(std::count_if(levels.begin(), levels.end(), [](int v) { return v > 0 && v < 85; }), 5)
+      << log;
+  EXPECT_NE(Kebri("--status").find("volume: 100%"), std::string::npos) << "the old volume back";
+
+  // An editor started later takes the song as running (as it always did), so
+  // its first ESC pauses once more and its second continues.
+  const testing::RunResult continued = Editor("WAIT:200 ESC WAIT:200 ESC WAIT:200");
+  ASSERT_EQ(continued.status, 0) << continued.stderrText;
+  EXPECT_NE(Kebri("--status").find("state:  playing"), std::string::npos);
+  EXPECT_EQ(continued.screen.Text(1).substr(73, 5), "     ");
+}
+
+TEST_F(EditorBesidePlayerTest, TheSongBackAtBarOnePausesAndWithEEndsWithStatusOne) {
+  Play(Song(2));
+  const auto start = Clock::now();
+  const testing::RunResult editor = Editor("WAIT:15000", {"/E"});
+  EXPECT_EQ(editor.status, 1) << editor.stderrText;
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(12)) << "it ended at the loop";
+  EXPECT_EQ(editor.screen.Text(1), std::string(80, ' ')) << "the screen was cleared";
+  EXPECT_NE(Kebri("--status").find("state:  paused"), std::string::npos);
+}
+
+TEST_F(EditorBesidePlayerTest, AKilledPlayerLeavesTheEditorWorking) {
+  Play(Song());
+  const auto segment = host::PlayerSegment::OpenExisting(segment_);
+  ASSERT_NE(segment, nullptr);
+  const pid_t player = segment->Owner().pid;
+  // The player dies once the editor's first edit has gone through it.
+  std::thread killer([&] {
+    for (int i = 0; i < 1000; ++i) {
+      if (Read(Path("kebri.log")).find("\nC0 01\n") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(player, SIGKILL);
+  });
+  const auto start = Clock::now();
+  const testing::RunResult editor =
+      Editor("WAIT:300 ROLLUP WAIT:3000 ROLLUP WAIT:100 ESC RIGHT ROLLUP WAIT:100");
+  killer.join();
+  EXPECT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(12)) << "it never hangs";
+  // Its later messages are dropped, and row 25 says why.
+  EXPECT_EQ(editor.screen.Text(25).substr(1, 39), "KEBRI has ended: messages are not sent.");
+  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  EXPECT_EQ(Read(Path("kebri.log")).find("C0 02"), std::string::npos) << Read(Path("kebri.log"));
+}
+
+}  // namespace
+}  // namespace tavlo

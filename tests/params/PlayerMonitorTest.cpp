@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "midi/FakePlayerCalls.h"
+#include "midi/ResidentPlayer.h"
+#include "params/PlayerMonitor.h"
+#include "params/ScreenFixture.h"
+
+namespace tavlo::params {
+namespace {
+
+using midi::testing::FakePlayerCalls;
+
+class PlayerMonitorTest : public testing::ScreenFixture {
+ protected:
+  PlayerMonitorTest() { Start(0x4061); }
+  void Start(uint16_t version) {
+    calls_.version = version;
+    resident_.Start();
+  }
+  // Passes a key-wait cycle apart (the player's answers are new each time).
+  void Passes(int count) {
+    for (int i = 0; i < count; ++i) {
+      machine_.DelayMicroseconds(midi::ResidentPlayer::kAnswerMicroseconds);
+      monitor_.Pass(barFlag_);
+    }
+  }
+  uint8_t& Note(int channel) { return calls_.memory[FakePlayerCalls::kNotes + 2 * channel]; }
+  uint8_t& Level(int channel) { return calls_.memory[FakePlayerCalls::kNotes + 2 * channel + 1]; }
+  uint8_t& Controller(int base, int channel) {
+    return calls_
+        .memory[FakePlayerCalls::kControllers +
+                PlayerMonitor::EntryOffset(base, channel, resident_.Ports(), model_.portB)];
+  }
+  // Lets the follow cache see every entry as it stands.
+  void CatchUp() { Passes(200); }
+
+  FakePlayerCalls calls_;
+  midi::ResidentPlayer resident_{console_, calls_};
+  MonitorSwitches switches_;
+  PlayerMonitor monitor_{console_, model_, send_, resident_, host_, [this] { return switches_; }};
+  int barFlag_ = 1;
+};
+
+TEST_F(PlayerMonitorTest, RunsOnlyAbove36g) {
+  for (const uint16_t version : {uint16_t{0x3667}, uint16_t{0x3668}}) {
+    Start(version);
+    calls_.calls.clear();
+    Passes(1);
+    EXPECT_EQ(calls_.calls.empty(), version == 0x3667) << std::hex << version;
+  }
+}
+
+TEST_F(PlayerMonitorTest, ActivityDecaysFromLoudThroughSoundingToSilent) {
+  const struct {
+    int decay;
+    int velocity;
+    std::vector<int> states;  // pass by pass
+    std::vector<int> levels;
+  } cases[] = {
+      {2, 100, {0, 0, 0, 0, 1}, {98, 96, 94, 92, 90}},
+      {10, 100, {1, 1, 1}, {90, 80, 70}},
+      {0, 50, {1, 1, 1}, {50, 50, 50}},
+      {0, 0, {2}, {0}},
+  };
+  // Part 1 receives channel 0 at the start-up values.
+  for (const auto& c : cases) {
+    switches_.decayStep = c.decay;
+    Note(0) = 60;
+    Level(0) = static_cast<uint8_t>(c.velocity);
+    for (size_t i = 0; i < c.states.size(); ++i) {
+      Passes(1);
+      EXPECT_EQ(monitor_.PartActivity(1), c.states[i]) << c.decay << " pass " << i;
+      EXPECT_EQ(Level(0), c.levels[i]) << c.decay << " pass " << i;
+    }
+  }
+  // From 100 by 2: sounding down to 4, and the pass that reaches 2 clears
+  // the note and silences the part.
+  switches_.decayStep = 2;
+  Note(0) = 60;
+  Level(0) = 6;
+  Passes(1);
+  EXPECT_EQ(monitor_.PartActivity(1), 1);
+  EXPECT_EQ(Level(0), 4);
+  Passes(1);
+  EXPECT_EQ(monitor_.PartActivity(1), 2);
+  EXPECT_EQ(Level(0), 0);
+  EXPECT_EQ(Note(0), 0);
+}
+
+TEST_F(PlayerMonitorTest, FollowVisitsTheSelectedPortsHalfOfEveryTable) {
+  const struct {
+    int ports;
+    bool portB;
+    std::vector<int> first;  // offsets 0, 1, 15 and 16
+    int last;
+  } cases[] = {
+      {1, false, {0x00, 0x02, 0x1E, 0x20}, 0x11F},
+      {2, false, {0x000, 0x002, 0x01E, 0x040}, 0x21F},
+      {2, true, {0x020, 0x022, 0x03E, 0x060}, 0x23F},
+  };
+  for (const auto& c : cases) {
+    const std::vector<int> offsets = PlayerMonitor::FollowOffsets(c.ports, c.portB);
+    ASSERT_EQ(offsets.size(), 144u) << c.ports << c.portB;
+    EXPECT_EQ((std::vector<int>{offsets[0], offsets[1], offsets[15], offsets[16]}), c.first)
+        << c.ports << c.portB;
+    EXPECT_EQ(offsets.back(), c.last) << c.ports << c.portB;
+    std::set<int> channels;
+    for (const int o : offsets) {
+      const int channel = o % (32 * c.ports) / 2;
+      EXPECT_EQ(channel >= 16, c.portB) << std::hex << o;
+      channels.insert(channel);
+    }
+    EXPECT_EQ(channels.size(), 16u);
+    // Every table's entry of every channel is among them (the bank table's
+    // odd entries are read with the program's).
+    for (const int base : {0x00, 0x40, 0x60, 0x80, 0xA0, 0xE0, 0x101})
+      for (int channel = 0; channel < 16; ++channel)
+        EXPECT_TRUE(std::count(offsets.begin(), offsets.end(),
+                               PlayerMonitor::EntryOffset(base, channel, c.ports, c.portB)))
+            << std::hex << base << " " << channel;
+  }
+  // The write-back's offsets are the same entries.
+  EXPECT_EQ(PlayerMonitor::EntryOffset(0x21, 3, 1, false), 0x27);
+  EXPECT_EQ(PlayerMonitor::EntryOffset(0x21, 3, 2, true), 0x041 + 6 + 32);
+  EXPECT_EQ(PlayerMonitor::EntryOffset(0x101, 0, 2, false), 0x201);
+}
+
+TEST_F(PlayerMonitorTest, ASongsVolumeChangeReachesThePartOnThatChannel) {
+  model_.currentRow = Row::Volume;
+  model_.currentPart = 1;
+  model_.Value(Row::Channel, 4) = 2;
+  CatchUp();
+  Controller(0x40, 2) = 90;
+  Passes(1);
+  EXPECT_EQ(model_.Value(Row::Volume, 4), 90);
+  EXPECT_EQ(TextAt(12, 28, 3), " 90");
+  EXPECT_EQ(model_.currentPart, 1) << "the current part is restored";
+
+  // Two parts on the channel: the higher-numbered one follows.
+  model_.Value(Row::Channel, 6) = 2;
+  Controller(0x40, 2) = 70;
+  Passes(1);
+  EXPECT_EQ(model_.Value(Row::Volume, 6), 70);
+  EXPECT_EQ(model_.Value(Row::Volume, 4), 90);
+}
+
+TEST_F(PlayerMonitorTest, WithSoloAFollowedVolumeOfAnotherPartIsSentAThird) {
+  model_.currentRow = Row::Volume;
+  model_.currentPart = 1;
+  model_.soloMode = true;
+  CatchUp();
+  ClearSent();
+  Controller(0x40, 3) = 90;
+  Passes(1);
+  EXPECT_EQ(model_.Value(Row::Volume, 4), 90);
+  EXPECT_EQ(Sent(), (std::vector<uint8_t>{0xB3, 0x07, 30}));
+}
+
+TEST_F(PlayerMonitorTest, OnlyAVolumeSetElsewhereMovesTheMasterVolume) {
+  Passes(1);
+  EXPECT_EQ(model_.SystemValues[10], 127);  // the player's 100 percent
+  // The editor sets 53: 41 percent, which reads back as 52; it stays 53.
+  model_.SystemValues[10] = 53;
+  resident_.SetVolume(100 * 53 / 127);
+  Passes(3);
+  EXPECT_EQ(model_.SystemValues[10], 53);
+  // kebri --volume 50.
+  calls_.volume = 50;
+  Passes(1);
+  EXPECT_EQ(model_.SystemValues[10], 63);
+  EXPECT_EQ(TextAt(2, 18, 3), " 63");
+}
+
+TEST_F(PlayerMonitorTest, TheSongBackAtBarOnePausesAndWithEEnds) {
+  calls_.bar = 12;
+  barFlag_ = 1;
+  Passes(1);
+  EXPECT_EQ(TextAt(2, 31, 18), "Tp:120     Bar: 12");
+  calls_.bar = 1;
+  Passes(1);
+  EXPECT_TRUE(calls_.paused);
+  EXPECT_EQ(TextAt(1, 74, 5), "pause");
+  // Paused: tempo and bar stand still.
+  calls_.tempo = 90;
+  calls_.bar = 3;
+  Passes(1);
+  EXPECT_EQ(TextAt(2, 31, 18), "Tp:120     Bar:  1");
+
+  // A key wait that starts at bar 1 does not pause.
+  resident_.noPlayerOrPaused = 0;
+  calls_.paused = false;
+  calls_.bar = 1;
+  barFlag_ = 1;
+  Passes(2);
+  EXPECT_FALSE(calls_.paused);
+
+  switches_.endAtSongEnd = true;
+  calls_.bar = 5;
+  Passes(1);
+  calls_.bar = 1;
+  try {
+    Passes(1);
+    FAIL() << "the program goes on";
+  } catch (const host::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+}
+
+TEST_F(PlayerMonitorTest, TheDrumListFollowsTheMap1WindowsFirstNote) {
+  host_.mode = 11;
+  model_.drumWindowTopNote = midi::ModelView::kNoDrumWindow;
+  Passes(1);
+  EXPECT_EQ(TextAt(11, 15, 2), "  ");
+  model_.drumWindowTopNote = 30;
+  Passes(1);
+  EXPECT_EQ(TextAt(11, 15, 2), "30");
+  EXPECT_EQ(TextAt(20, 15, 2), "39");
+}
+
+}  // namespace
+}  // namespace tavlo::params
