@@ -1,14 +1,13 @@
 #include "host/Font.h"
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "host/AtomicFile.h"
 
 namespace tavlo::host {
 namespace {
@@ -70,27 +69,6 @@ uint32_t SingleByteCodepoint(uint8_t b) {
 }
 
 bool IsBoxDrawing(uint32_t cp) { return cp >= 0x2500 && cp <= 0x259F; }
-
-// Whole file into memory in one read.
-bool ReadWholeFile(const std::string& path, std::string& data) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  data.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  data.resize(done);
-  return true;
-}
 
 // For each plane-0 codepoint, where its hex digits start in the file (0 =
 // no glyph), with kWideFlag set for a 16x16 glyph.
@@ -222,8 +200,11 @@ std::unique_ptr<Font> Font::Load(const HostAccess& host) {
 }
 
 std::unique_ptr<Font> Font::LoadHexFile(const std::string& path) {
+  // A font file is a few megabytes; a FIFO or device named by TAVLO_FONT is
+  // refused without blocking.
+  constexpr size_t kFontFileLimit = 64u << 20;
   std::string data;
-  if (!ReadWholeFile(path, data)) return nullptr;
+  if (!ReadRegularFile(path, kFontFileLimit, data)) return nullptr;
   const std::vector<uint32_t> where = IndexHexLines(data);
 
   auto font = std::make_unique<GlyphTable>();

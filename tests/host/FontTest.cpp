@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "host/Font.h"
+#include "support/TemporaryDirectory.h"
 
 namespace tavlo::host {
 namespace {
@@ -106,6 +108,11 @@ TEST_F(HexFileTest, NarrowGlyphsInDoubleByteCellsAreCentredOrStretched) {
 TEST(FontFile, MissingOrEmptyFileGivesNoFont) {
   EXPECT_EQ(Font::LoadHexFile("/nonexistent/unifont.hex"), nullptr);
   EXPECT_EQ(Font::LoadHexFile("/"), nullptr);
+  // A FIFO is refused at once instead of waiting for a writer.
+  const testing::TemporaryDirectory directory = testing::DirectoryForThisTest("tavlo_font");
+  const std::string fifo = (directory / "font.hex").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Font::LoadHexFile(fifo), nullptr);
 }
 
 TEST(BuiltInFont, HoldsUnifontAscii) {

@@ -14,21 +14,14 @@ if [ $# -eq 0 ]; then
   echo "usage: $0 COMMAND [ARGUMENT...]" >&2
   exit 64
 fi
-for tool in jackd jack_lsp jack_midi_dump; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed" >&2
-    exit 77
-  fi
-done
-
+. "$(dirname "$0")/../../scripts/lib/jack.sh"
+jack_require jackd jack_lsp jack_midi_dump
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-jack.XXXXXX") || exit 1
 JACK_DEFAULT_SERVER="tavlo_e2e_$$"
 export JACK_DEFAULT_SERVER
 dumpName="tavlo_dump_$$"
 jack_server_pid=""
 dumpPid=""
-
-. "$(dirname "$0")/../../scripts/lib/jack.sh"
 
 cleanUp() {
   [ -n "$dumpPid" ] && jack_stop "$dumpPid"

@@ -17,10 +17,8 @@ fi
 kebri=$1
 songs=$2
 call=$3
-for tool in jackd jack_lsp jack_midi_dump; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed" >&2; exit 77; }
-done
-
+. "$(dirname "$0")/../../scripts/lib/jack.sh"
+jack_require jackd jack_lsp jack_midi_dump
 work=$(mktemp -d "${TMPDIR:-/tmp}/kebri-jack.XXXXXX") || exit 1
 JACK_DEFAULT_SERVER="kebri_e2e_$$"
 KEBRI_SEGMENT="/kebri-e2e-$$"
@@ -29,8 +27,6 @@ dumpName="kebri_dump_$$"
 jack_server_pid=""
 dumpPid=""
 rate=48000
-
-. "$(dirname "$0")/../../scripts/lib/jack.sh"
 
 # The player first (a JACK client), then the dump, then the server.
 cleanUp() {
