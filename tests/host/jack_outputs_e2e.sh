@@ -17,16 +17,11 @@ set -u
 
 tavlo=$1
 scenario=$2
-for tool in jackd jack_lsp jack_midi_dump Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed" >&2
-    exit 77
-  fi
-done
-
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/lib/jack.sh"
 . "$here/../../scripts/lib/xvfb.sh"
+jack_require jackd jack_lsp jack_midi_dump jack_connect Xvfb xdotool
+[ "$scenario" != synth ] || jack_require jack_rec
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-outputs.XXXXXX") || exit 1
 JACK_DEFAULT_SERVER="tavlo_outputs_$$"
@@ -155,7 +150,6 @@ case "$scenario" in
     echo "passed: a reader that connected late got the GS reset and the setup"
     ;;
   synth)
-    command -v jack_rec >/dev/null 2>&1 || { echo "skipped: jack_rec is not installed" >&2; exit 77; }
     startWindow --mpu=none --serial=none --sb=synth:driver=jack
     jack_wait_for 'jack_lsp 2>/dev/null | grep -q "^TAVLO[^:]*:left$"' ||
       jack_fail "the synthesizer's JACK ports did not appear: $(jack_lsp 2>/dev/null | tr '\n' ' ')"
