@@ -8,7 +8,9 @@
 #include "app/Options.h"
 #include "app/PlayerStartUp.h"
 #include "app/RowText.h"
+#include "app/WindowTitle.h"
 #include "files/GsdFiles.h"
+#include "files/LoadedValues.h"
 #include "host/OutputDevices.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
@@ -68,10 +70,11 @@ void App::StartUp() {
   for (const std::string& error : errors) std::cerr << "tavlo: " << error << "\n";
   if (!player_.Resident()) AttachOutputs();
   OpenMidiInput();
-  midi::DeviceStartUp(
+  chosen_ = midi::DeviceStartUp(
       console_, port_,
       player_.Resident() ? midi::PlayerPresence::Resident : midi::PlayerPresence::Absent,
       options_->FindOption("/I3") != 0 ? midi::MpuProbe::Skip : midi::MpuProbe::Try);
+  machine_.SetTitleSource([this] { return WindowTitle(chosen_, attached_); });
   RestartFromDefaults();
   CommandLoop();
 }
@@ -94,7 +97,7 @@ void App::PrintUsageText() {
 void App::AttachOutputs() {
   host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
                                                       : host::DefaultOutputs::Installed);
-  host::AttachOutputDevices(machine_, outputs_, std::cerr);
+  attached_ = host::AttachOutputDevices(machine_, outputs_, std::cerr);
 }
 
 // A MIDI keyboard plays the current part as the letter rows do. Its
@@ -123,7 +126,8 @@ void App::LoadConfigurationOrEnd() {
   console_.SetColour(console::kWhite);
   console_.ClearScreen();
   console_.PrintLine("Error:[TAVLO.INI] File not found.");
-  std::cerr << "Error:[TAVLO.INI] File not found. (" << loaded.message << ")\n";
+  std::cerr << "Error:[TAVLO.INI] File not found. (" << loaded.message << "; "
+            << configuration_->MissingHint() << ")\n";
   throw host::ProgramExit{255};
 }
 
@@ -253,8 +257,17 @@ void App::End() {
   ConfirmExit(console_, *exitSave_).Run();
 }
 
+void App::EndProgram(int status) {
+  if (!player_.Resident()) send_.SendAllNotesOffAllChannels();
+  console_.SetColour(console::kWhite);
+  throw host::ProgramExit{status};
+}
+
 // Closing the window is End: nothing is lost by it.
 void App::CloseRequested() {
+  // A termination signal ends the program as End does, without asking, with
+  // the status a shell expects of a killed program (143, 129).
+  if (const int signal = machine_.TerminationSignal(); signal != 0) EndProgram(128 + signal);
   machine_.ClearCloseRequest();
   End();
 }
@@ -387,7 +400,31 @@ void App::WritePlayerController(int offset, uint8_t value) {
 
 // --- keyboard instrument -------------------------------------------------------
 
+void App::SendSetupToNewReader() {
+  using midi::StartUpOutput;
+  const std::shared_ptr<host::outputs::OutputState>& state =
+      chosen_ == StartUpOutput::MpuBoard       ? attached_.mpu
+      : chosen_ == StartUpOutput::Serial       ? attached_.serial
+      : chosen_ == StartUpOutput::SoundBlaster ? attached_.soundBlaster
+                                               : nullptr;
+  if (!state || !state->TakeFirstReader()) return;
+  send_.SendGsReset();
+  // What a Load sends after the reset: the system values, each part value
+  // away from its default, every part's receive channel.
+  const int currentPart = model_.currentPart;
+  for (int k = 0; k <= midi::kLastSentSystemValue; ++k)
+    send_.SendParameter(midi::kSystemBase + k, currentPart);
+  for (int row = params::Row::VibratoRate; row <= params::Row::BendRange; ++row)
+    for (int part = 1; part <= params::kParts; ++part)
+      if (model_.PartValueTable[row][part] != model_.PartValueTable[row][params::kDefaultColumn])
+        files::SendLoadedPartValue(model_, send_, part, row);
+  for (int part = 1; part <= params::kParts; ++part)
+    send_.SendParameter(params::Row::Channel, part);
+  model_.currentPart = currentPart;
+}
+
 void App::PlayKeyboard(std::string& lastKey) {
+  SendSetupToNewReader();
   instrument_.Play(lastKey, CurrentMode());
   host::MidiInputMessage message;
   while (midiIn_ && midiIn_->Pop(message))

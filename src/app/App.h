@@ -13,6 +13,8 @@
 #include "host/Machine.h"
 #include "host/MidiInput.h"
 #include "host/OutputConfig.h"
+#include "host/OutputDevices.h"
+#include "midi/DeviceStartUp.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/ResidentPlayer.h"
@@ -47,6 +49,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   // End: silences the module (without a resident player) and asks whether
   // to end; returns when the user stays.
   void End();
+  // Silences the module (without a resident player) and ends the program
+  // with the given status.
+  [[noreturn]] void EndProgram(int status = 0);
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;
@@ -85,6 +90,9 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void LoadConfigurationOrEnd();
   void AttachOutputs();
   void OpenMidiInput();
+  // The GS reset and the whole setup again, for a reader of a virtual port
+  // that connected after the start-up had sent them.
+  void SendSetupToNewReader();
 
   host::Machine& machine_;
   console::Console console_;
@@ -112,6 +120,8 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<host::MidiInput> midiIn_;
   std::unique_ptr<ExitSave> exitSave_;
   std::unique_ptr<CommandPopup> commandPopup_;
+  host::AttachedOutputs attached_;
+  midi::StartUpOutput chosen_ = midi::StartUpOutput::None;
 };
 
 }  // namespace tavlo::app

@@ -148,6 +148,16 @@ std::string Configuration::Path() const {
   return fallbacks_.empty() ? std::string("tavlo.ini") : fallbacks_.front();
 }
 
+std::string Configuration::MissingHint() const {
+  if (tavloIni_ && !tavloIni_->empty() && !tavloIni_->ends_with('/'))
+    return "TAVLOINI is a prefix put before \"tavlo.ini\": end it with \"/\" to name a "
+           "directory, as in TAVLOINI=" +
+           *tavloIni_ + "/";
+  if (tavloIni_) return "put tavlo.ini there, or unset TAVLOINI";
+  return "put tavlo.ini in the current directory or in " +
+         (fallbacks_.size() > 1 ? fallbacks_[1] : std::string("the configuration directory"));
+}
+
 std::vector<std::string> Configuration::TextLines(std::string_view bytes, bool asCp932) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::vector<std::string> lines = host::SplitTextLines(bytes);

@@ -47,6 +47,8 @@ class Configuration {
 
   // The file the next call reads (the first fallback when none exists).
   std::string Path() const;
+  // What to do when Path() cannot be read, in a few words.
+  std::string MissingHint() const;
 
   // Reads the whole file into targets. A failure (missing, not a regular
   // file, too large, a read error) names the file and the reason: the

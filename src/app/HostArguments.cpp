@@ -33,6 +33,12 @@ HostArguments ParseHostArguments(const std::vector<std::string>& args,
     std::string value;
     if (host::TakeOutputOption(a, result.outputs, result.error)) {
       // an output option
+    } else if (a.starts_with("--") && a.find('=') == std::string::npos &&
+               host::TakeOutputOption(a + "=" + (i + 1 < args.size() ? args[i + 1] : ""),
+                                      result.outputs, result.error)) {
+      // an output option with its value as the next argument, as --scale N
+      if (i + 1 >= args.size()) result.error = a + " needs a value";
+      ++i;
     } else if (a == "--headless") {
       result.machine.frontend = host::FrontendKind::Headless;
     } else if (a == "--real-time") {
@@ -86,9 +92,9 @@ Host options:
   --dump-text FILE      at the end, write the text screen and attributes to FILE
   --screenshot FILE     at the end, write the 640x400 screen to FILE (PNG)
   --scale N             window scale (default: the largest that fits)
-  --mpu=OUTPUT          output of the MPU-401 board
-  --serial=OUTPUT       output of the RS-232C port
-  --sb=OUTPUT           output of the Sound Blaster MIDI interface
+  --mpu OUTPUT          output of the MPU-401 board (also --mpu=OUTPUT)
+  --serial OUTPUT       output of the RS-232C port
+  --sb OUTPUT           output of the Sound Blaster MIDI interface
   --reset-gap=MS        pause after a GS reset on hardware outputs (default 50)
   --sysex-gap=MS        pause after other exclusive messages there (default 20)
   --midi-in=PORT        a MIDI keyboard that plays the current part: alsa:NAME,
@@ -96,8 +102,9 @@ Host options:
   --list-outputs        list the MIDI outputs and inputs there are, and end
   --help                this text
 
-OUTPUT: none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |
-        jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]
+OUTPUT: none | log:FILE | synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]] |
+        wav:FILE[:SOUNDFONT] | alsa:NAME | jack:NAME | port:NAME | virtual[:NAME] |
+        serial:DEVICE[@BAUD]
 Without one, the Sound Blaster interface plays through the built-in synthesizer
 (when a SoundFont is installed) and the MPU-401 board drives the first hardware
 MIDI port; headless runs leave unset devices absent.

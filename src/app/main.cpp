@@ -8,6 +8,7 @@
 #include "host/Machine.h"
 #include "host/OutputConfig.h"
 #include "host/ProgramExit.h"
+#include "host/TerminationSignal.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // libjack keeps a ring buffer of its own when no server answers; the
@@ -17,6 +18,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:jack_ringbuf
 
 int main(int argc, char** argv) {
   using namespace tavlo;
+  host::CatchTerminationSignals();
   const app::HostArguments arguments =
       app::ParseHostArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!arguments.error.empty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace tavlo::host {
 
 class Machine;
@@ -17,6 +19,8 @@ class Frontend {
   // Safe from any thread: ends a Pump that waits for an event now.
   virtual void Wake() {}
   virtual bool Headless() const = 0;
+  // The window's title (UTF-8); nothing without a window.
+  virtual void SetTitle(const std::string& title) { (void)title; }
 };
 
 }  // namespace tavlo::host

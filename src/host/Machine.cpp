@@ -21,6 +21,7 @@
 #include "host/ProgramExit.h"
 #include "host/ScreenDump.h"
 #include "host/SdlFrontend.h"
+#include "host/TerminationSignal.h"
 
 namespace tavlo::host {
 namespace {
@@ -108,7 +109,20 @@ Machine::Machine(std::unique_ptr<Clock> clock, std::unique_ptr<Frontend> fronten
 
 Machine::~Machine() = default;
 
+int Machine::TerminationSignal() const { return PendingTerminationSignal(); }
+
+void Machine::SetTitleSource(std::function<std::string()> source) {
+  titleSource_ = std::move(source);
+  PumpFrontend(0);
+}
+
 void Machine::PumpFrontend(int waitMicroseconds) {
+  if (titleSource_) {
+    if (std::string title = titleSource_(); title != title_) {
+      title_ = std::move(title);
+      frontend_->SetTitle(title_);
+    }
+  }
   frontend_->Pump(*this, waitMicroseconds);
   lastPumpMicroseconds_ = clock_->Microseconds();
 }

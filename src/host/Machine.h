@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,7 +83,10 @@ class Machine {
   // in is handled at once.
   void Wake();
   // Set by the window's close button; the program decides what it means.
-  bool CloseRequested() const { return closeRequested_; }
+  // A termination signal counts as a close request, too.
+  bool CloseRequested() const { return closeRequested_ || TerminationSignal() != 0; }
+  // SIGTERM or SIGHUP when one has come (see CatchTerminationSignals), else 0.
+  int TerminationSignal() const;
   void RequestClose() { closeRequested_ = true; }
   void ClearCloseRequest() { closeRequested_ = false; }
 
@@ -121,6 +125,11 @@ class Machine {
   // attribute characters, "beeps N".
   std::string TextDump() const;
 
+  // The window's title comes from source, asked again at every pump (it
+  // may change while the program runs: an output lost and found again).
+  void SetTitleSource(std::function<std::string()> source);
+  const std::string& Title() const { return title_; }
+
   // --- environment and files ---------------------------------------------------
   const HostAccess& Host() const { return *host_; }
   std::optional<std::string> GetEnv(const std::string& name) const { return host_->GetEnv(name); }
@@ -147,6 +156,8 @@ class Machine {
   bool liveInput_ = false;
   struct WakeSignal;
   std::unique_ptr<WakeSignal> wake_;
+  std::function<std::string()> titleSource_;
+  std::string title_;
 };
 
 }  // namespace tavlo::host

@@ -97,7 +97,7 @@ Opened MidiInput::OpenOn(MidiApi api, const outputs::OutputChoice& choice,
             : choice.target;
     status = outputs::rtmidi::OpenVirtualPort(in, name, input->errors_);
   } else {
-    status = outputs::rtmidi::OpenNamedPort(in, choice.target, "input", input->errors_);
+    status = outputs::rtmidi::OpenNamedPort(in, api, choice.target, "input", input->errors_);
   }
   return status.IsOk() ? std::move(input) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "host/MidiInput.h"
+#include "host/outputs/FluidRenderer.h"
 #include "host/outputs/RtMidiOutput.h"
 
 namespace tavlo::host {
@@ -41,13 +42,14 @@ std::string Lower(std::string_view text) {
 bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, bool overwrite,
             std::string& error) {
   std::optional<outputs::OutputChoice>* device = nullptr;
+  OutputOrigin* origin = nullptr;
   std::optional<int>* gap = nullptr;
   if (key == "mpu")
-    device = &config.mpu;
+    device = &config.mpu, origin = &config.mpuOrigin;
   else if (key == "serial")
-    device = &config.serial;
+    device = &config.serial, origin = &config.serialOrigin;
   else if (key == "sb")
-    device = &config.soundBlaster;
+    device = &config.soundBlaster, origin = &config.soundBlasterOrigin;
   else if (key == "midi-in")
     device = &config.midiIn;
   else if (key == "reset-gap")
@@ -63,7 +65,11 @@ bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, 
       error = "a MIDI input is alsa:NAME, jack:NAME, port:NAME or virtual[:NAME]";
       return true;
     }
-    if (choice) *device = std::move(*choice);
+    if (choice) {
+      *device = std::move(*choice);
+      if (origin != nullptr)
+        *origin = overwrite ? OutputOrigin::CommandLine : OutputOrigin::HostSection;
+    }
     return true;
   }
   if (gap->has_value() && !overwrite) return true;
@@ -185,6 +191,11 @@ void ListOutputs(std::ostream& out) {
   const auto soundFonts = FindSoundFonts();
   for (const auto& path : soundFonts) out << "  " << path << " (loaded by \"synth\")\n";
   if (soundFonts.empty()) out << "  (none)\n";
+
+  out << "Audio drivers of the synthesizer (synth:driver=NAME[,device=DEVICE]):";
+  const auto drivers = outputs::FluidRenderer::AudioDrivers();
+  for (size_t i = 0; i < drivers.size(); ++i) out << (i ? ", " : " ") << drivers[i];
+  out << (drivers.empty() ? " (none)\n" : "\n");
 
   std::error_code error;
   out << "Serial devices (serial:DEVICE[@31250|@38400]):\n";

@@ -12,6 +12,10 @@
 
 namespace tavlo::host {
 
+// Where a device's output was chosen, so that a message about it names the
+// place the user can change it.
+enum class OutputOrigin { Default, HostSection, CommandLine };
+
 // Which host output each device model is wired to, and the pacing of the
 // hardware outputs. Unset entries take the defaults.
 struct OutputConfig {
@@ -22,6 +26,9 @@ struct OutputConfig {
   std::optional<int> exclusiveGapMilliseconds;        // --sysex-gap=, [host] sysex-gap=
   // Not an output: the MIDI keyboard that plays the current part.
   std::optional<outputs::OutputChoice> midiIn;  // --midi-in=, [host] midi-in=
+  OutputOrigin mpuOrigin = OutputOrigin::Default;
+  OutputOrigin serialOrigin = OutputOrigin::Default;
+  OutputOrigin soundBlasterOrigin = OutputOrigin::Default;
 
   outputs::PacingGaps Gaps() const;
 };

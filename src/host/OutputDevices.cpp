@@ -15,13 +15,43 @@
 namespace tavlo::host {
 namespace {
 
-std::unique_ptr<outputs::ByteSink> Open(Machine& machine, const char* option,
+// What a message about a device's output names: the device, and where its
+// output was chosen.
+struct DeviceNames {
+  const char* option;  // "mpu", as in --mpu= and [host] mpu=
+  const char* device;  // the device, as the user knows it
+  const char* defaultReason;
+};
+
+constexpr DeviceNames kMpuNames{"mpu", "the MPU-401 board",
+                                "the default, the first hardware MIDI port"};
+constexpr DeviceNames kSerialNames{"serial", "the RS-232C port", "the default"};
+constexpr DeviceNames kSoundBlasterNames{"sb", "the Sound Blaster",
+                                         "the default when a SoundFont is installed"};
+
+std::string Chosen(const DeviceNames& names, const outputs::OutputChoice& choice,
+                   OutputOrigin origin) {
+  const std::string text = choice.Text();
+  switch (origin) {
+    case OutputOrigin::CommandLine:
+      return "--" + std::string(names.option) + "=" + text;
+    case OutputOrigin::HostSection:
+      return "tavlo.ini [host] " + std::string(names.option) + "=" + text;
+    case OutputOrigin::Default:
+      break;
+  }
+  return "--" + std::string(names.option) + "=" + text + " (" + names.defaultReason + ")";
+}
+
+std::unique_ptr<outputs::ByteSink> Open(Machine& machine, const DeviceNames& names,
                                         const std::optional<outputs::OutputChoice>& choice,
-                                        const outputs::OutputEnvironment& base,
-                                        std::ostream& errors) {
+                                        OutputOrigin origin, const outputs::OutputEnvironment& base,
+                                        std::ostream& errors,
+                                        std::shared_ptr<outputs::OutputState>& state) {
   if (!choice) return nullptr;
   outputs::OutputEnvironment environment = base;
-  const std::string name = std::string(option) + choice->Text();
+  environment.state = std::make_shared<outputs::OutputState>(choice->Description());
+  const std::string name = Chosen(names, *choice, origin);
   // One line per failure, and the run remembers it for its exit status.
   auto report = [&machine, stream = &errors, name](std::string_view message) {
     *stream << "tavlo: " << name << ": " << message << std::endl;
@@ -30,13 +60,18 @@ std::unique_ptr<outputs::ByteSink> Open(Machine& machine, const char* option,
   environment.report = report;
   outputs::OutputStatus status = outputs::OutputStatus::Ok();
   auto sink = outputs::OpenOutput(*choice, environment, status);
-  if (!status.IsOk()) report(status.Message());
+  if (!status.IsOk())
+    report(status.Message() + "; " + names.device + " is absent (--" + names.option +
+           "=OUTPUT chooses another)");
+  if (sink) state = environment.state;
   return sink;
 }
 
 }  // namespace
 
-void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostream& errors) {
+AttachedOutputs AttachOutputDevices(Machine& machine, const OutputConfig& config,
+                                    std::ostream& errors) {
+  AttachedOutputs attached;
   PortBus& ports = machine.Ports();
   ports.Attach(std::make_shared<devices::SystemTimer>());
   ports.Attach(std::make_shared<devices::WaitPort>(machine));
@@ -50,14 +85,18 @@ void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostr
   environment.gaps = config.Gaps();
   environment.defaultSoundFonts = FindSoundFonts();
 
-  if (auto sink = Open(machine, "--mpu=", config.mpu, environment, errors))
+  if (auto sink =
+          Open(machine, kMpuNames, config.mpu, config.mpuOrigin, environment, errors, attached.mpu))
     ports.Attach(
         std::make_shared<devices::Mpu401>(ports::kMpuData, ports::kMpuStatus, std::move(sink)));
-  if (auto sink = Open(machine, "--serial=", config.serial, environment, errors))
+  if (auto sink = Open(machine, kSerialNames, config.serial, config.serialOrigin, environment,
+                       errors, attached.serial))
     ports.Attach(std::make_shared<devices::Usart8251>(std::move(sink)));
-  if (auto sink = Open(machine, "--sb=", config.soundBlaster, environment, errors))
+  if (auto sink = Open(machine, kSoundBlasterNames, config.soundBlaster, config.soundBlasterOrigin,
+                       environment, errors, attached.soundBlaster))
     ports.Attach(
         std::make_shared<devices::SoundBlasterMpu>(ports::kSoundBlasterBases[0], std::move(sink)));
+  return attached;
 }
 
 }  // namespace tavlo::host

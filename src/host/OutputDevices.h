@@ -1,12 +1,21 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include "host/OutputConfig.h"
+#include "host/outputs/OutputState.h"
 
 namespace tavlo::host {
 
 class Machine;
+
+// The state of each device's open output; empty where the device is absent.
+struct AttachedOutputs {
+  std::shared_ptr<outputs::OutputState> mpu;
+  std::shared_ptr<outputs::OutputState> serial;
+  std::shared_ptr<outputs::OutputState> soundBlaster;
+};
 
 // Puts the machine's device models on its port bus: the system timer with
 // port 42h and the wait port always; the MPU-401 board, the RS-232C USART
@@ -15,6 +24,7 @@ class Machine;
 // the reason goes to errors in one line, as does a failure while sending,
 // and the machine notes it). Unset outputs count as "none":
 // run ResolveDefaults first.
-void AttachOutputDevices(Machine& machine, const OutputConfig& config, std::ostream& errors);
+AttachedOutputs AttachOutputDevices(Machine& machine, const OutputConfig& config,
+                                    std::ostream& errors);
 
 }  // namespace tavlo::host

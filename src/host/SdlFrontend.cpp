@@ -1,13 +1,17 @@
 #include "host/SdlFrontend.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
 
 #include "host/Compositor.h"
 #include "host/HostKeyMap.h"
 #include "host/Keyboard.h"
 #include "host/Machine.h"
+#include "host/QuietStderr.h"
 
 namespace tavlo::host {
 namespace {
@@ -24,6 +28,20 @@ constexpr uint64_t kKeyActiveMilliseconds = 500;
 constexpr int kTitleBarAllowance = 40;
 
 const char* const kWindowTitle = "TAVLO";
+
+// Why no window could be shown, naming what the environment points at.
+std::string NoDisplayReason() {
+  const char* x = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0'))
+    return "no display to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  std::string where;
+  if (x != nullptr && *x != '\0') where = "no X server answers on DISPLAY=" + std::string(x);
+  if (wayland != nullptr && *wayland != '\0')
+    where += (where.empty() ? "" : " and ") +
+             std::string("no Wayland compositor on WAYLAND_DISPLAY=") + wayland;
+  return where + " (is it running, and may this user connect?)";
+}
 
 int LargestScaleThatFits() {
   SDL_Rect bounds{};
@@ -58,7 +76,16 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
   // (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) may still choose.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // Xlib sets the title's UTF-8 property only under a UTF-8 character
+  // type; the user's own, else C.UTF-8. Only the character type changes.
+  if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  int initialised = 0;
+  {
+    const QuietStderr quiet;  // the display libraries' own lines; the reason comes back below
+    initialised = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (initialised != 0) {
     error = SDL_GetError();
     return nullptr;
   }
@@ -68,7 +95,7 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
   // they count (tests of this frontend use them).
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    error = "no display to show it on (DISPLAY or WAYLAND_DISPLAY not set)";
+    error = NoDisplayReason();
     return nullptr;
   }
   if (scale <= 0) scale = LargestScaleThatFits();
@@ -273,6 +300,10 @@ void SdlFrontend::Render() {
   SDL_RenderClear(resources_->renderer);
   if (shownOnce_) SDL_RenderCopy(resources_->renderer, resources_->texture, nullptr, nullptr);
   SDL_RenderPresent(resources_->renderer);
+}
+
+void SdlFrontend::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(resources_->window, title.c_str());
 }
 
 void SdlFrontend::Bell() {

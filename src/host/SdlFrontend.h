@@ -27,6 +27,7 @@ class SdlFrontend final : public Frontend {
   void Bell() override;
   void Wake() override;
   bool Headless() const override { return false; }
+  void SetTitle(const std::string& title) override;
 
   int Scale() const { return scale_; }
   bool FullScreen() const;

@@ -1,5 +1,7 @@
 #include "midi/DeviceStartUp.h"
 
+#include <iostream>
+
 #include "host/Pc98Ports.h"
 #include "host/PortBus.h"
 
@@ -25,6 +27,18 @@ bool Failed(OutputPort& port) {
   port.OutputNotReady = true;
   return false;
 }
+
+// A NOT READY line on the start-up screen, and on stderr, where it can be
+// read again after the screen has gone.
+void NotReady(console::Console& console, const char* line) {
+  console.Print(line);
+  console.NewLine();
+  std::cerr << "tavlo: " << line << std::endl;
+}
+
+// The start-up screen is cleared right after the devices; a NOT READY line
+// stays long enough to be read (a key ends the pause early).
+constexpr double kNotReadyPauseSeconds = 2;
 
 }  // namespace
 
@@ -114,22 +128,24 @@ StartUpOutput DeviceStartUp(console::Console& console, OutputPort& port, PlayerP
     port.StatusPort = kMpuStatus;
     if (InitMpu(port)) return StartUpOutput::MpuBoard;
     console.Beep();
-    console.Print("<< MPU NOT READY >>");
-    console.NewLine();
+    NotReady(console, "<< MPU NOT READY >>");
   }
+  const bool mpuFailed = mpu == MpuProbe::Try;
   port.OutputNotReady = InitSerial(port) != 0;
   if (!port.OutputNotReady) {
     port.DataPort = kUsartData;
     port.StatusPort = kUsartCommand;
+    if (mpuFailed) console.Sleep(kNotReadyPauseSeconds);
     return StartUpOutput::Serial;
   }
-  console.Print("<< RS232C NOT READY >>");
-  console.NewLine();
+  NotReady(console, "<< RS232C NOT READY >>");
   ScanSoundBlaster(port);
-  if (!port.OutputNotReady) return StartUpOutput::SoundBlaster;
-  console.Print("<< Sound Blaster NOT READY >>");
-  console.NewLine();
-  console.Sleep(2);
+  if (!port.OutputNotReady) {
+    console.Sleep(kNotReadyPauseSeconds);
+    return StartUpOutput::SoundBlaster;
+  }
+  NotReady(console, "<< Sound Blaster NOT READY >>");
+  console.Sleep(kNotReadyPauseSeconds);
   return StartUpOutput::None;
 }
 

@@ -15,8 +15,9 @@ enum class StartUpOutput { Player, MpuBoard, Serial, SoundBlaster, None };
 
 // Chooses the one output of the run: the resident player, else the MPU-401
 // board, the RS-232C port or the Sound Blaster MPU interface, in this order.
-// Prints a NOT READY line for each device that fails; when none works it
-// pauses two seconds (a key ends the pause early). The player's detection
+// Prints a NOT READY line for each device that fails (on stderr, too) and
+// then pauses two seconds, so that the lines can be read before the main
+// screen replaces them (a key ends the pause early). The player's detection
 // (and its version word) is the caller's; with a player no port is touched.
 StartUpOutput DeviceStartUp(console::Console& console, OutputPort& port, PlayerPresence player,
                             MpuProbe mpu);

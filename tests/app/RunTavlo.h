@@ -60,10 +60,12 @@ inline TextScreen ParseTextDump(const std::string& dump) {
 
 // Runs the real program headless in a fresh directory (which it keeps as its
 // current directory, and which goes with the result), with a copy of the shipped tavlo.ini unless
-// told not to, and iniPrefix written before the copy's first line.
+// told not to, and iniPrefix written before the copy's first line. Without
+// headless it asks for the window (where the test wants it to fail).
 inline RunResult RunTavlo(std::vector<std::string> arguments,
                           std::vector<std::pair<std::string, std::string>> environment = {},
-                          bool copyConfiguration = true, const std::string& iniPrefix = "") {
+                          bool copyConfiguration = true, const std::string& iniPrefix = "",
+                          bool headless = true) {
   namespace fs = std::filesystem;
   static int counter = 0;
   RunResult result(fs::temp_directory_path() /
@@ -79,7 +81,8 @@ inline RunResult RunTavlo(std::vector<std::string> arguments,
     std::ofstream(result.directory / "tavlo.ini", std::ios::binary) << text.str();
   }
 
-  std::vector<std::string> argv = {TAVLO_BINARY, "--headless", "--dump-text", "screen.txt"};
+  std::vector<std::string> argv = {TAVLO_BINARY, "--dump-text", "screen.txt"};
+  if (headless) argv.insert(argv.begin() + 1, "--headless");
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -7,6 +7,8 @@
 //
 //   jack_keyboard NAME [ROUNDS]
 //
+// Its last line is "result STATUS" (0: every message came back).
+//
 // It starts playing once the editor's first exclusive message arrived (the
 // channel change its script begins with), so the editor is ready for it.
 //
@@ -14,6 +16,8 @@
 // seconds (or the ports were not connected within twenty), 64 for bad usage.
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -99,6 +103,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jack_keyboard: ROUNDS is 1-%d\n", kMaximumEvents / 2);
     return 64;
   }
+  // Blocked from the start (JACK's threads inherit it), so that the wait
+  // at the end receives them.
+  if (std::getenv("JACK_KEYBOARD_STAY") != nullptr) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  }
   static Keyboard k;
   k.client = jack_client_open(argv[1], JackNoStartServer, nullptr);
   if (k.client == nullptr) {
@@ -145,8 +158,6 @@ int main(int argc, char** argv) {
       latencies.push_back(frames * 1e6 / rate);
     }
   }
-  jack_deactivate(k.client);
-  jack_client_close(k.client);
   for (int i = 0; i < k.receivedCount.load(); ++i)
     std::printf("%02X %02X %02X\n", k.received[i].bytes[0], k.received[i].bytes[1],
                 k.received[i].bytes[2]);
@@ -158,5 +169,19 @@ int main(int argc, char** argv) {
     std::printf("latency p50 %.0f us p99 %.0f us max %.0f us (%zu messages)\n", at(0.5), at(0.99),
                 latencies.back(), latencies.size());
   }
+  std::printf("result %d\n", status);
+  std::fflush(stdout);
+  // With JACK_KEYBOARD_STAY set, the ports stay until SIGINT or SIGTERM, so
+  // the editor never sees its output port go while it still runs.
+  if (std::getenv("JACK_KEYBOARD_STAY") != nullptr) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    int signal = 0;
+    sigwait(&signals, &signal);
+  }
+  jack_deactivate(k.client);
+  jack_client_close(k.client);
   return status;
 }

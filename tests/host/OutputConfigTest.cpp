@@ -49,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"log:/tmp/a.log", OutputKind::Log, "/tmp/a.log", "", 31250},
         SpecCase{"synth", OutputKind::Synth, "", "", 31250},
         SpecCase{"synth:/x/gs.sf2", OutputKind::Synth, "", "/x/gs.sf2", 31250},
+        SpecCase{"synth:driver=jack", OutputKind::Synth, "", "", 31250},
+        SpecCase{"synth:/x/gs.sf2:driver=alsa,device=hw:1,0", OutputKind::Synth, "", "/x/gs.sf2",
+                 31250},
         SpecCase{"wav:out.wav", OutputKind::Wav, "out.wav", "", 31250},
         SpecCase{"wav:out.wav:/x/gs.sf2", OutputKind::Wav, "out.wav", "/x/gs.sf2", 31250},
         SpecCase{"alsa:UM-ONE", OutputKind::Alsa, "UM-ONE", "", 31250},
@@ -59,10 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
         SpecCase{"serial:/dev/ttyUSB0", OutputKind::Serial, "/dev/ttyUSB0", "", 31250},
         SpecCase{"serial:/dev/ttyS0@38400", OutputKind::Serial, "/dev/ttyS0", "", 38400}));
 
+TEST(OutputChoiceTest, TheAudioDriverComesLastWithADeviceThatMayHoldColonsAndCommas) {
+  std::string error;
+  const auto choice = OutputChoice::Parse("synth:/x/gs.sf2:driver=alsa,device=hw:1,0", error);
+  ASSERT_TRUE(choice) << error;
+  EXPECT_EQ(choice->audioDriver, "alsa");
+  EXPECT_EQ(choice->audioDevice, "hw:1,0");
+  EXPECT_EQ(OutputChoice::Parse("synth:driver=jack", error)->audioDriver, "jack");
+}
+
 TEST(OutputChoiceErrorTest, BadTextsSayWhy) {
-  for (const char* text :
-       {"", "bogus", "log:", "wav:", "wav:a.wav:", "alsa:", "virtual:", "serial:",
-        "serial:/dev/ttyS0@9600", "serial:/dev/ttyS0@fast", "none:x"}) {
+  for (const char* text : {"", "bogus", "log:", "wav:", "wav:a.wav:", "alsa:", "virtual:",
+                           "serial:", "synth:driver=", "synth:driver=alsa,device=",
+                           "serial:/dev/ttyS0@9600", "serial:/dev/ttyS0@fast", "none:x"}) {
     std::string error;
     EXPECT_FALSE(OutputChoice::Parse(text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;

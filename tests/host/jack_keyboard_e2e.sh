@@ -49,7 +49,9 @@ jack_logs="jackd keyboard tavlo"
 
 jack_start_server 48000 "${JACK_PERIOD:-256}" "$work/jackd.log" || jack_fail "the JACK server did not start"
 
-"$keyboard" "$name" "$rounds" >"$work/keyboard.log" 2>&1 &
+# The keyboard stays until it is stopped, so the editor keeps its output
+# port for as long as it runs.
+JACK_KEYBOARD_STAY=1 "$keyboard" "$name" "$rounds" >"$work/keyboard.log" 2>&1 &
 keyboardPid=$!
 jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$name:in"' || jack_fail "jack_keyboard did not start"
 
@@ -60,13 +62,13 @@ mkdir "$work/run" && cp "$(dirname "$0")/../../data/tavlo.ini" "$work/run/"
   --keys "{ WAIT:$((3000 + rounds * 100))") >"$work/tavlo.log" 2>&1 &
 tavloPid=$!
 
-wait "$keyboardPid"
-keyboardStatus=$?
-keyboardPid=""
-[ "$keyboardStatus" -eq 0 ] || jack_fail "the keyboard's notes did not all come back"
+jack_wait_for 'grep -q "^result " "$work/keyboard.log"' 600 || jack_fail "the keyboard did not finish"
+grep -qx "result 0" "$work/keyboard.log" || jack_fail "the keyboard's notes did not all come back"
 wait "$tavloPid"
 tavloStatus=$?
 tavloPid=""
+jack_stop "$keyboardPid"
+keyboardPid=""
 [ "$tavloStatus" -eq 0 ] || jack_fail "the editor ended with status $tavloStatus"
 
 grep -qx "91 3C 5A" "$work/keyboard.log" || jack_fail "no note-on 91 3C 5A"

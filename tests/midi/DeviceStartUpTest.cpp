@@ -220,6 +220,45 @@ TEST_F(DeviceStartUpTest, NothingWorkingGivesThreeLinesAndATwoSecondPause) {
   EXPECT_LT(elapsed, 2'100'000u);
 }
 
+// The NOT READY lines stay on screen for the pause before the main screen.
+struct PauseCase {
+  const char* name;
+  bool mpu, usart, soundBlaster;
+  MpuProbe probe;
+  bool pauses;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.name; }
+
+class NotReadyPauseTest : public DeviceStartUpTest,
+                          public testing::WithParamInterface<PauseCase> {};
+
+TEST_P(NotReadyPauseTest, PausesTwoSecondsOnlyAfterANotReadyLine) {
+  const PauseCase& c = GetParam();
+  if (c.mpu) AddMpu();
+  if (c.usart) AddUsart();
+  if (c.soundBlaster) AddSoundBlaster(0x20D2);
+  const uint64_t start = machine.Microseconds();
+  Run(c.probe);
+  const uint64_t elapsed = machine.Microseconds() - start;
+  EXPECT_EQ(Row(1).empty(), !c.pauses);
+  if (c.pauses) {
+    EXPECT_GE(elapsed, 2'000'000u);
+    EXPECT_LT(elapsed, 2'100'000u);
+  } else {
+    EXPECT_LT(elapsed, 100'000u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, NotReadyPauseTest,
+    testing::Values(PauseCase{"MpuReady", true, true, false, MpuProbe::Try, false},
+                    PauseCase{"SerialWithI3", false, true, false, MpuProbe::Skip, false},
+                    PauseCase{"SerialAfterMpu", false, true, false, MpuProbe::Try, true},
+                    PauseCase{"SoundBlasterAfterBoth", false, false, true, MpuProbe::Try, true},
+                    PauseCase{"SoundBlasterAfterSerial", false, false, true, MpuProbe::Skip, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DeviceStartUpTest, ResidentPlayerTouchesNoPort) {
   auto spy = std::make_shared<PortSpy>();  // decodes every port
   machine.Ports().Attach(spy);

@@ -1,6 +1,14 @@
 #include "host/outputs/FluidRenderer.h"
 
 #include <fluidsynth.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "host/QuietStderr.h"
 
 namespace tavlo::host::outputs {
 
@@ -20,8 +28,21 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::stri
     return nullptr;
   }
   for (const auto& soundFont : soundFonts) {
+    // Checked here, so that FluidSynth's own error line does not come first.
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(soundFont, error);
+    if (!regular || ::access(soundFont.c_str(), R_OK) != 0) {
+      const std::string why = !regular && !std::filesystem::exists(soundFont, error)
+                                  ? "no such file"
+                              : !regular ? "not a regular file"
+                                         : std::strerror(errno);
+      status = OutputStatus::Failure("cannot read the SoundFont " + soundFont + ": " + why +
+                                     " (--list-outputs lists the installed ones)");
+      return nullptr;
+    }
+    const QuietStderr quiet;
     if (!fluid_is_soundfont(soundFont.c_str())) {
-      status = OutputStatus::Failure("not a SoundFont: " + soundFont);
+      status = OutputStatus::Failure(soundFont + " is not a SoundFont (an .sf2 file is needed)");
       return nullptr;
     }
   }
@@ -157,8 +178,55 @@ void FluidRenderer::Render(int frames, float* left, float* right) {
   fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
 }
 
-fluid_audio_driver_t* FluidRenderer::OpenAudioDriver() {
-  return new_fluid_audio_driver2(settings_, &FluidRenderer::RenderForDriver, this);
+std::vector<std::string> FluidRenderer::AudioDrivers() {
+  std::vector<std::string> drivers;
+  fluid_settings_t* settings = new_fluid_settings();
+  if (settings == nullptr) return drivers;
+  fluid_settings_foreach_option(
+      settings, "audio.driver", &drivers, [](void* data, const char*, const char* option) {
+        static_cast<std::vector<std::string>*>(data)->emplace_back(option);
+      });
+  delete_fluid_settings(settings);
+  return drivers;
+}
+
+fluid_audio_driver_t* FluidRenderer::OpenAudioDriver(const std::string& driver,
+                                                     const std::string& device,
+                                                     std::string& error) {
+  const auto drivers = AudioDrivers();
+  std::string known;
+  for (const std::string& each : drivers) known += (known.empty() ? "" : ", ") + each;
+  const std::string next = " (synth:driver=NAME chooses one of " + known + ")";
+  if (!driver.empty()) {
+    if (std::find(drivers.begin(), drivers.end(), driver) == drivers.end()) {
+      error = "FluidSynth has no audio driver \"" + driver + "\"" + next;
+      return nullptr;
+    }
+    fluid_settings_setstr(settings_, "audio.driver", driver.c_str());
+  }
+  char* chosen = nullptr;
+  fluid_settings_dupstr(settings_, "audio.driver", &chosen);
+  const std::string name = chosen != nullptr ? chosen : "default";
+  fluid_free(chosen);
+  if (name == "jack") {
+    // The synthesizer's ports are the editor's, joined to the speakers.
+    fluid_settings_setstr(settings_, "audio.jack.id", "TAVLO");
+    fluid_settings_setint(settings_, "audio.jack.autoconnect", 1);
+  }
+  if (!device.empty()) {
+    const std::string key = name == "jack" ? "audio.jack.id" : "audio." + name + ".device";
+    if (fluid_settings_get_type(settings_, key.c_str()) != FLUID_STR_TYPE) {
+      error = "FluidSynth's " + name + " driver takes no device";
+      return nullptr;
+    }
+    fluid_settings_setstr(settings_, key.c_str(), device.c_str());
+  }
+  fluid_audio_driver_t* opened =
+      new_fluid_audio_driver2(settings_, &FluidRenderer::RenderForDriver, this);
+  if (opened == nullptr)
+    error = "cannot open the audio device through FluidSynth's " + name + " driver" +
+            (device.empty() ? "" : " on " + device) + next;
+  return opened;
 }
 
 }  // namespace tavlo::host::outputs

@@ -48,9 +48,14 @@ class FluidRenderer {
   void Render(int frames, int16_t* interleaved);
   // Renders frames into two float channels, as for the audio driver.
   void Render(int frames, float* left, float* right);
-  // An audio driver that plays the synthesizer to the default device. It
-  // renders between messages, never during one.
-  _fluid_audio_driver_t* OpenAudioDriver();
+  // An audio driver that plays the synthesizer: FluidSynth's driver of that
+  // name (empty: its default) on the device (empty: the driver's default).
+  // It renders between messages, never during one. Nothing, with the
+  // reason in error, when it cannot be opened.
+  _fluid_audio_driver_t* OpenAudioDriver(const std::string& driver, const std::string& device,
+                                         std::string& error);
+  // The audio drivers this FluidSynth has.
+  static std::vector<std::string> AudioDrivers();
 
   _fluid_hashtable_t* Settings() { return settings_; }
   _fluid_synth_t* Synth() { return synth_; }

@@ -36,7 +36,23 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
   } else if (kindName == "synth") {
     if (argument && !needArgument("SoundFont")) return std::nullopt;
     choice.kind = OutputKind::Synth;
-    choice.soundFont = value;
+    // The driver comes last, so that its device may hold ':' and ',' (hw:1,0).
+    size_t driverAt = value.starts_with("driver=") ? 0 : value.find(":driver=");
+    if (driverAt != std::string_view::npos) {
+      choice.soundFont = value.substr(0, driverAt);
+      std::string_view options = value.substr(driverAt == 0 ? 7 : driverAt + 8);
+      const size_t deviceAt = options.find(",device=");
+      choice.audioDriver = options.substr(0, deviceAt);
+      if (deviceAt != std::string_view::npos) choice.audioDevice = options.substr(deviceAt + 8);
+      if (choice.audioDriver.empty() ||
+          (deviceAt != std::string_view::npos && choice.audioDevice.empty())) {
+        error = "\"" + std::string(text) +
+                "\": expected synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]]";
+        return std::nullopt;
+      }
+    } else {
+      choice.soundFont = value;
+    }
   } else if (kindName == "wav") {
     if (!needArgument("file name")) return std::nullopt;
     const auto [file, soundFont] = SplitAt(value, ':');
@@ -79,7 +95,8 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     }
   } else {
     error = "\"" + std::string(text) +
-            "\": unknown output (none, log:FILE, synth[:SOUNDFONT], wav:FILE[:SOUNDFONT], "
+            "\": unknown output (none, log:FILE, synth[:SOUNDFONT][:driver=NAME], "
+            "wav:FILE[:SOUNDFONT], "
             "alsa:NAME, jack:NAME, port:NAME, virtual[:NAME], serial:DEVICE[@BAUD])";
     return std::nullopt;
   }
@@ -93,7 +110,9 @@ std::string OutputChoice::Text() const {
     case OutputKind::Log:
       return "log:" + target;
     case OutputKind::Synth:
-      return soundFont.empty() ? "synth" : "synth:" + soundFont;
+      return "synth" + (soundFont.empty() ? "" : ":" + soundFont) +
+             (audioDriver.empty() ? "" : ":driver=" + audioDriver) +
+             (audioDevice.empty() ? "" : ",device=" + audioDevice);
     case OutputKind::Wav:
       return "wav:" + target + (soundFont.empty() ? "" : ":" + soundFont);
     case OutputKind::Alsa:
@@ -110,9 +129,35 @@ std::string OutputChoice::Text() const {
   return "none";
 }
 
+std::string OutputChoice::Description() const {
+  switch (kind) {
+    case OutputKind::None:
+      return "no output";
+    case OutputKind::Log:
+      return "log file " + target;
+    case OutputKind::Synth:
+      return "built-in synthesizer" + (audioDriver.empty() ? "" : " (" + audioDriver + ")");
+    case OutputKind::Wav:
+      return "WAV file " + target;
+    case OutputKind::Alsa:
+      return "ALSA " + target;
+    case OutputKind::Jack:
+      return "JACK " + target;
+    case OutputKind::Port:
+      return "MIDI port " + target;
+    case OutputKind::Virtual:
+      return "virtual port " + target;
+    case OutputKind::Serial:
+      return "serial " + target;
+  }
+  return "no output";
+}
+
 bool OutputChoice::Paced() const {
+  // A virtual port's reader is most often a module behind a MIDI router, and
+  // a burst (the setup sent to a late reader) would overflow the reader.
   return kind == OutputKind::Alsa || kind == OutputKind::Jack || kind == OutputKind::Port ||
-         kind == OutputKind::Serial;
+         kind == OutputKind::Serial || kind == OutputKind::Virtual;
 }
 
 }  // namespace tavlo::host::outputs

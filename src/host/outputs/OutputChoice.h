@@ -9,21 +9,27 @@ namespace tavlo::host::outputs {
 enum class OutputKind { None, Log, Synth, Wav, Alsa, Jack, Port, Virtual, Serial };
 
 // One host output as the user names it:
-//   none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |
+//   none | log:FILE | synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]] |
+//   wav:FILE[:SOUNDFONT] | alsa:NAME |
 //   jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]
 struct OutputChoice {
   static constexpr const char* kDefaultVirtualName = "TAVLO";
 
   OutputKind kind = OutputKind::None;
-  std::string target;     // file, port name part, virtual port name or device
-  std::string soundFont;  // synth and wav; empty: the installed ones
-  int baud = 31250;       // serial
+  std::string target;       // file, port name part, virtual port name or device
+  std::string soundFont;    // synth and wav; empty: the installed ones
+  std::string audioDriver;  // synth: FluidSynth's audio driver; empty: its default
+  std::string audioDevice;  // synth: the driver's device; empty: its default
+  int baud = 31250;         // serial
 
   // Parses the text; nullopt with the reason in error.
   static std::optional<OutputChoice> Parse(std::string_view text, std::string& error);
   // The text that Parse reads back into this choice.
   std::string Text() const;
-  // Outputs to hardware go through the paced queue.
+  // Where the sound goes, for the window's title: "JACK midi-monitor".
+  std::string Description() const;
+  // Outputs to hardware (and virtual ports, read by programs that pass the
+  // messages on to it) go through the paced queue.
   bool Paced() const;
 };
 

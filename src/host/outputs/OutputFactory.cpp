@@ -1,12 +1,84 @@
 #include "host/outputs/OutputFactory.h"
 
+#include <regex>
+
+#include "host/outputs/JackGraph.h"
 #include "host/outputs/LogOutput.h"
+#include "host/outputs/ReconnectingOutput.h"
 #include "host/outputs/RtMidiOutput.h"
 #include "host/outputs/SerialOutput.h"
 #include "host/outputs/SynthOutput.h"
 #include "host/outputs/WavOutput.h"
 
 namespace tavlo::host::outputs {
+
+// A virtual JACK port whose first reader is noticed: the module behind it
+// missed the start-up's messages, which the program then sends again.
+class ReaderWatchedOutput final : public MidiOutput {
+ public:
+  ReaderWatchedOutput(std::unique_ptr<MidiOutput> output, std::unique_ptr<JackGraph> graph)
+      : output_(std::move(output)), graph_(std::move(graph)) {}
+  OutputStatus Send(std::span<const uint8_t> message) override { return output_->Send(message); }
+  OutputStatus Finish() override { return output_->Finish(); }
+
+ private:
+  std::unique_ptr<MidiOutput> output_;
+  std::unique_ptr<JackGraph> graph_;  // goes first: its callback uses nothing of output_
+};
+
+std::string RegexQuoted(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+std::unique_ptr<MidiOutput> OpenVirtualPort(const OutputChoice& choice,
+                                            const OutputEnvironment& environment,
+                                            OutputStatus& status) {
+  // Our port is the one of that name that was not there before.
+  auto graph = std::make_unique<JackGraph>();
+  const std::string pattern =
+      "^" + RegexQuoted(RtMidiOutput::kClientName) + "[^:]*:" + RegexQuoted(choice.target) + "$";
+  const auto before = graph->MidiOutputPorts(pattern);
+  auto output = RtMidiOutput::OpenVirtual(choice.target, status);
+  if (!output || output->Api() != MidiApi::Jack || !environment.state) return output;
+  std::string ours;
+  for (const std::string& name : graph->MidiOutputPorts(pattern))
+    if (std::find(before.begin(), before.end(), name) == before.end()) ours = name;
+  if (ours.empty()) return output;
+  std::shared_ptr<OutputState> state = environment.state;
+  graph->OnConnect([ours, state](const std::string& from, const std::string&, int readers) {
+    if (from == ours && readers == 1) state->NoteFirstReader();
+  });
+  return std::make_unique<ReaderWatchedOutput>(std::move(output), std::move(graph));
+}
+
+// A port of ALSA or JACK, watched so that it is found again when it goes.
+std::unique_ptr<MidiOutput> OpenWatchedPort(MidiApi api, const std::string& target,
+                                            const OutputEnvironment& environment,
+                                            OutputStatus& status) {
+  auto output = RtMidiOutput::OpenPort(api, target, status);
+  if (!output) return nullptr;
+  const MidiApi opened = output->Api();
+  auto find = opened == MidiApi::Jack ? FindJackPort(target) : FindAlsaPort(target);
+  auto open = [opened, target](OutputStatus& result) -> std::unique_ptr<MidiOutput> {
+    return RtMidiOutput::OpenPort(opened, target, result);
+  };
+  return std::make_unique<ReconnectingOutput>(std::move(output), std::move(find), std::move(open),
+                                              environment.state, environment.report);
+}
+
+std::unique_ptr<MidiOutput> OpenWatchedSerial(const OutputChoice& choice,
+                                              const OutputEnvironment& environment,
+                                              OutputStatus& status) {
+  auto output = SerialOutput::Open(choice.target, choice.baud, status);
+  if (!output) return nullptr;
+  auto open = [choice](OutputStatus& result) -> std::unique_ptr<MidiOutput> {
+    return SerialOutput::Open(choice.target, choice.baud, result);
+  };
+  return std::make_unique<ReconnectingOutput>(std::move(output), FindDevice(choice.target),
+                                              std::move(open), environment.state,
+                                              environment.report);
+}
 
 std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
                                            const OutputEnvironment& environment,
@@ -16,19 +88,19 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
                                                  : std::vector<std::string>{choice.soundFont};
   switch (choice.kind) {
     case OutputKind::Synth:
-      return SynthOutput::Open(soundFont, status);
+      return SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status);
     case OutputKind::Wav:
       return WavOutput::Open(choice.target, soundFont, environment.microseconds, status);
     case OutputKind::Alsa:
-      return RtMidiOutput::OpenPort(MidiApi::Alsa, choice.target, status);
+      return OpenWatchedPort(MidiApi::Alsa, choice.target, environment, status);
     case OutputKind::Jack:
-      return RtMidiOutput::OpenPort(MidiApi::Jack, choice.target, status);
+      return OpenWatchedPort(MidiApi::Jack, choice.target, environment, status);
     case OutputKind::Port:
-      return RtMidiOutput::OpenPort(MidiApi::Default, choice.target, status);
+      return OpenWatchedPort(MidiApi::Default, choice.target, environment, status);
     case OutputKind::Virtual:
-      return RtMidiOutput::OpenVirtual(choice.target, status);
+      return OpenVirtualPort(choice, environment, status);
     case OutputKind::Serial:
-      return SerialOutput::Open(choice.target, choice.baud, status);
+      return OpenWatchedSerial(choice, environment, status);
     case OutputKind::None:
     case OutputKind::Log:
       break;

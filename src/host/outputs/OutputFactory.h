@@ -9,6 +9,7 @@
 #include "host/outputs/AssembledOutput.h"
 #include "host/outputs/ByteSink.h"
 #include "host/outputs/OutputChoice.h"
+#include "host/outputs/OutputState.h"
 #include "host/outputs/PacedOutput.h"
 
 namespace tavlo::host::outputs {
@@ -22,6 +23,7 @@ struct OutputEnvironment {
   PacingGaps gaps;
   std::vector<std::string> defaultSoundFonts;  // for synth and wav without one
   AssembledOutput::Reporter report;            // failures while sending
+  std::shared_ptr<OutputState> state;          // what the title shows; may be empty
 };
 
 // Opens the MIDI output a choice names, unpaced; nullptr (with an ok status)

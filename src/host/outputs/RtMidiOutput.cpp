@@ -1,7 +1,10 @@
 #include "host/outputs/RtMidiOutput.h"
 
+#include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -36,6 +39,25 @@ std::vector<std::string> RtMidiOutput::PortNames(MidiApi api, OutputStatus& stat
   return rtmidi::PortNames(*port, status);
 }
 
+RtMidiOutput::Lister::Lister(MidiApi api) : api_(api) {}
+RtMidiOutput::Lister::~Lister() = default;
+
+std::vector<std::string> RtMidiOutput::Lister::Names() {
+  const QuietStderr quiet;
+  std::vector<std::string> names;
+  OutputStatus status = OutputStatus::Ok();
+  if (!port_) port_ = rtmidi::Create<RtMidiOut>(api_, status);
+  if (!port_) return names;
+  try {
+    const unsigned count = port_->getPortCount();
+    for (unsigned i = 0; i < count; ++i) names.push_back(port_->getPortName(i));
+  } catch (const RtMidiError&) {
+    port_.reset();  // made again at the next look
+    names.clear();
+  }
+  return names;
+}
+
 std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::string& nameContains,
                                                      OutputStatus& status) {
   if (api == MidiApi::Default)
@@ -46,7 +68,7 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenPort(MidiApi api, const std::str
   auto port = rtmidi::Create<RtMidiOut>(api, status);
   if (!port) return nullptr;
   Opened output(new RtMidiOutput(std::move(port)));
-  status = rtmidi::OpenNamedPort(*output->port_, nameContains, "output", output->errors_);
+  status = rtmidi::OpenNamedPort(*output->port_, api, nameContains, "output", output->errors_);
   return status.IsOk() ? std::move(output) : nullptr;
 }
 
@@ -65,6 +87,10 @@ std::unique_ptr<RtMidiOutput> RtMidiOutput::OpenVirtual(MidiApi api, const std::
   Opened output(new RtMidiOutput(std::move(port)));
   status = rtmidi::OpenVirtualPort(*output->port_, portName, output->errors_);
   return status.IsOk() ? std::move(output) : nullptr;
+}
+
+MidiApi RtMidiOutput::Api() const {
+  return port_->getCurrentApi() == RtMidi::UNIX_JACK ? MidiApi::Jack : MidiApi::Alsa;
 }
 
 OutputStatus RtMidiOutput::Send(std::span<const uint8_t> message) {

@@ -30,12 +30,26 @@ class RtMidiOutput final : public MidiOutput {
   // The output ports the API offers now; empty (with the reason in status)
   // when the API cannot be reached.
   static std::vector<std::string> PortNames(MidiApi api, OutputStatus& status);
+  // The same through one client kept for it, for a caller that asks again
+  // and again (a new client each time would show in every patchbay).
+  class Lister {
+   public:
+    explicit Lister(MidiApi api);
+    ~Lister();
+    std::vector<std::string> Names();
+
+   private:
+    MidiApi api_;
+    std::unique_ptr<RtMidiOut> port_;
+  };
 
   ~RtMidiOutput() override;
   RtMidiOutput(const RtMidiOutput&) = delete;
   RtMidiOutput& operator=(const RtMidiOutput&) = delete;
 
   OutputStatus Send(std::span<const uint8_t> message) override;
+  // The system the port belongs to (ALSA or JACK, never Default).
+  MidiApi Api() const;
 
  private:
   explicit RtMidiOutput(std::unique_ptr<RtMidiOut> port);

@@ -41,10 +41,11 @@ void KeepErrors(RtMidi& port, RtMidiErrors& errors);
 // The port names the API offers now, of an input or output port object.
 std::vector<std::string> PortNames(RtMidi& port, OutputStatus& status);
 
-// Opens the first port whose name contains nameContains; what is looked for
-// ("output", "input") names it in the failure.
-OutputStatus OpenNamedPort(RtMidi& port, const std::string& nameContains, const char* what,
-                           const RtMidiErrors& errors);
+// Opens the first port of the API whose name contains nameContains; what is
+// looked for ("output", "input") names it in the failure, with the ports
+// there are.
+OutputStatus OpenNamedPort(RtMidi& port, MidiApi api, const std::string& nameContains,
+                           const char* what, const RtMidiErrors& errors);
 
 // Opens a virtual port that other programs connect to.
 OutputStatus OpenVirtualPort(RtMidi& port, const std::string& portName, RtMidiErrors& errors);

@@ -9,18 +9,20 @@
 namespace tavlo::host::outputs {
 
 std::unique_ptr<SynthOutput> SynthOutput::Open(const std::vector<std::string>& soundFonts,
+                                               const std::string& driver, const std::string& device,
                                                OutputStatus& status) {
   auto renderer = FluidRenderer::Create(soundFonts, status);
   if (!renderer) return nullptr;
   auto shared = std::make_shared<Shared>();
   shared->renderer = std::move(renderer);
   std::unique_ptr<SynthOutput> output(new SynthOutput(shared));
+  std::string error;
   {
     const QuietStderr quiet;  // the audio libraries' own messages; ours is one line
-    output->driver_ = shared->renderer->OpenAudioDriver();
+    output->driver_ = shared->renderer->OpenAudioDriver(driver, device, error);
   }
   if (output->driver_ == nullptr) {
-    status = OutputStatus::Failure("cannot open the audio device");
+    status = OutputStatus::Failure(error);
     return nullptr;
   }
   std::thread([shared] { Load(shared); }).detach();

@@ -14,7 +14,7 @@ struct _fluid_audio_driver_t;
 
 namespace tavlo::host::outputs {
 
-// The embedded synthesizer playing to the default audio device. Its
+// The embedded synthesizer playing to an audio device. Its
 // SoundFonts load on a thread of their own, so the editor is on screen at
 // once; messages sent meanwhile are played, in order, when they are loaded.
 // A failed load comes back from the next Send, or from Finish, like a
@@ -22,7 +22,9 @@ namespace tavlo::host::outputs {
 // after the file it is reading and takes the synthesizer down itself.
 class SynthOutput final : public MidiOutput {
  public:
+  // driver and device as FluidSynth names them; empty: its defaults.
   static std::unique_ptr<SynthOutput> Open(const std::vector<std::string>& soundFonts,
+                                           const std::string& driver, const std::string& device,
                                            OutputStatus& status);
   ~SynthOutput() override;
   SynthOutput(const SynthOutput&) = delete;

@@ -11,7 +11,8 @@
 #                     window's id (pauses, xdotool type, a close request)
 #   --end "KEYS"      keys that end the program after the capture (else it
 #                     gets SIGTERM); it must then exit with status 0
-#   --name TITLE      window title to look for (default TAVLO)
+#   --name TITLE      window title to look for (default: the program's window,
+#                     found by its process)
 #   --keep DIR        keep the captures and the difference picture in DIR
 #   --timeout S       how long the window may take to show it (default 20)
 #
@@ -23,7 +24,7 @@ reference=""
 send=""
 run=""
 end=""
-title="TAVLO"
+title=""
 keep=""
 timeout=20
 while [ $# -gt 0 ]; do
@@ -84,9 +85,15 @@ start_xvfb "$work" || exit 1
 "$@" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1)
+# xdotool matches names only in the legacy encoding, which the editor's
+# title ("TAVLO — …") is not in: its window is found by its process.
+if [ -n "$title" ]; then
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1)
+else
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" 2>/dev/null | head -n1)
+fi
 if [ -z "$window" ]; then
-  echo "window_capture: no window named $title appeared" >&2
+  echo "window_capture: no window ${title:+named $title }appeared" >&2
   cat "$work/program.log" >&2
   exit 1
 fi
