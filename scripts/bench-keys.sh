@@ -45,7 +45,8 @@ for _ in $(seq 100); do jack_lsp 2>/dev/null | grep -qx "$listener:in" && break;
 (cd "$work" && exec "$tavlo" "--mpu=jack:$listener:in" --serial=none --sb=none /N) >"$work/tavlo.log" 2>&1 &
 editor=$!
 pids=("$xvfb" "$jack" "$editor" "$measure")
-timeout 20 xdotool search --sync --onlyvisible --name '^TAVLO$' | head -n1 >"$work/window.new"
+# The title names the output and is UTF-8, which xdotool cannot match by name.
+timeout 20 xdotool search --sync --onlyvisible --pid "$editor" | head -n1 >"$work/window.new"
 mv "$work/window.new" "$work/window"
 wait "$measure" || echo "(some messages were lost)"
 cat "$work/latency.log"
