@@ -18,11 +18,11 @@ using Clock = std::chrono::steady_clock;
 timespec AbsoluteTime(Clock::time_point when) {
   const auto since = when.time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-  timespec spec{};
-  spec.tv_sec = static_cast<time_t>(seconds.count());
-  spec.tv_nsec = static_cast<long>(
+  timespec instant{};
+  instant.tv_sec = static_cast<time_t>(seconds.count());
+  instant.tv_nsec = static_cast<long>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
-  return spec;
+  return instant;
 }
 
 // Sleeps while *word holds expected, at most until the deadline on the
