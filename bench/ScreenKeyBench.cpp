@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "ScreenRig.h"
-#include "params/Part1Screen.h"
-#include "params/Part2Screen.h"
+#include "params/ControllerScreen.h"
+#include "params/ExclusiveScreen.h"
 #include "params/SystemScreen.h"
 
 namespace {

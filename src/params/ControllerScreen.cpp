@@ -1,4 +1,4 @@
-#include "params/Part2Screen.h"
+#include "params/ControllerScreen.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "params/Part1Screen.h"
+#include "params/ExclusiveScreen.h"
 
 #include <string>
 #include <utility>

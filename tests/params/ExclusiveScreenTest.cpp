@@ -1,7 +1,7 @@
 #include "ScreenFixture.h"
 #include "params/ControllerTable.h"
+#include "params/ExclusiveScreen.h"
 #include "params/ExclusiveTable.h"
-#include "params/Part1Screen.h"
 
 namespace tavlo::params::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "ScreenFixture.h"
+#include "params/ControllerScreen.h"
 #include "params/ControllerTable.h"
-#include "params/Part2Screen.h"
 
 namespace tavlo::params::testing {
 namespace {
