@@ -2,21 +2,47 @@
 # Installs what is missing, builds TAVLO twice (release, and with
 # AddressSanitizer + UBSan) and runs every test in both, then every fuzz
 # target for 30 s. The window and JACK tests start their own Xvfb and jackd.
+# What failed is named again at the end, where a log's tail shows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 jobs=$(nproc)
-status=0
+failed=()
+
+# JACK keeps its servers in a registry of eight places in /dev/shm. A server
+# killed while a client still hung on leaves its place taken for good, and
+# once all eight are, no server starts. With no server running, nothing in
+# the registry is alive.
+if ! pgrep -x jackd >/dev/null 2>&1 && ! pgrep -x jackdbus >/dev/null 2>&1; then
+  rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack-[0-9]*
+fi
+
 echo "=== clang-format"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
-  xargs -0 clang-format --dry-run --Werror || status=1
+  xargs -0 clang-format --dry-run --Werror || failed+=("clang-format")
 for preset in release sanitize; do
   echo "=== $preset build"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  if ! cmake --build --preset "$preset" -j "$jobs"; then
+    failed+=("$preset build")
+    continue
+  fi
   echo "=== $preset tests"
-  ctest --preset "$preset" -j "$jobs" || status=1
+  ctest --preset "$preset" -j "$jobs" || failed+=("$preset tests")
 done
 echo "=== fuzz"
-scripts/fuzz.sh 30 || status=1
-exit $status
+scripts/fuzz.sh 30 || failed+=("fuzz")
+
+if ((${#failed[@]} == 0)); then
+  echo "=== all passed"
+  exit 0
+fi
+for preset in release sanitize; do
+  list=build/$preset/Testing/Temporary/LastTestsFailed.log
+  [[ " ${failed[*]} " == *" $preset tests "* && -s $list ]] || continue
+  echo "=== $preset: the failed tests, and the end of their output"
+  cat "$list"
+  ctest --preset "$preset" --rerun-failed --output-on-failure 2>&1 | tail -n 150 || true
+done
+echo "=== FAILED: ${failed[*]}"
+exit 1

@@ -12,6 +12,7 @@
 #include "host/Keyboard.h"
 #include "host/Machine.h"
 #include "host/QuietStderr.h"
+#include "host/X11Errors.h"
 
 namespace tavlo::host {
 namespace {
@@ -98,6 +99,7 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
     error = NoDisplayReason();
     return nullptr;
   }
+  if (driver == "x11") TolerateLateWakeUps();
   if (scale <= 0) scale = LargestScaleThatFits();
   resources->window =
       SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -145,14 +145,16 @@ if [ -n "$end" ]; then
     sleep 0.1
   done
   if kill -0 "$program_pid" 2>/dev/null; then
-    echo "window_capture: the program did not end on $end" >&2
+    echo "window_capture: the program did not end on $end:" >&2
+    cat "$work/program.log" >&2
     status=1
   else
     wait "$program_pid"
     program_status=$?
     program_pid=""
     if [ "$program_status" -ne 0 ]; then
-      echo "window_capture: the program ended with status $program_status" >&2
+      echo "window_capture: the program ended with status $program_status:" >&2
+      cat "$work/program.log" >&2
       status=1
     fi
   fi
