@@ -81,6 +81,9 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
   // type; the user's own, else C.UTF-8. Only the character type changes.
   if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
     std::setlocale(LC_CTYPE, "C.UTF-8");
+  // Before SDL's start: SDL puts back the handler it found when it ends,
+  // and its last wake-up error comes in just then.
+  TolerateLateWakeUps();
   int initialised = 0;
   {
     const QuietStderr quiet;  // the display libraries' own lines; the reason comes back below
@@ -99,7 +102,6 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
     error = NoDisplayReason();
     return nullptr;
   }
-  if (driver == "x11") TolerateLateWakeUps();
   if (scale <= 0) scale = LargestScaleThatFits();
   resources->window =
       SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
