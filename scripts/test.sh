@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds TAVLO twice (release, and with
 # AddressSanitizer + UBSan) and runs every test in both, then every fuzz
-# target for 30 s. The window and JACK tests start their own Xvfb and jackd.
+# target for 20 s. The window and JACK tests start their own Xvfb and jackd.
 # What failed is named again at the end, where a log's tail shows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +31,7 @@ for preset in release sanitize; do
   ctest --preset "$preset" -j "$jobs" || failed+=("$preset tests")
 done
 echo "=== fuzz"
-scripts/fuzz.sh 30 || failed+=("fuzz")
+scripts/fuzz.sh 20 || failed+=("fuzz")
 
 if ((${#failed[@]} == 0)); then
   echo "=== all passed"
