@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds TAVLO twice (release, and with
-# AddressSanitizer + UBSan) and runs every test in both, then every fuzz
-# target for 20 s. The window and JACK tests start their own Xvfb and jackd.
-# What failed is named again at the end, where a log's tail shows it.
+# AddressSanitizer + UBSan), runs every test in the sanitizer build, then
+# every fuzz target for 20 s. The window and JACK tests start their own Xvfb
+# and jackd. What failed is named again at the end, where a log's tail
+# shows it.
+#   scripts/test.sh                  as CI runs it
+#   scripts/test.sh --release-tests  the release build's tests as well
 set -euo pipefail
 cd "$(dirname "$0")/.."
+release_tests=0
+[[ "${1:-}" == "--release-tests" ]] && release_tests=1
 scripts/deps.sh --test
 jobs=$(nproc)
 failed=()
@@ -20,13 +25,24 @@ fi
 echo "=== clang-format"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror || failed+=("clang-format")
+# The release build's programs and benchmarks must build without a
+# warning; its tests repeat the sanitizer build's, and compiling them costs
+# more than a third of a run, so they are built and run only when asked.
+presets=(sanitize)
+release_targets=(--target tavlo kebri tavlo_bench)
+if ((release_tests)); then
+  presets=(release sanitize)
+  release_targets=()
+fi
 for preset in release sanitize; do
+  targets=()
+  [[ $preset == release ]] && targets=("${release_targets[@]}")
   echo "=== $preset build"
   cmake --preset "$preset" >/dev/null
-  if ! cmake --build --preset "$preset" -j "$jobs"; then
-    failed+=("$preset build")
-    continue
-  fi
+  cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" || failed+=("$preset build")
+done
+for preset in "${presets[@]}"; do
+  [[ " ${failed[*]} " == *" $preset build "* ]] && continue
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs" || failed+=("$preset tests")
 done
