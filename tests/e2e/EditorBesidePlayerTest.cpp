@@ -86,6 +86,37 @@ class EditorBesidePlayerTest : public ::testing::Test {
     return testing::RunTavlo(arguments);
   }
 
+  // The editor beside kebri playing a sequencer song whose header names
+  // SOUNDS.GSD: its title shows, and that file is loaded, not song.gsd beside
+  // the song.
+  void ExpectTitleAndHeaderGsd(player::RcpLayout layout, const std::string& songName,
+                               const std::string& title) {
+    params::ParameterModel model;
+    midi::MessageTemplates templates;
+    params::InitParameterModel(model, templates);
+    model.Value(params::Row::BendRange, 1) = 9;
+    std::string gsd = files::NewGsdFile(model);
+    files::WriteGsdFields(model, gsd);
+    Write("SOUNDS.gsd", Bytes(gsd.begin(), gsd.end()));
+    model.Value(params::Row::BendRange, 1) = 3;
+    files::WriteGsdFields(model, gsd);
+    Write("song.gsd", Bytes(gsd.begin(), gsd.end()));
+
+    RcpHeader header;
+    header.title = title;
+    header.gsd = "SOUNDS.GSD";
+    RcpTrack track;
+    for (int i = 0; i < 20; ++i) track.events.push_back(Note(60, 240, 200, 100));
+    const RcpBytes song = RcpFile(layout, header, {track});
+    Play(Write(songName, Bytes(song.begin(), song.end())));
+
+    const testing::RunResult editor = Editor("WAIT:1000");
+    ASSERT_EQ(editor.status, 0) << editor.stderrText;
+    EXPECT_EQ(editor.screen.Text(1).substr(0, 7 + title.size()), " BGM : " + title);
+    EXPECT_EQ(editor.screen.Text(9).substr(67, 3), "  9");
+    EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+  }
+
   std::string segment_ = "/tavlo-test-beside-" + std::to_string(::getpid());
   testing::TemporaryDirectory songs_{std::filesystem::temp_directory_path() /
                                      ("tavlo-songs-" + std::to_string(::getpid()))};
@@ -141,31 +172,11 @@ TEST_F(EditorBesidePlayerTest, TheSongsGsdFileIsLoadedQuietly) {
 }
 
 TEST_F(EditorBesidePlayerTest, AnRcpSongGivesItsTitleAndTheGsdFileItsHeaderNames) {
-  // The header names SOUNDS.GSD; song.gsd beside the song must not be taken.
-  params::ParameterModel model;
-  midi::MessageTemplates templates;
-  params::InitParameterModel(model, templates);
-  model.Value(params::Row::BendRange, 1) = 9;
-  std::string gsd = files::NewGsdFile(model);
-  files::WriteGsdFields(model, gsd);
-  Write("SOUNDS.gsd", Bytes(gsd.begin(), gsd.end()));
-  model.Value(params::Row::BendRange, 1) = 3;
-  files::WriteGsdFields(model, gsd);
-  Write("song.gsd", Bytes(gsd.begin(), gsd.end()));
+  ExpectTitleAndHeaderGsd(player::RcpLayout::Rcp, "song.rcp", "Sequencer Tune");
+}
 
-  RcpHeader header;
-  header.title = "Sequencer Tune";
-  header.gsd = "SOUNDS.GSD";
-  RcpTrack track;
-  for (int i = 0; i < 20; ++i) track.events.push_back(Note(60, 240, 200, 100));
-  const RcpBytes song = RcpFile(player::RcpLayout::Rcp, header, {track});
-  Play(Write("song.rcp", Bytes(song.begin(), song.end())));
-
-  const testing::RunResult editor = Editor("WAIT:1000");
-  ASSERT_EQ(editor.status, 0) << editor.stderrText;
-  EXPECT_EQ(editor.screen.Text(1).substr(0, 21), " BGM : Sequencer Tune");
-  EXPECT_EQ(editor.screen.Text(9).substr(67, 3), "  9");
-  EXPECT_EQ(editor.ReadFile("mpu.log"), "");
+TEST_F(EditorBesidePlayerTest, AG36SongGivesTheGsdFileItsHeaderNamesForPortA) {
+  ExpectTitleAndHeaderGsd(player::RcpLayout::G36, "song.g36", "Later Layout");
 }
 
 TEST_F(EditorBesidePlayerTest, EscFadesOutAndPausesAndEscContinues) {
