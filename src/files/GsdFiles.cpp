@@ -6,6 +6,7 @@
 #include "files/GsdFile.h"
 #include "files/LoadedValues.h"
 #include "host/AtomicFile.h"
+#include "host/Directory.h"
 #include "host/HostAccess.h"
 #include "params/ModelSetUp.h"
 
@@ -22,7 +23,7 @@ GsdFiles::GsdFiles(console::Console& console, params::ParameterModel& model,
 void GsdFiles::SaveGsd(const std::string& name) {
   model_.SystemValues[11] = model_.SystemValues[0];
   model_.SystemValues[12] = model_.SystemValues[5];
-  const std::string path = name + ".gsd";
+  const std::string path = host::FileWithExtension(name, ".gsd");
   std::string bytes;
   const host::FileResult read = console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
   const bool missing =
@@ -38,7 +39,7 @@ void GsdFiles::SaveGsd(const std::string& name) {
 }
 
 void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
-  const std::string path = name + ".gsd";
+  const std::string path = host::FileWithExtension(name, ".gsd");
   std::string bytes;
   if (const host::FileResult read =
           console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "host/Directory.h"
 #include "params/DisplayPattern.h"
 #include "params/ModelTables.h"
 
@@ -66,10 +67,14 @@ host::FileResult MessageListExport::Export(const std::string& base, const Export
   DrumSections();
 
   if (!options.listToNull)
-    if (host::FileResult result = host::ReplaceFile(base + ".def", list_); !result) return result;
+    if (host::FileResult result = host::ReplaceFile(host::FileWithExtension(base, ".def"), list_);
+        !result)
+      return result;
   if (!options.rawToNull) {
     const std::string_view raw(reinterpret_cast<const char*>(raw_.data()), raw_.size());
-    if (host::FileResult result = host::ReplaceFile(base + ".ex", raw); !result) return result;
+    if (host::FileResult result = host::ReplaceFile(host::FileWithExtension(base, ".ex"), raw);
+        !result)
+      return result;
   }
   return {};
 }

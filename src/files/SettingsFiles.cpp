@@ -6,6 +6,7 @@
 #include "files/LoadedValues.h"
 #include "files/SettingsFile.h"
 #include "host/AtomicFile.h"
+#include "host/Directory.h"
 #include "host/HostAccess.h"
 
 namespace tavlo::files {
@@ -45,7 +46,8 @@ bool SettingsFiles::SaveSettings(std::string& name, const ExportOptions& options
     }
   }
   name = base;
-  if (const host::FileResult result = host::ReplaceFile(base + ".set", EncodeSettings(model_));
+  if (const host::FileResult result =
+          host::ReplaceFile(host::FileWithExtension(base, ".set"), EncodeSettings(model_));
       !result) {
     console::ShowFileError(console_, result.error);
     written = false;
@@ -56,7 +58,7 @@ bool SettingsFiles::SaveSettings(std::string& name, const ExportOptions& options
 }
 
 void SettingsFiles::LoadSettings(const std::string& name) {
-  const std::string path = name + ".set";
+  const std::string path = host::FileWithExtension(name, ".set");
   std::string bytes;
   if (const host::FileResult result =
           console_.Machine().Host().ReadFile(path, bytes, kLargestSettingsFile);

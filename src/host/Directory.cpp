@@ -43,6 +43,22 @@ std::optional<std::vector<std::string>> ListFiles(const std::string& directory,
   return names;
 }
 
+std::string FileWithExtension(const std::string& base, std::string_view extension) {
+  std::string exact = base + std::string(extension);
+  struct stat info {};
+  if (::lstat(exact.c_str(), &info) == 0) return exact;
+  const size_t slash = base.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : base.substr(0, slash + 1);
+  const std::string_view stem = std::string_view(base).substr(directory.size());
+  if (stem.empty()) return exact;
+  const auto names = ListFiles(directory.empty() ? "." : directory, extension);
+  if (!names) return exact;
+  for (const std::string& name : *names)
+    if (name.size() == stem.size() + extension.size() && name.starts_with(stem))
+      return directory + name;
+  return exact;
+}
+
 bool ChangeDirectory(const std::string& path) {
   return !path.empty() && ::chdir(path.c_str()) == 0;
 }

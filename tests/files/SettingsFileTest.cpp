@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "FilesFixture.h"
 #include "files/SettingsFile.h"
@@ -109,6 +111,28 @@ TEST_F(SettingsFileTest, SaveNamesThreeFilesAfterTheBaseName) {
     EXPECT_EQ(Read(c.base + ".ex").substr(0, 11),
               std::string("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7", 11));
   }
+  EXPECT_EQ(Beeps(), 0);
+}
+
+// Files from a system that wrote every name in capitals open, and saving
+// over them leaves no second file beside them.
+TEST_F(SettingsFileTest, CapitalisedFilesAreSavedOverAndLoaded) {
+  for (const char* name : {"OLD.SET", "OLD.DEF", "OLD.EX"}) std::ofstream(PathOf(name)) << "x";
+  ChangeEveryTable();
+  SettingsFiles files(console_, model_, send_);
+  std::string name = PathOf("OLD");
+  files.SaveSettings(name, {});
+  EXPECT_EQ(Read("OLD.SET"), EncodeSettings(model_));
+  EXPECT_NE(Read("OLD.DEF").find(" ; == all mode data =="), std::string::npos);
+  EXPECT_TRUE(Read("OLD.EX").starts_with("\xF0"));
+  for (const char* lower : {"OLD.set", "OLD.def", "OLD.ex"})
+    EXPECT_FALSE(std::filesystem::exists(PathOf(lower))) << lower;
+
+  const params::ParameterModel saved = model_;
+  InitParameterModel(model_, send_.Templates());
+  files.LoadSettings(name);
+  EXPECT_EQ(model_.DrumValues, saved.DrumValues);
+  EXPECT_EQ(model_.SystemValues, saved.SystemValues);
   EXPECT_EQ(Beeps(), 0);
 }
 
