@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace tavlo::host::outputs {
 namespace {
@@ -214,8 +215,25 @@ GsUpdate GsState::ApplyDataSet(std::span<const uint8_t> message) {
   if (Checksum(body.first(body.size() - 1)) != body.back()) return {GsUpdate::Kind::Rejected};
   for (uint8_t byte : body)
     if (byte > 0x7F) return {GsUpdate::Kind::Rejected};
-  const uint32_t start = static_cast<uint32_t>(body[0]) << 14 | body[1] << 7 | body[2];
-  const auto data = body.subspan(3, body.size() - 4);
+  uint32_t start = static_cast<uint32_t>(body[0]) << 14 | body[1] << 7 | body[2];
+  auto data = body.subspan(3, body.size() - 4);
+  // The drum setup's nibble form (49 m k n), as a GSD load sends it: page k
+  // holds half of parameter k / 2 + 1 (the map name is not in it), every
+  // value as two bytes, high nibble first. It writes what the one-byte form
+  // 41 m p n of the same values does.
+  std::vector<uint8_t> joined;
+  if (body[0] == 0x49) {
+    if (body[2] % 2 != 0 || data.empty() || data.size() % 2 != 0) return {GsUpdate::Kind::Rejected};
+    for (size_t i = 0; i < data.size(); i += 2) {
+      if (data[i] > 0x0F || data[i + 1] > 0x0F) return {GsUpdate::Kind::Rejected};
+      joined.push_back(static_cast<uint8_t>(data[i] << 4 | data[i + 1]));
+    }
+    const uint32_t map = body[1] >> 4;
+    const uint32_t page = body[1] & 0x0F;
+    const uint32_t note = (page % 2) * 64 + body[2] / 2u;
+    start = 0x41u << 14 | (map << 4 | (page / 2 + 1)) << 7 | note;
+    data = joined;
+  }
 
   GsUpdate first;
   for (size_t i = 0; i < data.size(); ++i) {

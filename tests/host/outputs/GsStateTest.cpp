@@ -87,6 +87,48 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return info.param.name; });
 
+// As a GSD load sends the drum block: 49 m k 00, 54 zero bytes for notes
+// 0-26, then every note's value as two nibbles.
+Bytes DrumBulkLowerHalf(uint8_t page, int note, uint8_t value) {
+  Bytes nibbles(128, 0);
+  nibbles[static_cast<size_t>(2 * note)] = value >> 4;
+  nibbles[static_cast<size_t>(2 * note + 1)] = value & 0x0F;
+  return GsDataSet(0x49, page, 0x00, nibbles);
+}
+
+TEST(GsState, NibbleFormDrumBulkSetsTheSameValuesAsTheOneByteForm) {
+  struct Case {
+    uint8_t page;
+    GsDrum parameter;
+  };
+  for (const Case& c : {Case{0x02, GsDrum::Level}, Case{0x06, GsDrum::Pan},
+                        Case{0x08, GsDrum::Reverb}, Case{0x0A, GsDrum::Chorus}}) {
+    SCOPED_TRACE(static_cast<int>(c.page));
+    GsState state;
+    const GsUpdate update = state.Apply(DrumBulkLowerHalf(c.page, 36, 0x5A));
+    EXPECT_EQ(update.kind, GsUpdate::Kind::Drum);
+    EXPECT_EQ(state.Drum(0, c.parameter, 36), 0x5A);
+    EXPECT_EQ(state.Drum(0, c.parameter, 27), 0);  // the block's zeros are values too
+    EXPECT_EQ(state.Drum(0, c.parameter, 64), GsState::DrumDefault(c.parameter));
+  }
+  // The upper half starts at note 64; the second map at 49 1k.
+  GsState state;
+  Bytes upper(128, 0);
+  upper[2 * 8] = 0x04;  // note 72: 40h
+  EXPECT_EQ(state.Apply(GsDataSet(0x49, 0x13, 0x00, upper)).kind, GsUpdate::Kind::Drum);
+  EXPECT_EQ(state.Drum(1, GsDrum::Level, 72), 0x40);
+
+  Bytes badNibble = DrumBulkLowerHalf(0x02, 36, 0x5A);
+  badNibble[8 + 72] = 0x10;
+  for (const Bytes& bad :
+       {badNibble, GsDataSet(0x49, 0x02, 0x01, {1, 2}), GsDataSet(0x49, 0x02, 0x00, {1, 2, 3})}) {
+    GsState rejecting;
+    const GsState before = rejecting;
+    EXPECT_EQ(rejecting.Apply(bad).kind, GsUpdate::Kind::Rejected);
+    EXPECT_EQ(rejecting, before);
+  }
+}
+
 TEST(GsState, BadMessagesChangeNothing) {
   Bytes badChecksum = GsDataSet(0x40, 0x00, 0x04, {64});
   badChecksum[9] ^= 0x01;
