@@ -91,17 +91,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "key_latency: no window id in %s\n", argv[2]);
     return 1;
   }
+  // The window shows before the editor's first key wait: presses until one
+  // comes back are the start-up's, not the editor's answer to a key.
+  const auto press = [&](bool down) {
+    XTestFakeKeyEvent(display, d, down ? True : False, 0);
+    XFlush(display);
+  };
+  bool ready = false;
+  for (int tries = 0; tries < 10 && !ready; ++tries) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    const jack_time_t sent = jack_get_time();
+    press(true);
+    ready = WaitFor(l.lastOn, sent);
+    press(false);
+    WaitFor(l.lastOff, sent);
+  }
+  if (!ready) {
+    std::fprintf(stderr, "key_latency: the editor never answered a key\n");
+    return 1;
+  }
   std::vector<double> latencies;
   int lost = 0;
   for (int round = 0; round < rounds; ++round) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (const bool press : {true, false}) {
-      auto& stamp = press ? l.lastOn : l.lastOff;
+    for (const bool down : {true, false}) {
+      auto& stamp = down ? l.lastOn : l.lastOff;
       const jack_time_t sent = jack_get_time();
-      XTestFakeKeyEvent(display, d, press ? True : False, 0);
-      XFlush(display);
+      press(down);
       if (WaitFor(stamp, sent))
         latencies.push_back(static_cast<double>(stamp.load() - sent));
       else
