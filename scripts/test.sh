@@ -13,6 +13,8 @@ release_tests=0
 scripts/deps.sh --test
 jobs=$(nproc)
 failed=()
+passed_tests=0
+failed_tests=0
 
 # JACK keeps its servers in a registry of eight places in /dev/shm. A server
 # killed while a client still hung on leaves its place taken for good, and
@@ -44,13 +46,20 @@ done
 for preset in "${presets[@]}"; do
   [[ " ${failed[*]} " == *" $preset build "* ]] && continue
   echo "=== $preset tests"
-  ctest --preset "$preset" -j "$jobs" || failed+=("$preset tests")
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "build/$preset/ctest.log" ||
+    failed+=("$preset tests")
+  # "100% tests passed, 0 tests failed out of 736"
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "build/$preset/ctest.log" | tail -n1 || true)
+  if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    ((failed_tests += BASH_REMATCH[1], passed_tests += BASH_REMATCH[2] - BASH_REMATCH[1])) || true
+  fi
 done
 echo "=== fuzz"
 scripts/fuzz.sh 20 || failed+=("fuzz")
 
 if ((${#failed[@]} == 0)); then
   echo "=== all passed"
+  echo "tests: $passed_tests passed, $failed_tests failed"
   exit 0
 fi
 for preset in release sanitize; do
@@ -61,4 +70,5 @@ for preset in release sanitize; do
   ctest --preset "$preset" --rerun-failed --output-on-failure 2>&1 | tail -n 150 || true
 done
 echo "=== FAILED: ${failed[*]}"
+echo "tests: $passed_tests passed, $failed_tests failed"
 exit 1
