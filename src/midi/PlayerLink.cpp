@@ -91,6 +91,20 @@ void PlayerLink::WriteByte(uint16_t address, size_t index, uint8_t value) {
     segment_->Byte(at).store(value, std::memory_order_relaxed);
 }
 
+std::optional<host::PlayerState::Values> PlayerLink::State() {
+  if (!segment_) return std::nullopt;
+  // A killed player's values stand still: nullopt, so that the call in
+  // their place finds out it has gone. Whether its id is still taken costs
+  // a system call; the whole check (a zombie, a later process of the same
+  // id) reads /proc and is made now and then.
+  constexpr unsigned kWholeCheckEvery = 64;
+  const bool running = ++stateReads_ % kWholeCheckEvery == 0
+                           ? segment_->OwnerAlive()
+                           : host::ProcessIdentity::IdInUse(segment_->Owner().pid);
+  if (!running) return std::nullopt;
+  return host::PlayerState(*segment_).Read();
+}
+
 std::string PlayerLink::ReadBytes(uint16_t address, size_t count, bool stopAtZero) const {
   std::string out;
   for (size_t i = 0; i < count; ++i) {

@@ -10,6 +10,7 @@
 
 #include "host/PlayerMailbox.h"
 #include "host/PlayerSegment.h"
+#include "host/PlayerState.h"
 #include "midi/PlayerLink.h"
 
 namespace tavlo::midi {
@@ -134,6 +135,32 @@ TEST(PlayerLink, APlayerThatStopsAnsweringIsGivenUpWithinTheLimit) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250));
   EXPECT_FALSE(link.Resident());
   EXPECT_EQ(link.VersionWord(), 0);
+}
+
+// The player's state needs no answer: with its thread no longer answering,
+// every read still gives it, and the link keeps the player (a call left
+// unanswered would have given it up). Once the owner has ended, nothing.
+TEST(PlayerLink, ThePlayersStateIsReadInTheSegmentWithoutACall) {
+  TestSegment segment("state");
+  segment.Segment().Publish();
+  AnsweringThread player(segment.Segment());
+  PlayerLink link;
+  link.Detect(segment.Name());
+  ASSERT_TRUE(link.Resident());
+  EXPECT_FALSE(link.State()) << "this player keeps none";
+  player.Stop();
+  const host::PlayerState state(segment.Segment());
+  for (uint16_t bar = 1; bar <= 100; ++bar) {
+    state.Publish({bar, 130, 80, false});
+    ASSERT_EQ(link.State(), (host::PlayerState::Values{bar, 130, 80, false}));
+  }
+  EXPECT_TRUE(link.Resident());
+
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  segment.Segment().Word(PlayerSegment::kPidOffset).store(static_cast<uint32_t>(child));
+  EXPECT_FALSE(link.State());
 }
 
 }  // namespace
