@@ -1,9 +1,11 @@
 #include "host/PlayerMailbox.h"
 
 #include <linux/futex.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <thread>
@@ -35,7 +37,7 @@ void FutexWake(uint32_t* word) {
   ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
-bool ProcessGone(uint32_t pid) { return !ProcessIdentity::IdInUse(static_cast<pid_t>(pid)); }
+bool ProcessGone(uint32_t pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "host/PlayerSegment.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,10 +34,6 @@ std::optional<ProcessIdentity> ProcessIdentity::Of(pid_t pid) {
   uint64_t startTime = 0;
   if (!(fields >> startTime)) return std::nullopt;
   return ProcessIdentity{pid, startTime};
-}
-
-bool ProcessIdentity::IdInUse(pid_t pid) {
-  return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH);
 }
 
 std::string PlayerSegment::Name() {

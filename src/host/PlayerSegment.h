@@ -19,9 +19,6 @@ struct ProcessIdentity {
   static ProcessIdentity Self();
   // nullopt when no such process runs (a zombie counts as gone).
   static std::optional<ProcessIdentity> Of(pid_t pid);
-  // Cheaper than Of (no /proc read): whether some process has the id, a
-  // zombie or a later process that got it included.
-  static bool IdInUse(pid_t pid);
   bool operator==(const ProcessIdentity&) const = default;
 };
 

@@ -30,6 +30,7 @@ void PlayerLink::MarkAbsent() {
 // Maps the segment when a live player owns it.
 bool PlayerLink::Attach() {
   mailbox_.reset();
+  ownerCheckedAt_ = {};
   segment_ = host::PlayerSegment::OpenExisting(segmentName_);
   if (!segment_ || segment_->Signature() != "KEBRI" || !segment_->OwnerAlive()) {
     segment_.reset();
@@ -93,15 +94,15 @@ void PlayerLink::WriteByte(uint16_t address, size_t index, uint8_t value) {
 
 std::optional<host::PlayerState::Values> PlayerLink::State() {
   if (!segment_) return std::nullopt;
-  // A killed player's values stand still: nullopt, so that the call in
-  // their place finds out it has gone. Whether its id is still taken costs
-  // a system call; the whole check (a zombie, a later process of the same
-  // id) reads /proc and is made now and then.
-  constexpr unsigned kWholeCheckEvery = 64;
-  const bool running = ++stateReads_ % kWholeCheckEvery == 0
-                           ? segment_->OwnerAlive()
-                           : host::ProcessIdentity::IdInUse(segment_->Owner().pid);
-  if (!running) return std::nullopt;
+  // A killed player's values stand still: nullopt then, so that the call in
+  // their place finds out it has gone. The check reads /proc, so it is made
+  // a few times a second, not on every read.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - ownerCheckedAt_ >= kOwnerCheckPeriod) {
+    ownerCheckedAt_ = now;
+    ownerAlive_ = segment_->OwnerAlive();
+  }
+  if (!ownerAlive_) return std::nullopt;
   return host::PlayerState(*segment_).Read();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,7 +80,10 @@ class PlayerLink final : public PlayerCalls {
   std::unique_ptr<host::PlayerMailbox> mailbox_;
   std::string signature_ = std::string(5, '\0');
   uint16_t versionWord_ = 0;
-  unsigned stateReads_ = 0;
+  // When State last made sure that the player still runs, and the outcome.
+  static constexpr std::chrono::milliseconds kOwnerCheckPeriod{250};
+  std::chrono::steady_clock::time_point ownerCheckedAt_{};
+  bool ownerAlive_ = false;
 };
 
 }  // namespace tavlo::midi

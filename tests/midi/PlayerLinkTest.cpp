@@ -160,7 +160,10 @@ TEST(PlayerLink, ThePlayersStateIsReadInTheSegmentWithoutACall) {
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
   segment.Segment().Word(PlayerSegment::kPidOffset).store(static_cast<uint32_t>(child));
-  EXPECT_FALSE(link.State());
+  const auto start = Clock::now();
+  while (link.State() && Clock::now() - start < std::chrono::seconds(2))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(link.State()) << "an ended player is noticed within a moment";
 }
 
 }  // namespace
