@@ -1,6 +1,9 @@
 #include "midi/PlayerLink.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "host/PlayerMailbox.h"
 #include "host/PlayerSegment.h"
@@ -31,6 +34,7 @@ void PlayerLink::MarkAbsent() {
 bool PlayerLink::Attach() {
   mailbox_.reset();
   ownerCheckedAt_ = {};
+  ownerChecks_ = 0;
   segment_ = host::PlayerSegment::OpenExisting(segmentName_);
   if (!segment_ || segment_->Signature() != "KEBRI" || !segment_->OwnerAlive()) {
     segment_.reset();
@@ -95,12 +99,18 @@ void PlayerLink::WriteByte(uint16_t address, size_t index, uint8_t value) {
 std::optional<host::PlayerState::Values> PlayerLink::State() {
   if (!segment_) return std::nullopt;
   // A killed player's values stand still: nullopt then, so that the call in
-  // their place finds out it has gone. The check reads /proc, so it is made
-  // a few times a second, not on every read.
+  // their place finds out it has gone. A few times a second the link makes
+  // sure that the player's id is still taken (a system call); now and then
+  // it makes the whole check (a zombie, a later process with that id),
+  // which reads /proc.
   const auto now = std::chrono::steady_clock::now();
   if (now - ownerCheckedAt_ >= kOwnerCheckPeriod) {
     ownerCheckedAt_ = now;
-    ownerAlive_ = segment_->OwnerAlive();
+    constexpr unsigned kWholeCheckEvery = 8;
+    const pid_t owner = segment_->Owner().pid;
+    ownerAlive_ = ownerChecks_++ % kWholeCheckEvery == 0
+                      ? segment_->OwnerAlive()
+                      : owner > 0 && (::kill(owner, 0) == 0 || errno != ESRCH);
   }
   if (!ownerAlive_) return std::nullopt;
   return host::PlayerState(*segment_).Read();

@@ -84,6 +84,7 @@ class PlayerLink final : public PlayerCalls {
   static constexpr std::chrono::milliseconds kOwnerCheckPeriod{250};
   std::chrono::steady_clock::time_point ownerCheckedAt_{};
   bool ownerAlive_ = false;
+  unsigned ownerChecks_ = 0;
 };
 
 }  // namespace tavlo::midi

@@ -180,7 +180,8 @@ bool PlayerMonitor::FollowControllers(int ports) {
   if (!tables_) tables_ = player_.Call(kControllerTables, kControllerTables);
   const auto tables = tables_;
   if (!tables) return false;
-  const std::vector<int> offsets = FollowOffsets(ports, model_.portB);
+  std::vector<int>& offsets = followOffsets_[2 * (ports - 1) + (model_.portB ? 1 : 0)];
+  if (offsets.empty()) offsets = FollowOffsets(ports, model_.portB);
   for (size_t i = 0; i < offsets.size() && i < followCache_.size(); ++i) {
     const int b = player_.Calls().ReadByte(*tables, static_cast<size_t>(offsets[i]));
     if (b == followCache_[i]) continue;
