@@ -115,6 +115,7 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
     error = SDL_GetError();
     return nullptr;
   }
+  SDL_SetTextureBlendMode(resources->texture, SDL_BLENDMODE_NONE);
   SDL_RenderSetLogicalSize(resources->renderer, kScreenWidth, kScreenHeight);
   SDL_RenderSetIntegerScale(resources->renderer, SDL_TRUE);
   // Events the program has no use for would only wake the key wait.
@@ -300,8 +301,17 @@ void SdlFrontend::ShowIfChanged(Machine& machine) {
 }
 
 void SdlFrontend::Render() {
-  SDL_SetRenderDrawColor(resources_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(resources_->renderer);
+  // The picture covers a window of a whole multiple of its size, and the
+  // copy (no blending) writes every pixel of it: only a border around it
+  // (full screen) needs clearing.
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(resources_->renderer, &width, &height);
+  const bool covered = shownOnce_ && width % kScreenWidth == 0 && height % kScreenHeight == 0 &&
+                       width / kScreenWidth == height / kScreenHeight;
+  if (!covered) {
+    SDL_SetRenderDrawColor(resources_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(resources_->renderer);
+  }
   if (shownOnce_) SDL_RenderCopy(resources_->renderer, resources_->texture, nullptr, nullptr);
   SDL_RenderPresent(resources_->renderer);
 }
