@@ -1,9 +1,6 @@
 #include "midi/PlayerLink.h"
 
-#include <signal.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "host/PlayerMailbox.h"
 #include "host/PlayerSegment.h"
@@ -25,6 +22,7 @@ void PlayerLink::Detect(const std::string& segmentName) {
 
 void PlayerLink::MarkAbsent() {
   mailbox_.reset();
+  ownerWatch_.reset();
   segment_.reset();
   signature_ = std::string(5, '\0');
   versionWord_ = 0;
@@ -33,13 +31,14 @@ void PlayerLink::MarkAbsent() {
 // Maps the segment when a live player owns it.
 bool PlayerLink::Attach() {
   mailbox_.reset();
+  ownerWatch_.reset();
   ownerCheckedAt_ = {};
-  ownerChecks_ = 0;
   segment_ = host::PlayerSegment::OpenExisting(segmentName_);
   if (!segment_ || segment_->Signature() != "KEBRI" || !segment_->OwnerAlive()) {
     segment_.reset();
     return false;
   }
+  ownerWatch_ = std::make_unique<host::ProcessWatch>(segment_->Owner());
   signature_ = segment_->Signature();
   mailbox_ = std::make_unique<host::PlayerMailbox>(*segment_);
   return true;
@@ -97,20 +96,14 @@ void PlayerLink::WriteByte(uint16_t address, size_t index, uint8_t value) {
 }
 
 std::optional<host::PlayerState::Values> PlayerLink::State() {
-  if (!segment_) return std::nullopt;
+  if (!segment_ || !ownerWatch_) return std::nullopt;
   // A killed player's values stand still: nullopt then, so that the call in
-  // their place finds out it has gone. A few times a second the link makes
-  // sure that the player's id is still taken (a system call); now and then
-  // it makes the whole check (a zombie, a later process with that id),
-  // which reads /proc.
+  // their place finds out it has gone. Looking costs a system call, made a
+  // few times a second.
   const auto now = std::chrono::steady_clock::now();
   if (now - ownerCheckedAt_ >= kOwnerCheckPeriod) {
     ownerCheckedAt_ = now;
-    constexpr unsigned kWholeCheckEvery = 8;
-    const pid_t owner = segment_->Owner().pid;
-    ownerAlive_ = ownerChecks_++ % kWholeCheckEvery == 0
-                      ? segment_->OwnerAlive()
-                      : owner > 0 && (::kill(owner, 0) == 0 || errno != ESRCH);
+    ownerAlive_ = !ownerWatch_->Ended();
   }
   if (!ownerAlive_) return std::nullopt;
   return host::PlayerState(*segment_).Read();

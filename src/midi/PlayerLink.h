@@ -82,9 +82,9 @@ class PlayerLink final : public PlayerCalls {
   uint16_t versionWord_ = 0;
   // When State last made sure that the player still runs, and the outcome.
   static constexpr std::chrono::milliseconds kOwnerCheckPeriod{250};
+  std::unique_ptr<host::ProcessWatch> ownerWatch_;
   std::chrono::steady_clock::time_point ownerCheckedAt_{};
   bool ownerAlive_ = false;
-  unsigned ownerChecks_ = 0;
 };
 
 }  // namespace tavlo::midi
