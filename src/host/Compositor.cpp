@@ -11,6 +11,7 @@ bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b 
 bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 constexpr int kCellWidth = 8, kCellHeight = 16;
+static_assert(kCellHeight == GraphicsPlane::kBandHeight && kTextRows == GraphicsPlane::kBands);
 
 // Composes cells of one screen into out.
 class CellPainter {
@@ -125,6 +126,8 @@ int ComposeChanged(const TextPlane& text, const GraphicsPlane& graphics, const F
   if (whole) {
     Compose(text, graphics, font, out);
     shown.pixels = graphics.Pixels();
+    for (int band = 0; band < GraphicsPlane::kBands; ++band)
+      shown.bandVersions[band] = graphics.BandVersion(band);
     firstRow = 0;
     lastRow = kTextRows - 1;
   } else {
@@ -135,8 +138,12 @@ int ComposeChanged(const TextPlane& text, const GraphicsPlane& graphics, const F
     const size_t bandBytes = static_cast<size_t>(kCellHeight * kScreenWidth);
     for (int row = 0; row < kTextRows; ++row) {
       const size_t band = static_cast<size_t>(row) * bandBytes;
+      // A band nothing was drawn in since is as shown; one drawn in may
+      // have been drawn back as it was.
       const bool graphicsChanged =
+          graphics.BandVersion(row) != shown.bandVersions[row] &&
           std::memcmp(graphics.Pixels().data() + band, shown.pixels.data() + band, bandBytes) != 0;
+      shown.bandVersions[row] = graphics.BandVersion(row);
       const bool textChanged = !std::equal(text.Visible().begin() + row * kTextColumns,
                                            text.Visible().begin() + (row + 1) * kTextColumns,
                                            shown.text.begin() + row * kTextColumns);

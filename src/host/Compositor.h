@@ -23,6 +23,7 @@ struct ComposedScreen {
   bool valid = false;
   TextPage text{};
   std::vector<uint8_t> pixels;
+  std::array<uint64_t, GraphicsPlane::kBands> bandVersions{};
   std::array<uint16_t, 16> palette{};
   ColourMode mode = ColourMode::Sixteen;
   bool graphicsShown = true;

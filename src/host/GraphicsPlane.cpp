@@ -20,15 +20,17 @@ void GraphicsPlane::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
     auto row = pixels_.begin() + y * kScreenWidth;
     if (!changed && std::all_of(row + x1, row + x2 + 1, [&](uint8_t p) { return p == value; }))
       continue;
+    if (!changed) ++version_;
     changed = true;
     std::fill(row + x1, row + x2 + 1, value);
+    ++bandVersions_[y / kBandHeight];
   }
-  if (changed) ++version_;
 }
 
 void GraphicsPlane::Clear(uint8_t colour) {
   std::fill(pixels_.begin(), pixels_.end(), static_cast<uint8_t>(colour & 0x0F));
   ++version_;
+  for (uint64_t& band : bandVersions_) ++band;
 }
 
 uint16_t GraphicsPlane::DigitalColour(int c) {

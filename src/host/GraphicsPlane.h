@@ -16,6 +16,11 @@ enum class ColourMode { Eight, Sixteen };
 // show the fixed digital colours and the palette is not used.
 class GraphicsPlane {
  public:
+  // Bands of 16 lines (a text row each) count their own changes, so that
+  // what shows the plane compares only the bands that were drawn in.
+  static constexpr int kBandHeight = 16;
+  static constexpr int kBands = kScreenHeight / kBandHeight;
+
   GraphicsPlane() : pixels_(kScreenWidth * kScreenHeight, 0) { ResetPalette(); }
 
   void SetPixel(int x, int y, uint8_t colour) {
@@ -24,6 +29,7 @@ class GraphicsPlane {
     if (pixel == (colour & 0x0F)) return;
     pixel = colour & 0x0F;
     ++version_;
+    ++bandVersions_[y / kBandHeight];
   }
   uint8_t Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
@@ -57,6 +63,7 @@ class GraphicsPlane {
 
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
   uint64_t Version() const { return version_; }
+  uint64_t BandVersion(int band) const { return bandVersions_[band]; }
 
   // 12-bit RGB of the fixed digital colour c (0-7) in the colour numbering.
   static uint16_t DigitalColour(int c);
@@ -67,6 +74,7 @@ class GraphicsPlane {
   ColourMode mode_ = ColourMode::Sixteen;
   bool shown_ = true;
   uint64_t version_ = 0;
+  std::array<uint64_t, kBands> bandVersions_{};
 };
 
 }  // namespace tavlo::host

@@ -1,8 +1,10 @@
 #include "host/PlayerSegment.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +36,24 @@ std::optional<ProcessIdentity> ProcessIdentity::Of(pid_t pid) {
   uint64_t startTime = 0;
   if (!(fields >> startTime)) return std::nullopt;
   return ProcessIdentity{pid, startTime};
+}
+
+ProcessWatch::ProcessWatch(const ProcessIdentity& identity) : identity_(identity) {
+  // Through syscall: this C library's declaration lacks C linkage for C++.
+  fd_ = identity.pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, identity.pid, 0)) : -1;
+  // Opened first, checked after: the pidfd is then surely of that process.
+  ended_ = ProcessIdentity::Of(identity.pid) != identity;
+}
+
+ProcessWatch::~ProcessWatch() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ProcessWatch::Ended() const {
+  if (ended_) return true;
+  if (fd_ < 0) return ProcessIdentity::Of(identity_.pid) != identity_;
+  pollfd watched{fd_, POLLIN, 0};
+  return ::poll(&watched, 1, 0) > 0;
 }
 
 std::string PlayerSegment::Name() {

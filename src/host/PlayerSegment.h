@@ -22,6 +22,25 @@ struct ProcessIdentity {
   bool operator==(const ProcessIdentity&) const = default;
 };
 
+// Watches one process for its end without reading /proc: through a pidfd,
+// which shows the end as soon as the process has exited (a zombie too) and
+// never stands for a later process that got the same id. Without pidfds
+// (an old kernel) it asks /proc each time.
+class ProcessWatch {
+ public:
+  // A process that is no longer the one identity names counts as ended.
+  explicit ProcessWatch(const ProcessIdentity& identity);
+  ~ProcessWatch();
+  ProcessWatch(const ProcessWatch&) = delete;
+  ProcessWatch& operator=(const ProcessWatch&) = delete;
+  bool Ended() const;
+
+ private:
+  ProcessIdentity identity_;
+  int fd_ = -1;
+  bool ended_ = false;
+};
+
 // The per-user shared-memory segment in which the resident player keeps its
 // header and tables (the stand-in for the memory behind its timer handler).
 // Every table byte is read and written as a single relaxed atomic byte.

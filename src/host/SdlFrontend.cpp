@@ -115,6 +115,7 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(int scale, std::string& error) {
     error = SDL_GetError();
     return nullptr;
   }
+  SDL_SetTextureBlendMode(resources->texture, SDL_BLENDMODE_NONE);
   SDL_RenderSetLogicalSize(resources->renderer, kScreenWidth, kScreenHeight);
   SDL_RenderSetIntegerScale(resources->renderer, SDL_TRUE);
   // Events the program has no use for would only wake the key wait.
@@ -129,7 +130,10 @@ SdlFrontend::SdlFrontend(std::unique_ptr<Resources> resources, int scale)
     : resources_(std::move(resources)),
       scale_(scale),
       pixels_(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0) {
-  Render();
+  SDL_RendererInfo info{};
+  software_ =
+      SDL_GetRendererInfo(resources_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  Render(nullptr);
 }
 
 SdlFrontend::~SdlFrontend() = default;
@@ -281,28 +285,46 @@ void SdlFrontend::ShowIfChanged(Machine& machine) {
     int lastRow = -1;
     const int firstRow = ComposeChanged(machine.Text(), machine.Graphics(), machine.GetFont(),
                                         pixels_, composed_, lastRow);
-    // Only the rows drawn again go to the texture.
+    // Only the rows drawn again go to the texture, and from there to the
+    // window; nothing drawn again leaves the window as it is.
     if (firstRow <= lastRow) {
       const SDL_Rect rows{0, firstRow * 16, kScreenWidth, (lastRow - firstRow + 1) * 16};
       SDL_UpdateTexture(resources_->texture, &rows, pixels_.data() + rows.y * kScreenWidth,
                         kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+      if (!exposed_ && shownOnce_) {
+        Render(&rows);
+      } else {
+        exposed_ = true;
+      }
     }
     shownOnce_ = true;
     shownTextVersion_ = textVersion;
     shownGraphicsVersion_ = graphicsVersion;
     lastShowTicks_ = now;
-    exposed_ = true;
   }
   if (exposed_) {
-    Render();
+    Render(nullptr);
     exposed_ = false;
   }
 }
 
-void SdlFrontend::Render() {
-  SDL_SetRenderDrawColor(resources_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(resources_->renderer);
-  if (shownOnce_) SDL_RenderCopy(resources_->renderer, resources_->texture, nullptr, nullptr);
+void SdlFrontend::Render(const SDL_Rect* rows) {
+  // The picture covers a window of a whole multiple of its size, and the
+  // copy (no blending) writes every pixel of it: only a border around it
+  // (full screen) needs clearing.
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(resources_->renderer, &width, &height);
+  const bool covered = shownOnce_ && width % kScreenWidth == 0 && height % kScreenHeight == 0 &&
+                       width / kScreenWidth == height / kScreenHeight;
+  if (!covered) {
+    SDL_SetRenderDrawColor(resources_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(resources_->renderer);
+  }
+  // The software renderer draws into the window's own picture, which stays
+  // from frame to frame: only rows drawn again need copying. The others
+  // render into buffers that do not keep the last frame.
+  const SDL_Rect* part = covered && software_ ? rows : nullptr;
+  if (shownOnce_) SDL_RenderCopy(resources_->renderer, resources_->texture, part, part);
   SDL_RenderPresent(resources_->renderer);
 }
 

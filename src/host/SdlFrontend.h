@@ -49,7 +49,8 @@ class SdlFrontend final : public Frontend {
   bool ChangePending(const Machine& machine) const;
   // When the next frame may show a pending change; -1 when none is pending.
   int FrameDueMilliseconds(const Machine& machine) const;
-  void Render();
+  // The whole picture, or only the rows given where the renderer allows.
+  void Render(const SDL_Rect* rows);
 
   std::unique_ptr<Resources> resources_;
   int scale_ = 1;
@@ -61,6 +62,7 @@ class SdlFrontend final : public Frontend {
   uint64_t lastShowTicks_ = 0;
   uint64_t lastKeyTicks_ = 0;  // the last key event, for the frame rate
   bool exposed_ = false;
+  bool software_ = false;  // the renderer draws into the window's picture
 };
 
 }  // namespace tavlo::host

@@ -22,6 +22,7 @@ void PlayerLink::Detect(const std::string& segmentName) {
 
 void PlayerLink::MarkAbsent() {
   mailbox_.reset();
+  ownerWatch_.reset();
   segment_.reset();
   signature_ = std::string(5, '\0');
   versionWord_ = 0;
@@ -30,11 +31,14 @@ void PlayerLink::MarkAbsent() {
 // Maps the segment when a live player owns it.
 bool PlayerLink::Attach() {
   mailbox_.reset();
+  ownerWatch_.reset();
+  ownerCheckedAt_ = {};
   segment_ = host::PlayerSegment::OpenExisting(segmentName_);
   if (!segment_ || segment_->Signature() != "KEBRI" || !segment_->OwnerAlive()) {
     segment_.reset();
     return false;
   }
+  ownerWatch_ = std::make_unique<host::ProcessWatch>(segment_->Owner());
   signature_ = segment_->Signature();
   mailbox_ = std::make_unique<host::PlayerMailbox>(*segment_);
   return true;
@@ -89,6 +93,20 @@ void PlayerLink::WriteByte(uint16_t address, size_t index, uint8_t value) {
   const size_t at = size_t{address} + index;
   if (segment_ && segment_->Holds(at, 1))
     segment_->Byte(at).store(value, std::memory_order_relaxed);
+}
+
+std::optional<host::PlayerState::Values> PlayerLink::State() {
+  if (!segment_ || !ownerWatch_) return std::nullopt;
+  // A killed player's values stand still: nullopt then, so that the call in
+  // their place finds out it has gone. Looking costs a system call, made a
+  // few times a second.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - ownerCheckedAt_ >= kOwnerCheckPeriod) {
+    ownerCheckedAt_ = now;
+    ownerAlive_ = !ownerWatch_->Ended();
+  }
+  if (!ownerAlive_) return std::nullopt;
+  return host::PlayerState(*segment_).Read();
 }
 
 std::string PlayerLink::ReadBytes(uint16_t address, size_t count, bool stopAtZero) const {

@@ -1,15 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
-namespace tavlo::host {
-class PlayerSegment;
-class PlayerMailbox;
-}  // namespace tavlo::host
+#include "host/PlayerState.h"
 
 namespace tavlo::midi {
 
@@ -24,6 +22,10 @@ class PlayerCalls {
   virtual bool SendThrough(std::span<const uint8_t> bytes) = 0;
   virtual uint8_t ReadByte(uint16_t address, size_t index) const = 0;
   virtual void WriteByte(uint16_t address, size_t index, uint8_t value) = 0;
+  // Bar, tempo, volume and pause as the player keeps them in its segment,
+  // read without a call; nullopt from a player that keeps none (or has
+  // ended), which is asked instead.
+  virtual std::optional<host::PlayerState::Values> State() = 0;
 };
 
 // The resident player as the editor finds it: through the host's shared
@@ -62,6 +64,7 @@ class PlayerLink final : public PlayerCalls {
   // nothing.
   uint8_t ReadByte(uint16_t address, size_t index = 0) const override;
   void WriteByte(uint16_t address, size_t index, uint8_t value) override;
+  std::optional<host::PlayerState::Values> State() override;
   // count bytes from an address (a title, a path); with stopAtZero, up to
   // the first zero byte.
   std::string ReadBytes(uint16_t address, size_t count, bool stopAtZero = false) const;
@@ -77,6 +80,11 @@ class PlayerLink final : public PlayerCalls {
   std::unique_ptr<host::PlayerMailbox> mailbox_;
   std::string signature_ = std::string(5, '\0');
   uint16_t versionWord_ = 0;
+  // When State last made sure that the player still runs, and the outcome.
+  static constexpr std::chrono::milliseconds kOwnerCheckPeriod{250};
+  std::unique_ptr<host::ProcessWatch> ownerWatch_;
+  std::chrono::steady_clock::time_point ownerCheckedAt_{};
+  bool ownerAlive_ = false;
 };
 
 }  // namespace tavlo::midi

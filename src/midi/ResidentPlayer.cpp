@@ -10,6 +10,8 @@ namespace {
 constexpr uint16_t kPause = 0x2100;   // DX 1 pauses, 0 continues
 constexpr uint16_t kVolume = 0x2200;  // DX 00FFh asks, 0-100 sets
 constexpr uint16_t kVolumeQuery = 0x00FF;
+constexpr uint16_t kBar = 0x1000;
+constexpr uint16_t kTempo = 0x1200;
 constexpr uint16_t kInterface = 0x0100;
 constexpr uint16_t kTitle = 0x0400;
 constexpr int kShortTitle = 30, kLongTitle = 66;
@@ -50,6 +52,21 @@ std::optional<uint16_t> ResidentPlayer::Ask(uint16_t ax, uint16_t dx) {
     if (!answer.valid || answer.at < slot->at) slot = &answer;
   *slot = {ax, dx, *value, now, true};
   return value;
+}
+
+std::optional<uint16_t> ResidentPlayer::Bar() {
+  if (const auto state = calls_.State()) return state->bar;
+  return Ask(kBar, 0);
+}
+
+std::optional<uint16_t> ResidentPlayer::Tempo() {
+  if (const auto state = calls_.State()) return state->tempo;
+  return Ask(kTempo, 0);
+}
+
+std::optional<uint16_t> ResidentPlayer::Volume() {
+  if (const auto state = calls_.State()) return state->volume;
+  return Ask(kVolume, kVolumeQuery);
 }
 
 // A player that has ended takes nothing: the editor's messages are dropped

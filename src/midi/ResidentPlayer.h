@@ -63,6 +63,11 @@ class ResidentPlayer final : public PlayerService {
   // stands. The monitor's two passes of one key-wait cycle ask once.
   static constexpr uint64_t kAnswerMicroseconds = 2000;
   std::optional<uint16_t> Ask(uint16_t ax, uint16_t dx);
+  // The song's bar and tempo and the player's volume (percent): read in the
+  // segment where the player keeps them, else asked.
+  std::optional<uint16_t> Bar();
+  std::optional<uint16_t> Tempo();
+  std::optional<uint16_t> Volume();
   // The player's answer as a signed 16-bit number (the volume query).
   static int Signed(uint16_t ax) { return static_cast<int16_t>(ax); }
   PlayerCalls& Calls() { return calls_; }

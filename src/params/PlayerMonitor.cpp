@@ -11,9 +11,6 @@ namespace {
 
 constexpr uint16_t kControllerTables = 0x0600;
 constexpr uint16_t kNoteTable = 0x0700;
-constexpr uint16_t kBar = 0x1000;
-constexpr uint16_t kTempo = 0x1200;
-constexpr uint16_t kVolume = 0x2200, kVolumeQuery = 0x00FF;
 
 constexpr int kPortBOffset = 32;
 constexpr int kLoudLevel = 90;
@@ -167,7 +164,7 @@ void PlayerMonitor::ShowDrumNotes() {
 // Only a volume someone else set moves the master volume: what the editor
 // set itself is already in lastVolume.
 void PlayerMonitor::FollowVolume() {
-  const auto answer = player_.Ask(kVolume, kVolumeQuery);
+  const auto answer = player_.Volume();
   if (!answer) return;
   const int volume = midi::ResidentPlayer::Signed(*answer);
   if (volume < 0 || volume == player_.lastVolume) return;
@@ -183,7 +180,8 @@ bool PlayerMonitor::FollowControllers(int ports) {
   if (!tables_) tables_ = player_.Call(kControllerTables, kControllerTables);
   const auto tables = tables_;
   if (!tables) return false;
-  const std::vector<int> offsets = FollowOffsets(ports, model_.portB);
+  std::vector<int>& offsets = followOffsets_[2 * (ports - 1) + (model_.portB ? 1 : 0)];
+  if (offsets.empty()) offsets = FollowOffsets(ports, model_.portB);
   for (size_t i = 0; i < offsets.size() && i < followCache_.size(); ++i) {
     const int b = player_.Calls().ReadByte(*tables, static_cast<size_t>(offsets[i]));
     if (b == followCache_[i]) continue;
@@ -274,8 +272,8 @@ void PlayerMonitor::DrawSideBars(uint16_t tables, int channel, int ports) {
 
 void PlayerMonitor::ShowTempoAndBar(int& barFlag, const MonitorSwitches& switches) {
   if (player_.noPlayerOrPaused != 0) return;
-  const auto bar = player_.Ask(kBar, 0);
-  const auto tempo = player_.Ask(kTempo, 0);
+  const auto bar = player_.Bar();
+  const auto tempo = player_.Tempo();
   if (!bar || !tempo) return;
   console_.LocateRowColumn(2, 31);
   console_.SetColour(console::kWhite);
@@ -298,7 +296,7 @@ void PlayerMonitor::ShowTempoAndBar(int& barFlag, const MonitorSwitches& switche
 void PlayerMonitor::DrawSoundField(int part, int level) {
   if (++fieldCount_ == kFieldCalls) {
     fieldCount_ = 0;
-    if (const auto bar = player_.Call(kBar, 0); bar && *bar != fieldBar_) {
+    if (const auto bar = player_.Bar(); bar && *bar != fieldBar_) {
       console_.FilledBox(28, 13, 173, 63, console_.Roles().colMark);
       fieldBar_ = *bar;
     }

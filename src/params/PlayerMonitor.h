@@ -84,6 +84,8 @@ class PlayerMonitor {
   std::array<int, 17> drawnLevels_{};
   int lastNote_ = 0;
   std::array<int, kFollowEntries> followCache_{};
+  // FollowOffsets for one and two ports, port A and B, made once.
+  std::array<std::vector<int>, 4> followOffsets_;
   int fieldCount_ = 0;
   int fieldBar_ = 0;
 };

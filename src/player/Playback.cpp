@@ -24,6 +24,7 @@ Playback::Playback(const Song& song, const PlayerSegment& segment,
       segment_(segment),
       mailbox_(segment),
       tables_(segment),
+      songState_(segment),
       outputs_(std::move(outputs)) {
   eventTimes_.reserve(song.events.size());
   for (const SongEvent& event : song.events)
@@ -32,6 +33,9 @@ Playback::Playback(const Song& song, const PlayerSegment& segment,
       std::max(std::chrono::microseconds(clock_.Microseconds(song.endTick)), kShortestLoop);
   if (!eventTimes_.empty()) loopLength_ = std::max(loopLength_, eventTimes_.back());
   segment_.Byte(PlayerSegment::kPortCountOffset).store(outputs_[1] ? 2 : 1);
+  published_ = {static_cast<uint16_t>(clock_.Bar(0)), static_cast<uint16_t>(clock_.Tempo(0)),
+                static_cast<uint16_t>(percent_), false};
+  songState_.Publish(published_);
 }
 
 Playback::~Playback() { Stop(); }
@@ -75,6 +79,12 @@ void Playback::Run() {
 }
 
 Clock::time_point Playback::PlayDue(Clock::time_point now) {
+  const Clock::time_point next = PlayEvents(now);
+  PublishState(now);
+  return paused_ ? next : std::min(next, NextStateChange(now));
+}
+
+Clock::time_point Playback::PlayEvents(Clock::time_point now) {
   if (paused_) return now + std::chrono::hours(1);
   for (;;) {
     if (next_ == eventTimes_.size()) {
@@ -131,6 +141,7 @@ void Playback::Pause(Clock::time_point now) {
   pausedAt_ = now;
   for (int port = 0; port < 2; ++port) SendAll(port, state_[port].Silence(), now);
   segment_.Byte(PlayerSegment::kPausedOffset).store(1);
+  PublishState(now);
 }
 
 void Playback::Continue(Clock::time_point now) {
@@ -139,12 +150,14 @@ void Playback::Continue(Clock::time_point now) {
   loopStart_ += now - pausedAt_;
   for (int port = 0; port < 2; ++port) SendAll(port, state_[port].Restore(percent_), now);
   segment_.Byte(PlayerSegment::kPausedOffset).store(0);
+  PublishState(now);
 }
 
 void Playback::SetVolume(int percent, Clock::time_point now) {
   percent_ = std::clamp(percent, 0, 100);
   for (int port = 0; port < 2; ++port)
     if (outputs_[port]) SendAll(port, state_[port].Volumes(percent_), now);
+  PublishState(now);
 }
 
 void Playback::SendThrough(std::span<const uint8_t> bytes) {
@@ -168,6 +181,26 @@ uint32_t Playback::TickAt(Clock::time_point now) const {
 }
 
 int Playback::Bar(Clock::time_point now) const { return clock_.Bar(TickAt(now)); }
+
+// Pause, Continue and SetVolume write before the thread answers the call,
+// so a caller that looks at the segment after the answer sees its change.
+void Playback::PublishState(Clock::time_point now) {
+  const uint32_t tick = TickAt(now);
+  const auto word = [](int value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)); };
+  const host::PlayerState::Values values{word(clock_.Bar(tick)), word(clock_.Tempo(tick)),
+                                         word(percent_), paused_};
+  if (values == published_) return;
+  published_ = values;
+  songState_.Publish(values);
+}
+
+Clock::time_point Playback::NextStateChange(Clock::time_point now) const {
+  const uint64_t next = clock_.NextChange(TickAt(now));
+  if (next > song_.endTick) return Clock::time_point::max();
+  // Just past the change: TickAt rounds the microseconds down.
+  return loopStart_ +
+         std::chrono::microseconds(clock_.Microseconds(static_cast<uint32_t>(next)) + 1);
+}
 int Playback::Tempo(Clock::time_point now) const { return clock_.Tempo(TickAt(now)); }
 
 PlayerMailbox::Answer Playback::Serve(const PlayerMailbox::Request& request) {

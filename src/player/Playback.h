@@ -10,6 +10,7 @@
 
 #include "host/PlayerMailbox.h"
 #include "host/PlayerSegment.h"
+#include "host/PlayerState.h"
 #include "host/outputs/MessageAssembler.h"
 #include "player/ChannelState.h"
 #include "player/PlayerTables.h"
@@ -22,7 +23,8 @@ namespace tavlo::player {
 // The player's one thread: it sends every song event at its own time on the
 // monotonic clock (the song's start plus the event's time through the tempo
 // map, so no error adds up), loops at the song's end, and between events
-// answers the service calls posted in the segment.
+// answers the service calls posted in the segment. Bar, tempo, volume and
+// the pause go into the segment as they change.
 class Playback {
  public:
   static constexpr uint16_t kVersionWord = 0x4061;
@@ -45,7 +47,8 @@ class Playback {
   // Sends the whole messages handed over through 29h; the thread calls it
   // after each answer, so they go out between two song messages.
   void SendHandedOver(Clock::time_point now);
-  // Plays what is due at now and returns when the next thing is due.
+  // Plays what is due at now and returns when the next thing is due: an
+  // event, or the start of a bar or a tempo.
   Clock::time_point PlayDue(Clock::time_point now);
   // Starts the song at a time (Start uses now).
   void Begin(Clock::time_point start);
@@ -64,6 +67,10 @@ class Playback {
   void Continue(Clock::time_point now);
   void SetVolume(int percent, Clock::time_point now);
   void SendThrough(std::span<const uint8_t> bytes);
+  Clock::time_point PlayEvents(Clock::time_point now);
+  // Writes bar, tempo, volume and the pause into the segment when they changed.
+  void PublishState(Clock::time_point now);
+  Clock::time_point NextStateChange(Clock::time_point now) const;
   uint32_t TickAt(Clock::time_point now) const;
   Clock::time_point Due(size_t index) const { return loopStart_ + eventTimes_[index]; }
 
@@ -72,6 +79,8 @@ class Playback {
   const host::PlayerSegment& segment_;
   host::PlayerMailbox mailbox_;
   PlayerTables tables_;
+  host::PlayerState songState_;
+  host::PlayerState::Values published_;
   std::array<std::unique_ptr<PortOutput>, 2> outputs_;
   std::array<ChannelState, 2> state_;
   // Exclusive messages split over several events, and the bytes handed

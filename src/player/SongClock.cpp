@@ -88,4 +88,18 @@ int SongClock::Tempo(uint32_t tick) const {
   return static_cast<int>((60000000ull + tempo / 2) / tempo);
 }
 
+uint64_t SongClock::NextChange(uint32_t tick) const {
+  auto bar = std::upper_bound(bars_.begin(), bars_.end(), tick,
+                              [](uint32_t t, const BarSegment& b) { return t < b.tick; });
+  const BarSegment& segment = *(bar - 1);
+  uint64_t next = segment.tick +
+                  uint64_t{(tick - segment.tick) / segment.ticksPerBar + 1} * segment.ticksPerBar;
+  // A time signature inside a bar starts the next one early.
+  if (bar != bars_.end()) next = std::min<uint64_t>(next, bar->tick);
+  auto tempo = std::upper_bound(segments_.begin(), segments_.end(), tick,
+                                [](uint32_t t, const Segment& s) { return t < s.tick; });
+  if (tempo != segments_.end()) next = std::min<uint64_t>(next, tempo->tick);
+  return next;
+}
+
 }  // namespace tavlo::player

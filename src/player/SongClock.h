@@ -23,6 +23,8 @@ class SongClock {
   // Quarter notes per minute, rounded (120 for SMPTE-timed songs without a
   // tempo).
   int Tempo(uint32_t tick) const;
+  // The first tick after this one where a bar begins or the tempo changes.
+  uint64_t NextChange(uint32_t tick) const;
 
  private:
   struct Segment {

@@ -13,6 +13,7 @@
 #include "KebriProcess.h"
 #include "app/RunTavlo.h"
 #include "host/PlayerSegment.h"
+#include "host/PlayerState.h"
 #include "midi/PlayerLink.h"
 #include "player/SongBytes.h"
 
@@ -161,6 +162,43 @@ TEST_F(KebriTest, AKilledPlayersSegmentIsNoPlayer) {
   EXPECT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("b.log")).status, 0);
   fresh.Detect();
   EXPECT_TRUE(fresh.Resident());
+}
+
+// What the editor's monitor reads without a call: bar and tempo as the song
+// plays (a bar of a second at 240, four of them), volume and pause as the
+// commands set them.
+TEST_F(KebriTest, ThePlayerKeepsBarTempoVolumeAndPauseInItsSegment) {
+  const std::string song =
+      Write("bars.mid", SongFile(1, 480,
+                                 {Track({{0, Name("Bars")}, {0, Tempo(250000)}}),
+                                  Track({{0, {0x90, 0x3C, 0x64}}, {7680, {0x80, 0x3C, 0x00}}})}));
+  ASSERT_EQ(Kebri(song + " --out=log:" + Log("a.log")).status, 0);
+  const auto segment = PlayerSegment::OpenExisting(segment_);
+  ASSERT_NE(segment, nullptr);
+  const host::PlayerState state(*segment);
+  const auto waitFor = [&](auto condition) {
+    for (int i = 0; i < 500; ++i) {
+      if (const auto values = state.Read(); values && condition(*values)) return *values;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return state.Read().value_or(host::PlayerState::Values{0, 0, 0, false});
+  };
+  const auto playing = waitFor([](const auto& v) { return v.bar >= 2; });
+  EXPECT_GE(playing.bar, 2);
+  EXPECT_EQ(playing.tempo, 240);
+  EXPECT_EQ(playing.volume, 100);
+  EXPECT_FALSE(playing.paused);
+  // The commands' answers come after the change is in the segment.
+  ASSERT_EQ(Kebri("--volume 40").status, 0);
+  EXPECT_EQ(state.Read()->volume, 40);
+  ASSERT_EQ(Kebri("--pause").status, 0);
+  const auto paused = state.Read();
+  ASSERT_TRUE(paused);
+  EXPECT_TRUE(paused->paused);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_EQ(state.Read()->bar, paused->bar) << "a paused song stays in its bar";
+  ASSERT_EQ(Kebri("--continue").status, 0);
+  EXPECT_FALSE(state.Read()->paused);
 }
 
 TEST_F(KebriTest, CommandsAnswerWhatTheUserAsked) {

@@ -159,6 +159,8 @@ TEST(ComposeChanged, GivesTheScreenComposingItWholeGives) {
       },  // a new one
       [&] { graphics.FillRect(100, 40, 140, 70, 5); },
       [&] { graphics.SetPixel(639, 399, 3); },
+      [&] { graphics.SetPixel(5, 5, 1), graphics.SetPixel(5, 5, 0); },  // drawn back as it was
+      [&] { graphics.Clear(2); },
       [&] {
         text.SetCursor({5, 6, true, 14, 15});
       },

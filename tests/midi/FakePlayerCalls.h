@@ -13,7 +13,8 @@
 namespace tavlo::midi::testing {
 
 // A resident player inside the test: the tables in a byte array, the
-// services answered from fields, every call written to a log.
+// services answered from fields (and, with keepsState, kept in the segment
+// for reading without a call), every call written to a log.
 class FakePlayerCalls final : public PlayerCalls {
  public:
   static constexpr uint16_t kTitle = 0x200, kColours = 0x250, kNotes = 0x280, kControllers = 0x300,
@@ -74,6 +75,11 @@ class FakePlayerCalls final : public PlayerCalls {
     if (at < memory.size()) memory[at] = value;
   }
 
+  std::optional<host::PlayerState::Values> State() override {
+    if (!resident || !keepsState) return std::nullopt;
+    return host::PlayerState::Values{bar, tempo, volume, paused};
+  }
+
   // The calls of one service (AH).
   std::vector<Call> Of(uint8_t service) const {
     std::vector<Call> out;
@@ -90,6 +96,7 @@ class FakePlayerCalls final : public PlayerCalls {
   uint16_t interfaceNumber = 0;
   uint16_t bar = 1, tempo = 120, volume = 100;
   bool paused = false;
+  bool keepsState = false;  // bar, tempo, volume and pause in the segment
   std::array<uint8_t, 0x1600> memory{};
   std::vector<Call> calls;
   std::function<uint64_t()> clock;

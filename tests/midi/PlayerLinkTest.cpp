@@ -10,6 +10,7 @@
 
 #include "host/PlayerMailbox.h"
 #include "host/PlayerSegment.h"
+#include "host/PlayerState.h"
 #include "midi/PlayerLink.h"
 
 namespace tavlo::midi {
@@ -134,6 +135,50 @@ TEST(PlayerLink, APlayerThatStopsAnsweringIsGivenUpWithinTheLimit) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250));
   EXPECT_FALSE(link.Resident());
   EXPECT_EQ(link.VersionWord(), 0);
+}
+
+// The player's state needs no answer: with its thread no longer answering,
+// every read still gives it, and the link keeps the player (a call left
+// unanswered would have given it up). Once its process has ended (a zombie
+// not yet waited for), nothing.
+TEST(PlayerLink, ThePlayersStateIsReadInTheSegmentWithoutACall) {
+  TestSegment segment("state");
+  int hold[2];
+  ASSERT_EQ(::pipe(hold), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(hold[1]);
+    char byte;
+    ::_exit(static_cast<int>(::read(hold[0], &byte, 1)));
+  }
+  ::close(hold[0]);
+  const auto owner = host::ProcessIdentity::Of(child);
+  ASSERT_TRUE(owner);
+  for (size_t i = 0; i < 8; ++i)
+    segment.Segment()
+        .Byte(PlayerSegment::kStartTimeOffset + i)
+        .store(static_cast<uint8_t>(owner->startTime >> (8 * i)));
+  segment.Segment().Word(PlayerSegment::kPidOffset).store(static_cast<uint32_t>(child));
+  segment.Segment().Publish();
+  AnsweringThread player(segment.Segment());
+  PlayerLink link;
+  link.Detect(segment.Name());
+  ASSERT_TRUE(link.Resident());
+  EXPECT_FALSE(link.State()) << "this player keeps none";
+  player.Stop();
+  const host::PlayerState state(segment.Segment());
+  for (uint16_t bar = 1; bar <= 100; ++bar) {
+    state.Publish({bar, 130, 80, false});
+    ASSERT_EQ(link.State(), (host::PlayerState::Values{bar, 130, 80, false}));
+  }
+  EXPECT_TRUE(link.Resident());
+
+  ::close(hold[1]);
+  const auto start = Clock::now();
+  while (link.State() && Clock::now() - start < std::chrono::seconds(2))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(link.State()) << "an ended player is noticed within a moment";
+  ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace

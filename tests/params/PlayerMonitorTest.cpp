@@ -209,6 +209,34 @@ TEST_F(PlayerMonitorTest, TheSongBackAtBarOnePausesAndWithEEnds) {
   }
 }
 
+// A player that keeps bar, tempo and volume in its segment is not asked for
+// them: after the tables' addresses, a pass makes no call at all.
+TEST_F(PlayerMonitorTest, BarTempoAndVolumeAreReadInTheSegmentWithoutACall) {
+  calls_.keepsState = true;
+  calls_.bar = 7;
+  calls_.tempo = 96;
+  Passes(1);
+  EXPECT_EQ(TextAt(2, 31, 18), "Tp: 96     Bar:  7");
+  model_.SystemValues[10] = 53;
+  resident_.SetVolume(100 * 53 / 127);
+  calls_.calls.clear();
+  Passes(3);
+  EXPECT_EQ(model_.SystemValues[10], 53) << "the editor's own volume stands";
+  calls_.volume = 50;
+  calls_.tempo = 150;
+  calls_.bar = 8;
+  Passes(1);
+  EXPECT_EQ(model_.SystemValues[10], 63);
+  EXPECT_EQ(TextAt(2, 31, 18), "Tp:150     Bar:  8");
+  EXPECT_TRUE(calls_.calls.empty()) << std::hex << calls_.calls.front().ax;
+  // Back at bar 1: the pause is still a call.
+  calls_.bar = 1;
+  Passes(1);
+  EXPECT_TRUE(calls_.paused);
+  ASSERT_FALSE(calls_.calls.empty());
+  EXPECT_EQ(calls_.Of(0x10).size() + calls_.Of(0x12).size(), 0u);
+}
+
 TEST_F(PlayerMonitorTest, TheDrumListFollowsTheMap1WindowsFirstNote) {
   host_.mode = 11;
   model_.drumWindowTopNote = midi::ModelView::kNoDrumWindow;

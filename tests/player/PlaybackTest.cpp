@@ -99,6 +99,29 @@ TEST_F(PlaybackTest, SendsEachEventAtItsTimeAndLoopsToBarOne) {
   EXPECT_EQ(Call(0x1000, 0), 1);
 }
 
+// The thread wakes for each bar and tempo as it comes, also between events,
+// and keeps them in the segment with the volume and the pause.
+TEST_F(PlaybackTest, TheSegmentKeepsBarTempoVolumeAndPauseAsTheyChange) {
+  Load({{0, {0x90, 0x3C, 0x64}}, {960, Tempo(250000)}, {3840, {0x80, 0x3C, 0x00}}});
+  const host::PlayerState state(*segment_);
+  using Values = host::PlayerState::Values;
+  const auto justAfter = [&](int ms) { return At(ms) + std::chrono::microseconds(1); };
+  EXPECT_EQ(playback_->PlayDue(At(0)), justAfter(1000)) << "the tempo changes inside bar 1";
+  EXPECT_EQ(state.Read(), (Values{1, 120, 100, false}));
+  EXPECT_EQ(playback_->PlayDue(justAfter(1000)), justAfter(1500)) << "bar 2";
+  EXPECT_EQ(state.Read(), (Values{1, 240, 100, false}));
+  playback_->PlayDue(justAfter(1500));
+  EXPECT_EQ(state.Read(), (Values{2, 240, 100, false}));
+  // The services go by the real clock, not the test's.
+  Call(0x2200, 45);
+  Call(0x2100, 1);
+  const auto paused = state.Read();
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(paused->volume, 45);
+  EXPECT_TRUE(paused->paused);
+  EXPECT_EQ(Call(0x1000, 0), paused->bar) << "the service still answers";
+}
+
 TEST_F(PlaybackTest, PauseSilencesEveryNoteAndContinueRestoresTheChannels) {
   Load({{0, {0xB1, 0x00, 0x08}},
         {0, {0xC1, 0x05}},
