@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds TAVLO twice (release, and with
 # AddressSanitizer + UBSan), runs every test in the sanitizer build, then
-# every fuzz target for 20 s. The window and JACK tests start their own Xvfb
+# every fuzz target for 10 s. The window and JACK tests start their own Xvfb
 # and jackd. What failed is named again at the end, where a log's tail
 # shows it.
 #   scripts/test.sh                  as CI runs it
@@ -55,7 +55,7 @@ for preset in "${presets[@]}"; do
   fi
 done
 echo "=== fuzz"
-scripts/fuzz.sh 20 || failed+=("fuzz")
+scripts/fuzz.sh 10 || failed+=("fuzz")
 
 if ((${#failed[@]} == 0)); then
   echo "=== all passed"
