@@ -166,8 +166,9 @@ void PlayerMonitor::ShowDrumNotes() {
 void PlayerMonitor::FollowVolume() {
   const auto answer = player_.Volume();
   if (!answer) return;
+  // A player keeps 0-100; anything else in its segment is not a volume.
   const int volume = midi::ResidentPlayer::Signed(*answer);
-  if (volume < 0 || volume == player_.lastVolume) return;
+  if (volume < 0 || volume > 100 || volume == player_.lastVolume) return;
   player_.lastVolume = volume;
   model_.SystemValues[10] = static_cast<int16_t>(127 * volume / 100);
   console_.LocateRowColumn(2, 18);
@@ -233,6 +234,9 @@ bool PlayerMonitor::UpdateRow(uint16_t tables, int row, int base, int channel, i
   const int value = player_.Calls().ReadByte(
       tables, static_cast<size_t>(EntryOffset(base, channel, ports, model_.portB)));
   if (value == model_.Value(row, part)) return false;
+  // The player's tables hold data bytes; a byte past the row's limit is not
+  // a value the part can take.
+  if (value > model_.PartValueTable[row][kMaximumColumn]) return false;
   if (model_.soloMode && part != rememberedPart && row == Row::Volume) {
     model_.Value(row, part) = static_cast<int16_t>(value / 3);
     sendPath_.SendChannelParameter(part, row);

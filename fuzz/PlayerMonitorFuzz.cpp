@@ -1,0 +1,61 @@
+// The editor's monitor over what a resident player keeps for it: the note
+// and controller tables, bar, tempo, volume and pause, all from the input,
+// read from the segment or answered to a call. Every value the monitor
+// takes into the model must stay within its field, and every message it
+// sends must be whole.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "../tests/midi/FakePlayerCalls.h"
+#include "FilesFuzzRig.h"
+#include "midi/ResidentPlayer.h"
+#include "params/PlayerMonitor.h"
+#include "params/ScreenHost.h"
+
+namespace {
+
+using tavlo::midi::testing::FakePlayerCalls;
+
+class Host final : public tavlo::params::ScreenHost {
+ public:
+  explicit Host(int mode) : mode_(mode) {}
+  void CommonKeys(int&) override {}
+  int CurrentMode() const override { return mode_; }
+
+ private:
+  int mode_;
+};
+
+uint16_t Word(const uint8_t* data) { return static_cast<uint16_t>(data[0] | data[1] << 8); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  constexpr size_t kHead = 10;
+  if (size < kHead) return 0;
+  static tavlo::fuzzing::Rig rig;
+  rig.Reset();
+  FakePlayerCalls calls;
+  calls.version = (data[0] & 1) != 0 ? 0x4061 : 0x3700;  // two ports, or one
+  calls.keepsState = (data[0] & 2) != 0;
+  rig.model.portB = (data[0] & 4) != 0;
+  rig.model.currentRow = 1 + data[1] % 40;
+  calls.bar = Word(data + 2);
+  calls.tempo = Word(data + 4);
+  calls.volume = Word(data + 6);
+  calls.paused = (data[8] & 1) != 0;
+  const size_t tables = std::min(size - kHead, calls.memory.size() - FakePlayerCalls::kNotes);
+  std::memcpy(calls.memory.data() + FakePlayerCalls::kNotes, data + kHead, tables);
+
+  tavlo::midi::ResidentPlayer player(rig.console, calls);
+  player.Start();
+  const Host host(data[9] % 2 != 0 ? 4 : 3);
+  tavlo::params::PlayerMonitor monitor(rig.console, rig.model, rig.send, player, host,
+                                       [] { return tavlo::params::MonitorSwitches{}; });
+  int barFlag = 1;
+  monitor.BeginWait();
+  for (int pass = 0; pass < 3; ++pass) monitor.Pass(barFlag);
+  rig.Check(rig.model.PartValueTable[tavlo::midi::Row::PartialReserve][18]);
+  return 0;
+}
