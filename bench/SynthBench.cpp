@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/outputs/FluidRenderer.h"
 #include "host/outputs/GsState.h"
+#include "host/synth/FluidRenderer.h"
 
 namespace {
 

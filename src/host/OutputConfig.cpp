@@ -6,8 +6,8 @@
 #include <span>
 
 #include "host/MidiInput.h"
-#include "host/outputs/FluidRenderer.h"
 #include "host/outputs/RtMidiOutput.h"
+#include "host/synth/FluidRenderer.h"
 
 namespace tavlo::host {
 namespace {

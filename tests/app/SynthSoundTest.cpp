@@ -4,7 +4,7 @@
 #include <string>
 
 #include "RunTavlo.h"
-#include "host/outputs/SoundMeasure.h"
+#include "host/synth/SoundMeasure.h"
 
 namespace tavlo::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include "host/outputs/ReconnectingOutput.h"
 #include "host/outputs/RtMidiOutput.h"
 #include "host/outputs/SerialOutput.h"
-#include "host/outputs/SynthOutput.h"
-#include "host/outputs/WavOutput.h"
+#include "host/synth/SynthOutput.h"
+#include "host/synth/WavOutput.h"
 
 namespace tavlo::host::outputs {
 

@@ -1,4 +1,4 @@
-#include "host/outputs/SynthOutput.h"
+#include "host/synth/SynthOutput.h"
 
 #include <fluidsynth.h>
 

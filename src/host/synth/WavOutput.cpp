@@ -1,4 +1,4 @@
-#include "host/outputs/WavOutput.h"
+#include "host/synth/WavOutput.h"
 
 #include <array>
 #include <cerrno>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/outputs/FluidRenderer.h"
 #include "host/outputs/MidiOutput.h"
+#include "host/synth/FluidRenderer.h"
 
 namespace tavlo::host::outputs {
 

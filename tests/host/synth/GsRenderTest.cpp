@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/outputs/FluidRenderer.h"
 #include "host/outputs/GsMessages.h"
-#include "host/outputs/SoundMeasure.h"
-#include "host/outputs/WavOutput.h"
+#include "host/synth/FluidRenderer.h"
+#include "host/synth/SoundMeasure.h"
+#include "host/synth/WavOutput.h"
 
 namespace tavlo::host::outputs {
 namespace {

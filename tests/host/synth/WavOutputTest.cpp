@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/outputs/WavOutput.h"
+#include "host/synth/WavOutput.h"
 
 namespace tavlo::host::outputs {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/outputs/GsFluidMapping.h"
 #include "host/outputs/GsState.h"
 #include "host/outputs/MidiOutput.h"
+#include "host/synth/GsFluidMapping.h"
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;

@@ -1,4 +1,4 @@
-#include "host/outputs/GsFluidMapping.h"
+#include "host/synth/GsFluidMapping.h"
 
 #include <fluidsynth.h>
 

@@ -1,4 +1,4 @@
-#include "host/outputs/FluidRenderer.h"
+#include "host/synth/FluidRenderer.h"
 
 #include <fluidsynth.h>
 #include <unistd.h>
