@@ -168,9 +168,20 @@ void Playback::SendThrough(std::span<const uint8_t> bytes) {
   }
 }
 
+// What goes out through the player is what the module holds: a pause,
+// continue or volume change sends from it, until the song sets it again.
 void Playback::SendHandedOver(Clock::time_point now) {
-  for (const Message& message : throughQueue_) Send(0, message, now);
+  for (const Message& message : throughQueue_) {
+    state_[0].Follow(message);
+    Send(0, message, now);
+  }
   throughQueue_.clear();
+}
+
+// The editor writes its edits into the tables too; they count as sent.
+void Playback::TakeWrittenBack() {
+  for (const PlayerTables::WrittenBack& entry : tables_.TakeWrittenBack())
+    state_[static_cast<size_t>(entry.port)].Follow(entry.message);
 }
 
 uint32_t Playback::TickAt(Clock::time_point now) const {
@@ -206,6 +217,8 @@ int Playback::Tempo(Clock::time_point now) const { return clock_.Tempo(TickAt(no
 
 PlayerMailbox::Answer Playback::Serve(const PlayerMailbox::Request& request) {
   const Clock::time_point now = Clock::now();
+  // Before the call: what the editor wrote back came before what it asks.
+  TakeWrittenBack();
   const auto address = [](size_t offset) {
     return PlayerMailbox::Answer{static_cast<uint16_t>(offset), 0};
   };

@@ -68,6 +68,7 @@ class Playback {
   void Continue(Clock::time_point now);
   void SetVolume(int percent, Clock::time_point now);
   void SendThrough(std::span<const uint8_t> bytes);
+  void TakeWrittenBack();
   Clock::time_point PlayEvents(Clock::time_point now);
   // Writes bar, tempo, volume and the pause into the segment when they changed.
   void PublishState(Clock::time_point now);
