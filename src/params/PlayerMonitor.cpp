@@ -26,6 +26,10 @@ constexpr int kProgramBase = Protocol::Table::kProgram, kBankBase = Protocol::Ta
 
 int BarHeight(int level) { return level * 48 / 128; }
 
+// A table byte of the player's segment is a data byte; anything above is
+// held to the largest.
+int TableByte(uint8_t value) { return std::min<int>(value, Protocol::kLargestTableByte); }
+
 }  // namespace
 
 PlayerMonitor::PlayerMonitor(console::Console& console, ParameterModel& model,
@@ -64,7 +68,15 @@ std::vector<int> PlayerMonitor::FollowOffsets(int ports, bool portB) {
 }
 
 void PlayerMonitor::Pass(int& barFlag) {
-  if (!player_.Resident() || !player_.Above(midi::PlayerVersion::kMonitor)) return;
+  if (!player_.Above(midi::PlayerVersion::kMonitor) || !player_.FindAgain()) return;
+  // A new song is taken over as at the start, not taken for the old one
+  // back at its first bar.
+  if (player_.NewSong()) {
+    player_.TakeNewSong();
+    barFlag = 1;
+    if (newSong_) newSong_();
+    return;
+  }
   const MonitorSwitches switches = switches_ ? switches_() : MonitorSwitches{};
   decayStep_ = switches.decayStep;
   if (!notes_) notes_ = player_.Call(kNoteTable, kNoteTable);
@@ -96,10 +108,10 @@ void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
       continue;
     }
     const auto entry = static_cast<size_t>(Protocol::Notes::EntryOffset(channel, portB));
-    int level = calls.ReadByte(notes, entry + 1);
+    int level = TableByte(calls.ReadByte(notes, entry + 1));
 
     if (p == model_.currentPart) {
-      const int note = calls.ReadByte(notes, entry);
+      const int note = TableByte(calls.ReadByte(notes, entry));
       if (note != lastNote_ && row > 11) {
         console_.Box(2 * note - 48, 7, 2 * note - 47, 12, 4);
         console_.Box(2 * lastNote_ - 48, 7, 2 * lastNote_ - 47, 12, 5);
@@ -259,16 +271,16 @@ void PlayerMonitor::DrawSideBars(uint16_t tables, int channel, int ports) {
   const int y = 16 * model_.currentPart;
   midi::PlayerCalls& calls = player_.Calls();
   const int w =
-      calls.ReadByte(
-          tables, static_cast<size_t>(EntryOffset(kFirstSideBase, channel, ports, model_.portB))) /
+      TableByte(calls.ReadByte(
+          tables, static_cast<size_t>(EntryOffset(kFirstSideBase, channel, ports, model_.portB)))) /
       5;
   console_.FilledBox(248, y + 123, 248 + w, y + 121, 5);
   console_.FilledBox(248 + w, y + 121, 273, y + 123, 1);
   if (!player_.Above(midi::PlayerVersion::kSecondBar)) return;
   const int w2 =
       2 *
-      calls.ReadByte(
-          tables, static_cast<size_t>(EntryOffset(kSecondSideBase, channel, ports, model_.portB))) /
+      TableByte(calls.ReadByte(tables, static_cast<size_t>(EntryOffset(kSecondSideBase, channel,
+                                                                       ports, model_.portB)))) /
       5;
   console_.FilledBox(248, y + 126, 248 + w2, y + 124, 3);
   console_.FilledBox(248 + w2, y + 124, 273, y + 126, 4);
@@ -278,7 +290,8 @@ void PlayerMonitor::ShowTempoAndBar(int& barFlag, const MonitorSwitches& switche
   if (player_.noPlayerOrPaused != 0) return;
   const auto bar = player_.Bar();
   const auto tempo = player_.Tempo();
-  if (!bar || !tempo) return;
+  // Asking may have found a new player: its bar 1 is no loop of the old song.
+  if (!bar || !tempo || player_.NewSong()) return;
   console_.LocateRowColumn(2, 31);
   console_.SetColour(console::kWhite);
   console_.Print("Tp:");

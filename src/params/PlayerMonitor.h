@@ -41,6 +41,9 @@ class PlayerMonitor {
     tables_.reset();
   }
   void MarkFollowCacheUnseen(int first, int last);
+  // Runs when the player plays a song other than the one taken over (the
+  // start-up's takeover runs again).
+  void OnNewSong(std::function<void()> newSong) { newSong_ = std::move(newSong); }
   // One circle of the pan/reverb picture (bend-range column of Part2).
   void DrawSoundField(int part, int level);
 
@@ -74,6 +77,7 @@ class PlayerMonitor {
   midi::ResidentPlayer& player_;
   const ScreenHost& host_;
   std::function<MonitorSwitches()> switches_;
+  std::function<void()> newSong_;
 
   // The addresses of the note activity and controller tables in this wait:
   // each service call is a round trip to the player's process.

@@ -71,11 +71,14 @@ void Playback::Run() {
   ::prctl(PR_SET_TIMERSLACK, 1UL);
   while (!stopping_) {
     const Clock::time_point next = PlayDue(Clock::now());
-    if (!mailbox_.WaitForRequest(next)) continue;
-    if (const auto request = mailbox_.TakeRequest()) {
-      mailbox_.Reply(Serve(*request));
-      SendHandedOver(Clock::now());
-    }
+    if (mailbox_.WaitForRequest(next)) ServeWaiting();
+  }
+}
+
+void Playback::ServeWaiting() {
+  if (const auto request = mailbox_.TakeRequest()) {
+    mailbox_.Reply(Serve(*request));
+    SendHandedOver(Clock::now());
   }
 }
 
@@ -103,6 +106,10 @@ Clock::time_point Playback::PlayEvents(Clock::time_point now) {
     }
     Play(song_.events[next_], due);
     ++next_;
+    // A burst of due events does not hold a caller up; what it asks (a
+    // pause, a continue) may change what is due.
+    ServeWaiting();
+    if (paused_) return now + std::chrono::hours(1);
   }
 }
 

@@ -61,6 +61,8 @@ class Playback {
 
  private:
   void Run();
+  // Answers a call that waits, if any.
+  void ServeWaiting();
   void Play(const SongEvent& event, Clock::time_point meant);
   void Send(int port, std::span<const uint8_t> message, Clock::time_point meant);
   void SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant);
