@@ -23,10 +23,9 @@ uint32_t Number(std::span<const uint8_t> bytes) {
 
 std::vector<uint8_t> Message(Command command, Model model, Address address,
                              std::span<const uint8_t> body, uint8_t device) {
-  std::vector<uint8_t> message;
+  std::vector<uint8_t> message = {kExclusive, kRoland, device, static_cast<uint8_t>(model),
+                                  static_cast<uint8_t>(command)};
   message.reserve(kHeadBytes + kAddressBytes + body.size() + 2);
-  message.insert(message.end(), {kExclusive, kRoland, device, static_cast<uint8_t>(model),
-                                 static_cast<uint8_t>(command)});
   unsigned sum = 0;
   for (const uint8_t byte : AddressBytes(address)) {
     message.push_back(byte);
