@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/ShellSession.h"
+#include "console/FileErrorLine.h"
 #include "host/PseudoTerminal.h"
 #include "host/TextEncoding.h"
 #include "params/EditingRules.h"
@@ -137,7 +138,18 @@ void CommandPopup::ShowDocument(std::string& path, const std::string& command) {
   }
   console_.SetColour(console::kWhite);
   console_.ClearScreen();
-  ShellSession(console_).Run(1, viewer + " " + host::ShellQuote(path));
+  // The viewer's own words as the user wrote them; the path (a song's name
+  // may hold anything) is one more argument that no shell reads.
+  std::optional<std::vector<std::string>> arguments = host::SplitCommand(viewer);
+  if (!arguments || arguments->empty()) {
+    console_.Beep();
+    console_.Print("cannot run the viewer: " + console::ScreenName(viewer));
+    console_.ReadChar();
+  } else {
+    // A path that starts with "-" would be taken for an option.
+    arguments->push_back(path.starts_with('-') ? "./" + path : path);
+    ShellSession(console_).RunProgram(1, *arguments);
+  }
   console_.HideCursor();
   context_.drawMainScreen();
 }

@@ -100,13 +100,16 @@ TEST(CommandPopup, DocumentIsTheSongsNameWithItsExtension) {
 }
 
 // The viewer of tavlo.ini gets the document as one argument, whatever its
-// name holds.
+// name holds, and no shell reads it: not even one that quotes otherwise.
 TEST(CommandPopup, ViewerGetsTheDocumentPathAsOneArgument) {
-  ::setenv("SHELL", "/bin/sh", 1);
   const TemporaryDirectory directory(std::filesystem::temp_directory_path() /
                                      ("tavlo-view-" + std::to_string(::getpid())));
-  const std::string song = directory.Path().string() + "/it's; my song.rcp";
-  std::ofstream(directory.Path().string() + "/it's; my song.doc") << "text\n";
+  const std::string shell = directory.Path().string() + "/fish";
+  std::ofstream(shell) << "#!/bin/sh\ntouch " << directory.Path().string() << "/SHELL-RAN\n";
+  std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+  ::setenv("SHELL", shell.c_str(), 1);
+  const std::string song = directory.Path().string() + "/x';touch PWNED;#.rcp";
+  std::ofstream(directory.Path().string() + "/x';touch PWNED;#.doc") << "text\n";
 
   host::Machine machine(
       std::make_unique<host::VirtualClock>(),
@@ -124,12 +127,15 @@ TEST(CommandPopup, ViewerGetsTheDocumentPathAsOneArgument) {
                           {options, viewer, docDefault, [] {}, [&mainScreens] { ++mainScreens; }});
   std::string path = song;
   popup.Run(path, 2);
-  EXPECT_EQ(path, directory.Path().string() + "/it's; my song.doc");
+  EXPECT_EQ(path, directory.Path().string() + "/x';touch PWNED;#.doc");
   std::string shown;
   for (int column = 0; column < host::kTextColumns; ++column)
     shown.push_back(static_cast<char>(machine.Text().At(0, column).character));
   EXPECT_TRUE(shown.starts_with("[" + path + "]")) << shown;
   EXPECT_EQ(mainScreens, 1);
+  EXPECT_FALSE(std::filesystem::exists("PWNED"));
+  EXPECT_FALSE(std::filesystem::exists(directory.Path() / "SHELL-RAN"));
+  ::setenv("SHELL", "/bin/sh", 1);
 }
 
 }  // namespace
