@@ -32,13 +32,15 @@ std::string HostText(const std::string& cp932) {
   return plain ? cp932 : host::Cp932ToUtf8(cp932);
 }
 
-// The text rows and the pixels under the pop-up's panel.
+// The text and the pixels under the pop-up's panel (the monitor keeps the
+// channel numbers beside it up to date meanwhile).
 class Underneath {
  public:
   static constexpr int kLeft = 228, kRight = 506, kHeight = 40;
+  static constexpr int kFirstColumn = 27, kColumns = 37;  // 0-based
   Underneath(const host::Machine& machine, int top, int y) : top_(top), y_(y) {
     for (int row = top; row < top + 3; ++row)
-      for (int column = 0; column < host::kTextColumns; ++column)
+      for (int column = kFirstColumn; column < kFirstColumn + kColumns; ++column)
         cells_.push_back(machine.Text().At(row - 1, column));
     for (int py = y; py <= y + kHeight; ++py)
       for (int px = kLeft; px <= kRight; ++px) pixels_.push_back(machine.Graphics().Pixel(px, py));
@@ -46,7 +48,7 @@ class Underneath {
   void PutBack(host::Machine& machine) const {
     size_t i = 0;
     for (int row = top_; row < top_ + 3; ++row)
-      for (int column = 0; column < host::kTextColumns; ++column)
+      for (int column = kFirstColumn; column < kFirstColumn + kColumns; ++column)
         machine.Text().Put(row - 1, column, cells_[i++]);
     i = 0;
     for (int py = y_; py <= y_ + kHeight; ++py)
