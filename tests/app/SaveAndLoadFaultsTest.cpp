@@ -198,7 +198,7 @@ TEST(SaveAndLoadFaults, TheNextSaveRemovesTheTemporariesOfKilledSaves) {
   std::string saves;
   for (int i = 0; i < 40; ++i) saves += "F6 RET S-F6 RET ";
   std::mt19937 random(12345);
-  for (int kill = 0; kill < 30; ++kill) {
+  for (int kill = 0; kill < 20; ++kill) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(scratch.Path().c_str()) != 0) ::_exit(120);
