@@ -316,8 +316,11 @@ void App::CommonKeys(int& flag) {
       resident_.TogglePause();
       return;
     case Key::Help:
-      commandPopup_->Run(songPath_, CurrentMode());
-      flag = -1;
+      // The screen goes on under a pop-up that put back what it covered.
+      if (commandPopup_->Run(songPath_, CurrentMode(),
+                             screens_[RowIndex(RowOf(currentMode_))].get()) ==
+          CommandPopup::End::Redrawn)
+        flag = -1;
       return;
     case Key::Space:
       if (channelOn) send_.SendAllNotesOff(part);

@@ -43,6 +43,9 @@ PlayerMonitor::PlayerMonitor(console::Console& console, ParameterModel& model,
       switches_(std::move(switches)) {
   drawnLevels_.fill(-1);
   followCache_.fill(-1);
+  // No state shown yet: the first pass colours every channel number, even
+  // one whose level "/W:0" never lets decay.
+  partActivity_.fill(-1);
 }
 
 void PlayerMonitor::MarkFollowCacheUnseen(int first, int last) {
@@ -87,10 +90,7 @@ void PlayerMonitor::Pass(int& barFlag) {
   const int ports = player_.Ports();
 
   ShowActivity(*notes, ports);
-  // The Map1 window publishes the first note of its list while it is open.
-  if (host_.CurrentMode() == kDrumWindowMode &&
-      model_.DrumWindowTopNote() != midi::ModelView::kNoDrumWindow)
-    ShowDrumNotes();
+  if (DrumListShown()) ShowDrumNotes();
   FollowVolume();
   if (FollowControllers(ports)) return;
   ShowTempoAndBar(barFlag, switches);
@@ -99,6 +99,9 @@ void PlayerMonitor::Pass(int& barFlag) {
 void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
   midi::PlayerCalls& calls = player_.Calls();
   const int row = model_.currentRow;
+  // Map1's note list marks the note part 10 (its current part) plays,
+  // whatever the row the part was left on.
+  const bool drumList = DrumListShown();
   const bool portB = ports == 2 && model_.portB;
   for (int p = 1; p <= kParts; ++p) {
     const int channel = model_.Channel(p);
@@ -112,7 +115,7 @@ void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
 
     if (p == model_.currentPart) {
       const int note = TableByte(calls.ReadByte(notes, entry));
-      if (note != lastNote_ && row > 11) {
+      if (note != lastNote_ && (row > 11 || drumList)) {
         console_.Box(2 * note - 48, 7, 2 * note - 47, 12, 4);
         console_.Box(2 * lastNote_ - 48, 7, 2 * lastNote_ - 47, 12, 5);
         lastNote_ = note;
@@ -148,6 +151,12 @@ void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
     calls.WriteByte(notes, entry + 1, static_cast<uint8_t>(level));
     if (row == Row::Program && passCount_ % 4 == 0) DrawActivityBar(p, level);
   }
+}
+
+// The Map1 window publishes the first note of its list while it is open.
+bool PlayerMonitor::DrumListShown() const {
+  return host_.CurrentMode() == kDrumWindowMode &&
+         model_.DrumWindowTopNote() != midi::ModelView::kNoDrumWindow;
 }
 
 void PlayerMonitor::DrawActivityBar(int part, int level) {

@@ -54,12 +54,14 @@ class PlayerMonitor {
   // the selected port.
   static int EntryOffset(int base, int channel, int ports, bool portB);
 
-  // Activity state of a part: 0 loud, 1 sounding, 2 silent.
+  // Activity state of a part: 0 loud, 1 sounding, 2 silent (-1 before the
+  // first pass).
   int PartActivity(int part) const { return partActivity_[part]; }
 
  private:
   void ShowActivity(uint16_t notes, int ports);
   void DrawActivityBar(int part, int level);
+  bool DrumListShown() const;
   void ShowDrumNotes();
   void FollowVolume();
   // True when a changed entry was handled (the pass ends there).
