@@ -65,8 +65,9 @@ class Rig {
     const int code = console_.WaitKey(pending_);
     const int step = params::StepSize(model_, console_);
     const int delta = code == Key::RollUp ? step : -step;
-    model_.Value(1, 1) = static_cast<int16_t>(params::StepPartValue(model_, console_, delta));
-    send_.SendParameter(1, 1);
+    const int value = params::StepPartValue(model_, console_, delta);
+    model_.Value(1, 1) = static_cast<int16_t>(value);
+    send_.SendParameter(1, 1, value);
   }
 
   // One key that sends a prepared message text with the device-ID rule.

@@ -106,9 +106,9 @@ void CommandPopup::SetCurrentValue(const std::string& text) {
   }
   model_.Value(row, part) = static_cast<int16_t>(value);
   if (row < params::Row::PartialReserve)
-    send_.SendParameter(row, part);
+    send_.SendParameter(row, part, value);
   else if (row > params::Row::PartialReserve)
-    send_.SendChannelParameter(part, row);
+    send_.SendChannelParameter(part, row, value);
 }
 
 std::string CommandPopup::DocumentPath(const host::HostAccess& host, const std::string& songPath,

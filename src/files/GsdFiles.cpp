@@ -70,7 +70,7 @@ void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
       }
     for (int part = 1; part <= params::kParts; ++part) {
       ShowLoadedChannel(console_, model_, part);
-      if (!quiet) sendPath_.SendParameter(params::Row::Channel, part);
+      if (!quiet) sendPath_.SendParameter(params::Row::Channel, part, model_.Channel(part));
     }
     if (!quiet) {
       params::KitCheck(model_);

@@ -115,7 +115,7 @@ void SettingsFiles::RefreshChannels(bool resetChannels) {
     if (resetChannels)
       model_.PartValueTable[params::Row::Channel][part] = static_cast<int16_t>(part - 1);
     ShowLoadedChannel(console_, model_, part);
-    sendPath_.SendParameter(params::Row::Channel, part);
+    sendPath_.SendParameter(params::Row::Channel, part, model_.Channel(part));
     console_.SetColour(console::kBlue);
     console_.LocateRowColumn(part + 8, 78);
     console_.PrintUsing("#", model_.SampleBase(part) / 12);

@@ -103,7 +103,7 @@ void Part2Screen::StepValue(int delta) {
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (SendDeferredBy(pending_)) return;
   DrawPartBars(console_, model_, false);
-  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow);
+  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow, value);
 }
 
 // The player keeps its own copy of the controller state; a recent one takes
@@ -124,7 +124,7 @@ void Part2Screen::SendSoloVolume(bool reduced) {
   int16_t& volume = model_.Value(Row::Volume, model_.currentPart);
   const int16_t full = volume;
   if (reduced) volume = static_cast<int16_t>(full / 3);
-  sendPath_.SendChannelParameter(model_.currentPart, Row::Volume);
+  sendPath_.SendChannelParameter(model_.currentPart, Row::Volume, volume);
   volume = full;
 }
 
@@ -147,8 +147,9 @@ void Part2Screen::MoveRow(int delta) {
 
 void Part2Screen::RestoreDefault() {
   const int row = model_.currentRow;
-  model_.Value(row, model_.currentPart) = model_.Value(row, kDefaultColumn);
-  sendPath_.SendChannelParameter(model_.currentPart, row);
+  const int value = model_.Value(row, kDefaultColumn);
+  model_.Value(row, model_.currentPart) = static_cast<int16_t>(value);
+  sendPath_.SendChannelParameter(model_.currentPart, row, value);
   DrawPartBars(console_, model_, true);
 }
 

@@ -119,7 +119,10 @@ void Part1Screen::RaisePartialReserve(int step) {
 
 void Part1Screen::SendWhenIdle() {
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
-  if (!SendDeferredBy(pending_)) sendPath_.SendParameter(model_.currentRow, model_.currentPart);
+  if (SendDeferredBy(pending_)) return;
+  const int part = model_.currentPart;
+  const int row = model_.currentRow;
+  sendPath_.SendParameter(row, part, model_.Value(row, part));
 }
 
 void Part1Screen::MoveRow(int delta) {
@@ -148,8 +151,9 @@ void Part1Screen::RestoreDefault() {
     console_.Beep();
     return;
   }
-  model_.Value(row, model_.currentPart) = model_.Value(row, kDefaultColumn);
-  sendPath_.SendParameter(row, model_.currentPart);
+  const int value = model_.Value(row, kDefaultColumn);
+  model_.Value(row, model_.currentPart) = static_cast<int16_t>(value);
+  sendPath_.SendParameter(row, model_.currentPart, value);
 }
 
 }  // namespace tavlo::params

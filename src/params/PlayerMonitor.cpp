@@ -239,7 +239,7 @@ bool PlayerMonitor::UpdateRow(uint16_t tables, int row, int base, int channel, i
   if (value > model_.PartValueTable[row][kMaximumColumn]) return false;
   if (model_.soloMode && part != rememberedPart && row == Row::Volume) {
     model_.Value(row, part) = static_cast<int16_t>(value / 3);
-    sendPath_.SendChannelParameter(part, row);
+    sendPath_.SendChannelParameter(part, row, value / 3);
   }
   model_.Value(row, part) = static_cast<int16_t>(value);
   model_.currentRow = row;

@@ -93,7 +93,7 @@ void SystemScreen::StoreAndSend() {
   pending_ = console_.ReadKeyNoWait();
   model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);
   if (SendDeferredBy(pending_)) return;
-  sendPath_.SendParameter(midi::kSystemBase + model_.systemField, model_.currentPart);
+  sendPath_.SendSystemValue(model_.systemField, model_.systemWorkingValue);
   MacroFollowUp(model_, model_.systemField);
   ShowSystemFields(console_, model_);
 }

@@ -34,12 +34,10 @@ class FakeModel final : public ModelView {
     for (int part = 1; part <= 16; ++part) values[19][part] = part - 1;
   }
   int PartValue(int index, int part) const override { return values[index][part]; }
-  int SystemValue(int k) const override { return system[k]; }
   int PartGroup(int part) const override { return groups[part]; }
   bool PortBSelected() const override { return portB; }
 
   std::array<std::array<int, 17>, 21> values{};
-  std::array<int, 31> system{};
   std::array<int, 17> groups{};
   bool portB = false;
 };
@@ -111,10 +109,9 @@ class SendParameterTest : public SendPathTest, public testing::WithParamInterfac
 TEST_P(SendParameterTest, BuildsTheDataSetMessage) {
   const ParameterCase& c = GetParam();
   if (c.index < 20)
-    model_.values[c.index][c.part] = c.value;
+    send_.SendParameter(c.index, c.part, c.value);
   else
-    model_.system[c.index - 20] = c.value;
-  send_.SendParameter(c.index, c.part);
+    send_.SendSystemValue(c.index - 20, c.value);
   EXPECT_EQ(Sent(), c.expected);
 }
 
@@ -156,9 +153,8 @@ TEST_F(SendPathTest, EveryTextEndsOnTheStatusRowWhenShorterThan68Characters) {
 
 TEST_F(SendPathTest, DeviceIdOptionChangesExclusivesButNotChannelMessages) {
   options_ = "/D+";
-  model_.values[12][1] = 5;
   send_.SendGsReset();
-  send_.SendChannelParameter(1, 12);
+  send_.SendChannelParameter(1, 12, 5);
   EXPECT_EQ(Sent(),
             (Bytes{0xF0, 0x41, 0x11, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7, 0xC0, 0x05}));
 }
@@ -176,9 +172,8 @@ class ChannelParameterTest : public SendPathTest,
 TEST_P(ChannelParameterTest, BuildsTheChannelMessageOnThePartsChannel) {
   const ChannelCase& c = GetParam();
   model_.values[19][c.part] = 4;
-  model_.values[12][c.part] = 7;  // program
-  model_.values[c.index][c.part] = c.value;
-  send_.SendChannelParameter(c.part, c.index);
+  model_.values[12][c.part] = 7;  // the program that follows a bank select
+  send_.SendChannelParameter(c.part, c.index, c.value);
   EXPECT_EQ(Sent(), c.expected);
 }
 
@@ -211,18 +206,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SendPathTest, ChannelOffSendsNoChannelMessagesButStillItsExclusives) {
   model_.values[19][3] = 16;
-  for (int index = 12; index <= 18; ++index) send_.SendChannelParameter(3, index);
+  for (int index = 12; index <= 18; ++index) send_.SendChannelParameter(3, index, 1);
   send_.SendTestNote(3, 5);
   send_.SendAllNotesOff(3);
   EXPECT_TRUE(Sent().empty());
 
-  send_.SendParameter(1, 3);
+  send_.SendParameter(1, 3, 64);
   EXPECT_EQ(Sent().size(), 11u);
 }
 
 TEST_F(SendPathTest, PortBSendsNoChannelMessages) {
   model_.portB = true;
-  send_.SendChannelParameter(1, 13);
+  send_.SendChannelParameter(1, 13, 100);
   EXPECT_TRUE(Sent().empty());
 }
 
@@ -253,10 +248,10 @@ TEST_F(SendPathTest, NoteReceiveSwitchGoesToTheLinkedParts) {
                            0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x15, 0x08, 0x00, 0x23, 0xF7}));
 }
 
-TEST_F(SendPathTest, SystemParameterHandsBackTheTextItSent) {
-  model_.system[0] = 4;
-  EXPECT_EQ(send_.SendSystemParameter(0), "F0 41 10 42 12 40 01 30 04 0B F7 ");
-  EXPECT_EQ(Sent(), TextToBytes("F0 41 10 42 12 40 01 30 04 0B F7 "));
+TEST_F(SendPathTest, SystemParameterTextIsTheDataSetUnsent) {
+  EXPECT_EQ(send_.SystemParameterText(0, 4), "F0 41 10 42 12 40 01 30 04 0B F7 ");
+  EXPECT_EQ(send_.SystemParameterText(11, 4), "");
+  EXPECT_TRUE(Sent().empty());
 }
 
 struct VolumeCase {
@@ -269,9 +264,7 @@ class PlayerVolumeTest : public SendPathTest, public testing::WithParamInterface
 
 TEST_P(PlayerVolumeTest, MasterVolumeBecomesThePlayersVolume) {
   player_.takes = true;
-  model_.system[10] = GetParam().value;
-
-  send_.SendParameter(30, 1);
+  send_.SendSystemValue(10, GetParam().value);
   EXPECT_EQ(player_.volumes, std::vector<int>{GetParam().percent});
   EXPECT_TRUE(player_.handed.empty()) << "no exclusive expected";
   EXPECT_EQ(TextAt(2, 22, 5), GetParam().shown);
@@ -283,10 +276,10 @@ INSTANTIATE_TEST_SUITE_P(Percent, PlayerVolumeTest,
                          testing::Values(VolumeCase{127, 100, "(100)"}, VolumeCase{64, 50, "( 50)"},
                                          VolumeCase{0, 0, "(  0)"}));
 
-TEST_F(SendPathTest, SystemParameterNeverUsesThePlayersVolume) {
+// The message list sends its system texts as they are.
+TEST_F(SendPathTest, SystemParameterTextNeverUsesThePlayersVolume) {
   player_.takes = true;
-  model_.system[10] = 100;
-  send_.SendSystemParameter(10);
+  send_.SendMessageWithId(send_.SystemParameterText(10, 100));
   EXPECT_TRUE(player_.volumes.empty()) << "volume not expected";
   EXPECT_EQ(player_.handed, TextToBytes("F0 41 10 42 12 40 00 04 64 58 F7 "));
   EXPECT_TRUE(Sent().empty());
