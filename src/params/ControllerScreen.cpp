@@ -42,10 +42,10 @@ ScreenEnd Part2Screen::Run() {
   host_.MarkFollowCacheUnseen(kFollowCacheFirst, kFollowCacheLast);
   model_.currentRow = kFirstRow;
   ShowPart2Header(console_, model_, host_);
-  DrawPartBars(console_, model_, true);
+  DrawBars(true);
   pending_.clear();
   for (;;) {
-    ShowPart2Cell(console_, model_, CellStyle::Highlighted);
+    ShowCell(CellStyle::Highlighted);
     const int code = console_.WaitKey(pending_);
     const int step = StepSize(model_, console_);
     switch (code) {
@@ -87,7 +87,7 @@ ScreenEnd Part2Screen::Run() {
       default: {
         // Flag 0: no digit display on this screen.
         if (CommonKeysEndScreen(host_, console_, 0, pending_)) {
-          ShowPart2Cell(console_, model_, CellStyle::Plain);
+          ShowCell(CellStyle::Plain);
           return ScreenEnd::Key;
         }
         break;
@@ -96,13 +96,19 @@ ScreenEnd Part2Screen::Run() {
   }
 }
 
+void Part2Screen::ShowCell(CellStyle style) {
+  ShowPart2Cell(console_, model_, model_.currentPart, model_.currentRow, style);
+}
+
+void Part2Screen::DrawBars(bool reset) { DrawPartBars(console_, model_, model_.currentRow, reset); }
+
 void Part2Screen::StepValue(int delta) {
   const int value = StepPartValue(model_, console_, delta);
   model_.Value(model_.currentRow, model_.currentPart) = static_cast<int16_t>(value);
   WriteBack();
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (SendDeferredBy(pending_)) return;
-  DrawPartBars(console_, model_, false);
+  DrawBars(false);
   sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow, value);
 }
 
@@ -130,19 +136,19 @@ void Part2Screen::SendSoloVolume(bool reduced) {
 
 void Part2Screen::MovePart(int delta) {
   SendSoloVolume(true);
-  ShowPart2Cell(console_, model_, CellStyle::Plain);
+  ShowCell(CellStyle::Plain);
   model_.currentPart = (model_.currentPart - 1 + delta + kParts) % kParts + 1;
   SendSoloVolume(false);
 }
 
 void Part2Screen::MoveRow(int delta) {
-  ShowPart2Cell(console_, model_, CellStyle::Plain);
+  ShowCell(CellStyle::Plain);
   int row = model_.currentRow + delta;
   if (row > kLastRow) row = kFirstRow;
   if (row < kFirstRow) row = kLastRow;
   model_.currentRow = row;
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
-  if (pending_.empty()) DrawPartBars(console_, model_, true);
+  if (pending_.empty()) DrawBars(true);
 }
 
 void Part2Screen::RestoreDefault() {
@@ -150,7 +156,7 @@ void Part2Screen::RestoreDefault() {
   const int value = model_.Value(row, kDefaultColumn);
   model_.Value(row, model_.currentPart) = static_cast<int16_t>(value);
   sendPath_.SendChannelParameter(model_.currentPart, row, value);
-  DrawPartBars(console_, model_, true);
+  DrawBars(true);
 }
 
 void Part2Screen::StepSampleVelocity(int delta) {

@@ -7,6 +7,7 @@
 #include "midi/SendPath.h"
 #include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
+#include "params/ScreenCell.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -26,6 +27,9 @@ class Part2Screen final : public EditingScreen {
   void SendSoloVolume(bool reduced);
 
  private:
+  // The cursor's cell and the bars of the cursor's row.
+  void ShowCell(CellStyle style);
+  void DrawBars(bool reset);
   void StepValue(int delta);
   void WriteBack();
   void MovePart(int delta);

@@ -80,7 +80,7 @@ void Part1Screen::PrintCell(int part, int row, CellStyle style) {
 void Part1Screen::ShowPart1Cell(CellStyle style) {
   PrintCell(model_.currentPart, model_.currentRow, style);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
-  if (pending_.empty()) DrawPartGraph(console_, model_);
+  if (pending_.empty()) DrawPartGraph(console_, model_, model_.currentPart, model_.currentRow);
 }
 
 // While no cursor-group key is held, the next key is taken as pending; when
