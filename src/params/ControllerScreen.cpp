@@ -125,20 +125,16 @@ void Part2Screen::WriteBack() {
   host_.WritePlayerController(offset, static_cast<uint8_t>(model_.Value(row, part)));
 }
 
-void Part2Screen::SendSoloVolume(bool reduced) {
-  if (!model_.soloMode) return;
-  int16_t& volume = model_.Value(Row::Volume, model_.currentPart);
-  const int16_t full = volume;
-  if (reduced) volume = static_cast<int16_t>(full / 3);
-  sendPath_.SendChannelParameter(model_.currentPart, Row::Volume, volume);
-  volume = full;
+void Part2Screen::SendSoloVolume(int part, bool reduced) {
+  const int full = model_.Value(Row::Volume, part);
+  sendPath_.SendChannelParameter(part, Row::Volume, reduced ? full / 3 : full);
 }
 
 void Part2Screen::MovePart(int delta) {
-  SendSoloVolume(true);
+  if (model_.soloMode) SendSoloVolume(model_.currentPart, true);
   ShowCell(CellStyle::Plain);
   model_.currentPart = (model_.currentPart - 1 + delta + kParts) % kParts + 1;
-  SendSoloVolume(false);
+  if (model_.soloMode) SendSoloVolume(model_.currentPart, false);
 }
 
 void Part2Screen::MoveRow(int delta) {
@@ -175,15 +171,9 @@ void Part2Screen::StepSampleVelocity(int delta) {
 // it off gives every part its own volume back.
 void Part2Screen::ToggleSolo() {
   const bool on = !model_.soloMode;
-  const int current = model_.currentPart;
-  model_.soloMode = true;
-  for (int p = 1; p <= kParts; ++p) {
-    model_.currentPart = p;
-    SendSoloVolume(on);
-  }
+  for (int p = 1; p <= kParts; ++p) SendSoloVolume(p, on);
   model_.soloMode = on;
-  model_.currentPart = current;
-  SendSoloVolume(false);
+  if (on) SendSoloVolume(model_.currentPart, false);  // the soloed part at full volume
   // White as the cell display leaves it (the message echo changed it).
   console_.SetColour(console::kWhite);
   console_.LocateRowColumn(7, 66);

@@ -23,10 +23,9 @@ class Part2Screen final : public EditingScreen {
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
   ScreenEnd Run() override;
 
-  // With solo on, sends the current part's volume, a third of it when reduced.
-  void SendSoloVolume(bool reduced);
-
  private:
+  // Sends a part's volume, a third of it when reduced.
+  void SendSoloVolume(int part, bool reduced);
   // The cursor's cell and the bars of the cursor's row.
   void ShowCell(CellStyle style);
   void DrawBars(bool reset);
