@@ -411,7 +411,6 @@ void App::SendSetupToNewReader() {
   send_.SendGsReset();
   // What a Load sends after the reset: the system values, each part value
   // away from its default, every part's receive channel.
-  const int currentPart = model_.currentPart;
   for (int k = 0; k <= midi::kLastSentSystemValue; ++k)
     send_.SendSystemValue(k, model_.SystemValues[k]);
   for (int row = params::Row::VibratoRate; row <= params::Row::BendRange; ++row)
@@ -420,7 +419,6 @@ void App::SendSetupToNewReader() {
         files::SendLoadedPartValue(model_, send_, part, row);
   for (int part = 1; part <= params::kParts; ++part)
     send_.SendParameter(params::Row::Channel, part, model_.Channel(part));
-  model_.currentPart = currentPart;
 }
 
 void App::PlayKeyboard(std::string& lastKey) {

@@ -80,11 +80,10 @@ void SettingsFiles::LoadSettingsFrom(std::string_view bytes, const std::string& 
     console::ShowFileError(console_, console::kFileTooShort);
     return;
   }
-  const int rememberedPart = model_.currentPart;
   if (read == SettingsRead::Loaded) {
     model_.displayPattern = image.displayPattern;
     std::copy(image.systemValues.begin(), image.systemValues.end(), model_.SystemValues.begin());
-    ShowLoadedSystemValues(console_, model_, sendPath_, model_.currentPart);
+    ShowLoadedSystemValues(console_, model_, sendPath_, true);
     for (int row = 0; row <= 20; ++row)
       for (int part = 1; part <= params::kParts; ++part) {
         const int16_t value = image.partValues[static_cast<size_t>(row)][static_cast<size_t>(part)];
@@ -105,7 +104,6 @@ void SettingsFiles::LoadSettingsFrom(std::string_view bytes, const std::string& 
                   model_.DrumValues[static_cast<size_t>(n)].begin());
   }
   RefreshChannels(read == SettingsRead::Loaded && image.oldVersion);
-  model_.currentPart = rememberedPart;
   model_.drumKitMarker = model_.PartValueTable[params::Row::Program][10];
 }
 
