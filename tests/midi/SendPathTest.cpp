@@ -9,24 +9,13 @@
 #include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
 #include "host/Machine.h"
-#include "host/PortBus.h"
+#include "kit/RecordingMpu.h"
 #include "midi/SendPath.h"
 
 namespace tavlo::midi {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// An MPU-401 that always accepts and never has input; it keeps what it gets.
-class CapturingMpu final : public host::PortDevice {
- public:
-  bool Decodes(uint16_t port) const override { return port == 0xE0D0 || port == 0xE0D2; }
-  uint8_t In(uint16_t port) override { return port == 0xE0D2 ? 0x80 : 0x00; }
-  void Out(uint16_t port, uint8_t value) override {
-    if (port == 0xE0D0) bytes.push_back(value);
-  }
-  Bytes bytes;
-};
 
 class FakeModel final : public ModelView {
  public:
@@ -64,11 +53,9 @@ class SendPathTest : public testing::Test {
         console_(machine_),
         port_(machine_),
         send_(console_, port_, player_, model_,
-              [this](std::string_view name) { return options_.find(name) != std::string::npos; }) {
-    machine_.Ports().Attach(mpu_);
-  }
+              [this](std::string_view name) { return options_.find(name) != std::string::npos; }) {}
 
-  const Bytes& Sent() const { return mpu_->bytes; }
+  const Bytes& Sent() const { return mpu_.Bytes(); }
   // Row 25 from column 1, as characters.
   std::string StatusRow() const {
     std::string row;
@@ -87,8 +74,8 @@ class SendPathTest : public testing::Test {
     return text;
   }
 
-  std::shared_ptr<CapturingMpu> mpu_ = std::make_shared<CapturingMpu>();
   host::Machine machine_;
+  kit::RecordingMpu mpu_{machine_};
   console::Console console_;
   FakePlayer player_;
   OutputPort port_;
@@ -240,7 +227,7 @@ TEST_F(SendPathTest, NoteReceiveSwitchGoesToTheLinkedParts) {
   send_.SendNoteReceiveSwitch(2, true);
   EXPECT_EQ(Sent(), (Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x12, 0x08, 0x01, 0x25, 0xF7}));
 
-  mpu_->bytes.clear();
+  mpu_.Clear();
   model_.groups[3] = model_.groups[5] = 1;
   model_.groups[4] = 2;
   send_.SendNoteReceiveSwitch(5, false);
