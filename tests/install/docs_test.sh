@@ -9,7 +9,11 @@ for tool in groff man desktop-file-validate; do
   command -v "$tool" >/dev/null || { echo "FAILED: $tool is missing (scripts/deps.sh --test installs it)"; exit 1; }
 done
 for page in "$source"/docs/man/*.1; do
-  warnings=$( { groff -ww -z -man -Tutf8 "$page"; LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >/dev/null; } 2>&1)
+  warnings=$( {
+    groff -ww -z -man "$page"
+    groff -ww -z -man -Tutf8 "$page"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >/dev/null
+  } 2>&1)
   if [[ -n $warnings ]]; then
     echo "FAILED: $page:"
     echo "$warnings"
