@@ -108,6 +108,7 @@ Host options:
 MIDI port; headless runs leave unset devices absent.
 
 Switches: /PR:n /N /TN /I3 /C8 /C:a b /D+ /W:n /E /S:digits /DEFD /MEXD
+(man tavlo says what each switch, key and option does)
 )";
 }
 
