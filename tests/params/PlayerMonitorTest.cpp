@@ -209,6 +209,28 @@ TEST_F(PlayerMonitorTest, TheSongBackAtBarOnePausesAndWithEEnds) {
   }
 }
 
+// A new song at its first bar is taken over as at the start, not paused as
+// the old one looping; the same song back at bar 1 still pauses.
+TEST_F(PlayerMonitorTest, ANewSongIsTakenOverAndNotPaused) {
+  int takenOver = 0;
+  monitor_.OnNewSong([&] { ++takenOver; });
+  calls_.bar = 12;
+  Passes(1);
+  calls_.bar = 1;
+  ++calls_.songGeneration;
+  Passes(2);
+  EXPECT_EQ(takenOver, 1);
+  EXPECT_FALSE(calls_.paused);
+  EXPECT_EQ(resident_.noPlayerOrPaused, 0);
+  EXPECT_EQ(TextAt(2, 31, 18), "Tp:120     Bar:  1");
+  calls_.bar = 4;
+  Passes(1);
+  calls_.bar = 1;
+  Passes(1);
+  EXPECT_TRUE(calls_.paused) << "the new song's own end";
+  EXPECT_EQ(takenOver, 1);
+}
+
 // A player that keeps bar, tempo and volume in its segment is not asked for
 // them: after the tables' addresses, a pass makes no call at all.
 TEST_F(PlayerMonitorTest, BarTempoAndVolumeAreReadInTheSegmentWithoutACall) {
