@@ -191,6 +191,18 @@ CellRange RangeOf(const ParameterModel& model, const ModelCell& cell) {
   return {0, 0};
 }
 
+gs::Address BendRangeAddress(int part) {
+  return gs::address::Assign(part - 1, static_cast<int>(gs::GsSource::PitchBend),
+                             static_cast<int>(gs::GsDestination::Pitch));
+}
+
+int BendRangePartAt(gs::Model model, gs::Address address) {
+  if (model != gs::Model::Gs) return 0;
+  for (int part = 1; part <= kParts; ++part)
+    if (BendRangeAddress(part) == address) return part;
+  return 0;
+}
+
 std::vector<ModelCell> CellsInTheModule() {
   std::vector<ModelCell> cells;
   for (int row = Row::VibratoRate; row <= Row::Channel; ++row)
