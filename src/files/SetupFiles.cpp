@@ -74,7 +74,7 @@ void SetupFiles::LoadSetupFrom(std::string_view bytes, const std::string& path) 
   SendTaken(taken);
   console::ShowFileNote(console_, "Load",
                         std::to_string(taken.values) + " values taken, " +
-                            std::to_string(taken.notUnderstood) + " not understood.");
+                            std::to_string(taken.notUnderstood) + " unknown.");
 }
 
 // What changed goes to the module as a Load sends it, and shows where Load
