@@ -183,7 +183,9 @@ void ResidentPlayer::ShowPlayerLine() {
   console_.Print(std::string(1, static_cast<char>(versionWord_ & 0xFF)));
   const auto interface = Call(kInterface, 0);
   console_.Print("  /I");
-  console_.Print(std::string(1, static_cast<char>('0' + (interface ? *interface & 0xFF : 0))));
+  // One digit: a number past 9 is no interface a player has.
+  console_.Print(
+      std::string(1, static_cast<char>('0' + (interface ? std::min(*interface & 0xFF, 9) : 0))));
 
   if (!Above(PlayerVersion::kSendThrough)) return;
   const bool longTitle = Above(PlayerVersion::kLongTitle);
