@@ -316,8 +316,11 @@ void App::CommonKeys(int& flag) {
       resident_.TogglePause();
       return;
     case Key::Help:
-      commandPopup_->Run(songPath_, CurrentMode());
-      flag = -1;
+      // The screen goes on under a pop-up that put back what it covered.
+      if (commandPopup_->Run(songPath_, CurrentMode(),
+                             screens_[RowIndex(RowOf(currentMode_))].get()) ==
+          CommandPopup::End::Redrawn)
+        flag = -1;
       return;
     case Key::Space:
       if (channelOn) send_.SendAllNotesOff(part);
@@ -346,7 +349,7 @@ void App::CommonKeys(int& flag) {
       }
       model_.Value(params::Row::Channel, part) = static_cast<int16_t>(channel);
       PrintChannel(console_, model_, part, console::kCyan);
-      send_.SendParameter(params::Row::Channel, part);
+      send_.SendParameter(params::Row::Channel, part, channel);
       return;
     }
     case Key::ShiftHomeClr:
@@ -426,16 +429,14 @@ void App::SendSetupToNewReader() {
   send_.SendGsReset();
   // What a Load sends after the reset: the system values, each part value
   // away from its default, every part's receive channel.
-  const int currentPart = model_.currentPart;
   for (int k = 0; k <= midi::kLastSentSystemValue; ++k)
-    send_.SendParameter(midi::kSystemBase + k, currentPart);
+    send_.SendSystemValue(k, model_.SystemValues[k]);
   for (int row = params::Row::VibratoRate; row <= params::Row::BendRange; ++row)
     for (int part = 1; part <= params::kParts; ++part)
       if (model_.PartValueTable[row][part] != model_.PartValueTable[row][params::kDefaultColumn])
         files::SendLoadedPartValue(model_, send_, part, row);
   for (int part = 1; part <= params::kParts; ++part)
-    send_.SendParameter(params::Row::Channel, part);
-  model_.currentPart = currentPart;
+    send_.SendParameter(params::Row::Channel, part, model_.Channel(part));
 }
 
 void App::PlayKeyboard(std::string& lastKey) {

@@ -75,7 +75,9 @@ class ResidentPlayer final : public PlayerService {
   PlayerCalls& Calls() { return calls_; }
 
   int noPlayerOrPaused = 0;
-  int lastVolume = 0;  // the player's volume (percent) last shown or set
+  // The player's volume (percent) last shown or set; none before the
+  // monitor's first pass reads and shows it, a player at 0 % too.
+  int lastVolume = -1;
 
  private:
   void ReportGone();

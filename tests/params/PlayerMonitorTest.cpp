@@ -270,5 +270,40 @@ TEST_F(PlayerMonitorTest, TheDrumListFollowsTheMap1WindowsFirstNote) {
   EXPECT_EQ(TextAt(20, 15, 2), "39");
 }
 
+// Map1 makes part 10 the current part on row 1; the list marks what part
+// 10 plays all the same.
+TEST_F(PlayerMonitorTest, Map1MarksTheNotePartTenPlays) {
+  host_.mode = 11;
+  model_.drumWindowTopNote = 30;
+  model_.currentPart = 10;
+  model_.currentRow = 1;
+  Note(9) = 35;
+  Level(9) = 100;
+  Passes(1);
+  const uint8_t marked = host::TextAttribute::Make(console::kYellow, true);
+  EXPECT_EQ(AttributeAt(11 + 35 - 30, 15), marked);
+  EXPECT_NE(AttributeAt(11 + 34 - 30, 15), marked);
+  Note(9) = 38;
+  Level(9) = 100;
+  Passes(1);
+  EXPECT_EQ(AttributeAt(11 + 38 - 30, 15), marked);
+  EXPECT_NE(AttributeAt(11 + 35 - 30, 15), marked);
+}
+
+// What the start-up finds is shown, even when nothing ever changes it.
+TEST_F(PlayerMonitorTest, TheFirstPassShowsThePlayersVolumeAndEveryPartsActivity) {
+  calls_.volume = 0;
+  switches_.decayStep = 0;  // "/W:0": levels stay as the player wrote them
+  Level(0) = 100;           // part 1 loud
+  Level(1) = 50;            // part 2 sounding
+  Passes(1);
+  EXPECT_EQ(model_.SystemValues[10], 0);
+  EXPECT_EQ(TextAt(2, 18, 3), "  0");
+  EXPECT_EQ(AttributeAt(9, 2), host::TextAttribute::Make(console::kYellow, true));
+  EXPECT_EQ(AttributeAt(10, 2), host::TextAttribute::Make(console::kGreen, true));
+  EXPECT_EQ(AttributeAt(11, 2), host::TextAttribute::Make(console::kCyan, false));
+  EXPECT_EQ(monitor_.PartActivity(1), 0);
+}
+
 }  // namespace
 }  // namespace tavlo::params
