@@ -41,7 +41,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
   monitor_.OnNewSong([this] { TakeUpNewSong(); });
   exitSave_ = MakeExitSave(*this);
   commandPopup_ = std::make_unique<CommandPopup>(
-      console_, model_, send_,
+      console_, model_,
       CommandPopup::Context{*options_, viewerCommand_, docDefault_, [this] { DrawMainFrame(); },
                             [this] { DrawMainScreen(); }});
   for (const CommandRow& row : CommandTable())
