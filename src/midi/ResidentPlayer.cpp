@@ -158,8 +158,10 @@ void ResidentPlayer::TogglePause() {
   // stays as short as it can be.
   const int volume = answer ? std::clamp(Signed(*answer), 0, int{kLargestVolume}) : 0;
   if (volume > 0) {
+    // A player held up past a call's patience ends the fade: each further
+    // step would wait as long again.
     for (int level = volume; level >= 0; level -= kFadeStep) {
-      Call(kVolume, static_cast<uint16_t>(level));
+      if (!Call(kVolume, static_cast<uint16_t>(level))) break;
       for (int i = 0; i < kFadeWaits; ++i) console_.IoWait();
     }
   }
