@@ -78,7 +78,8 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::stri
     status = OutputStatus::Failure("cannot start the synthesizer");
     return nullptr;
   }
-  gainDecibels = std::clamp(gainDecibels, kMinimumGainDecibels, kMaximumGainDecibels);
+  gainDecibels = std::clamp(gainDecibels, OutputChoice::kMinimumGainDecibels,
+                            OutputChoice::kMaximumGainDecibels);
   renderer->gain_ = kGain * static_cast<float>(std::pow(10.0, gainDecibels / 20));
   fluid_synth_set_gain(renderer->synth_, renderer->gain_);
   renderer->buffers_.resize(static_cast<size_t>(kChannels) * kPiece);

@@ -12,6 +12,7 @@
 
 #include "host/outputs/GsState.h"
 #include "host/outputs/MidiOutput.h"
+#include "host/outputs/OutputChoice.h"
 #include "host/synth/FrameClock.h"
 #include "host/synth/GsEffects.h"
 #include "host/synth/GsFluidMapping.h"
@@ -33,9 +34,7 @@ class FluidRenderer {
   // The gain that brings one note at full velocity, part level and master
   // volume to about -6 dBFS at its peak (a piano's middle C of the
   // installed GM set); gain= of the output word is decibels from here.
-  static constexpr float kGain = 0.85F;
-  static constexpr double kMinimumGainDecibels = -40;
-  static constexpr double kMaximumGainDecibels = 12;
+  static constexpr float kGain = 0.76F;
 
   // Loads the SoundFonts in order; a later one takes precedence for the
   // presets it has (a GS supplement over a GM set).

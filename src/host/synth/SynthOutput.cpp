@@ -10,8 +10,8 @@ namespace tavlo::host::outputs {
 
 std::unique_ptr<SynthOutput> SynthOutput::Open(const std::vector<std::string>& soundFonts,
                                                const std::string& driver, const std::string& device,
-                                               OutputStatus& status) {
-  auto renderer = FluidRenderer::Create(soundFonts, status);
+                                               OutputStatus& status, double gainDecibels) {
+  auto renderer = FluidRenderer::Create(soundFonts, status, gainDecibels);
   if (!renderer) return nullptr;
   auto shared = std::make_shared<Shared>();
   shared->renderer = std::move(renderer);

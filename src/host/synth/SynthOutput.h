@@ -25,7 +25,7 @@ class SynthOutput final : public MidiOutput {
   // driver and device as FluidSynth names them; empty: its defaults.
   static std::unique_ptr<SynthOutput> Open(const std::vector<std::string>& soundFonts,
                                            const std::string& driver, const std::string& device,
-                                           OutputStatus& status);
+                                           OutputStatus& status, double gainDecibels = 0);
   ~SynthOutput() override;
   SynthOutput(const SynthOutput&) = delete;
   SynthOutput& operator=(const SynthOutput&) = delete;

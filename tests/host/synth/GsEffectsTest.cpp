@@ -37,6 +37,37 @@ class GsEffectsRender : public testing::Test {
   }
 };
 
+// One note at full velocity, part level and master volume peaks near
+// -6 dBFS; sixteen parts, two notes each on every beat at the defaults, stay below full
+// scale without the limiter's help.
+TEST_F(GsEffectsRender, LevelsOfOneNoteAndOfSixteenParts) {
+  const Sound one = Render({{0xB0, 7, 127}}, {{0.05, {0x90, 60, 127}}, {0.8, {0x80, 60, 0}}}, 1.2);
+  const double peak = 20 * std::log10(one.Peak(0, 1.2));
+  std::printf("one note: %.1f dBFS\n", peak);
+  EXPECT_NEAR(peak, -6, 1.5);
+  const Sound quieter =
+      Render({{0xB0, 7, 127}}, {{0.05, {0x90, 60, 127}}, {0.8, {0x80, 60, 0}}}, 1.2, -6);
+  EXPECT_NEAR(quieter.Peak(0, 1.2) / one.Peak(0, 1.2), 0.5, 0.01);
+
+  std::vector<Bytes> programs;
+  std::vector<Event> song;
+  const uint8_t tones[16] = {0, 33, 48, 25, 61, 73, 19, 81, 4, 0, 40, 56, 11, 52, 89, 29};
+  for (uint8_t channel = 0; channel < 16; ++channel) {
+    if (channel != 9) programs.push_back({static_cast<uint8_t>(0xC0 | channel), tones[channel]});
+    for (int beat = 0; beat < 4; ++beat) {
+      const double at = 0.05 + beat * 0.25;
+      for (const uint8_t key : {48, 55}) {
+        const auto note = static_cast<uint8_t>(channel == 9 ? 35 + key % 12 : key + channel % 3);
+        song.push_back({at, {static_cast<uint8_t>(0x90 | channel), note, 100}});
+      }
+    }
+  }
+  const Sound all = Render(programs, song, 2.0);
+  std::printf("sixteen parts: %.1f dBFS\n", 20 * std::log10(all.Peak(0, 2.0)));
+  EXPECT_LT(all.Peak(0, 2.0), 0.98);
+  EXPECT_GT(all.Peak(0, 2.0), 0.9);
+}
+
 // The reverb types FluidSynth's reverb plays: a full send leaves a tail.
 TEST_F(GsEffectsRender, ReverbSendLeavesATailOnEveryRoomAndHall) {
   for (uint8_t macro = 0; macro < 6; ++macro) {

@@ -33,7 +33,7 @@ struct Event {
 // Renders a GS reset, the setup messages and then the events to a WAV file
 // through the output, and reads it back. No render may clip.
 inline Sound Render(const std::vector<Bytes>& setup, const std::vector<Event>& events,
-                    double length) {
+                    double length, double gainDecibels = 0) {
   using host::outputs::GsDataSet;
   using host::outputs::OutputStatus;
   using host::outputs::WavOutput;
@@ -44,7 +44,8 @@ inline Sound Render(const std::vector<Bytes>& setup, const std::vector<Event>& e
   OutputStatus status = OutputStatus::Ok();
   {
     auto wav = WavOutput::Open(
-        path, {kGmSoundFont, kGsSoundFont}, [&] { return now; }, status);
+        path, {kGmSoundFont, kGsSoundFont}, [&] { return now; }, status, WavOutput::kDataLimit,
+        gainDecibels);
     EXPECT_TRUE(wav) << status.Message();
     if (!wav) return Sound("");
     EXPECT_TRUE(wav->Send(GsDataSet(0x40, 0x00, 0x7F, {0x00})).IsOk());
