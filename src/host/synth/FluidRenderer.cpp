@@ -1,6 +1,7 @@
 #include "host/synth/FluidRenderer.h"
 
 #include <fluidsynth.h>
+#include <jack/jack.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,16 @@
 namespace tavlo::host::outputs {
 
 namespace {
+
+// The rate of the JACK server FluidSynth's driver will join, or 0.
+double JackSampleRate() {
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open("TAVLO-rate", JackNoStartServer, &status);
+  if (client == nullptr) return 0;
+  const double rate = jack_get_sample_rate(client);
+  jack_client_close(client);
+  return rate;
+}
 
 // FluidSynth starts a note at the next of its blocks of this many frames.
 constexpr int kFluidBlock = 64;
@@ -111,7 +122,20 @@ void FluidRenderer::Play(std::span<const uint8_t> message) {
 void FluidRenderer::Schedule(std::span<const uint8_t> message, TimePoint meant) {
   if (message.empty()) return;
   Scheduled scheduled{meant, std::vector<uint8_t>(message.begin(), message.end())};
+  {
+    std::lock_guard lock(scheduleMutex_);
+    if (scheduled_.size() < kMostScheduled) {
+      scheduled_.push_back(std::move(scheduled));
+      return;
+    }
+  }
+  // An audio driver that has stopped pulling leaves no time to wait for:
+  // the oldest plays now, so that the state is kept and the queue bounded.
+  // The locks in the order the driver's cycle takes them.
+  std::lock_guard renderLock(mutex_);
   std::lock_guard lock(scheduleMutex_);
+  PlayLocked(scheduled_.front().message);
+  scheduled_.pop_front();
   scheduled_.push_back(std::move(scheduled));
 }
 
@@ -243,7 +267,7 @@ void FluidRenderer::RenderLocked(int frames, float* left, float* right) {
 
 void FluidRenderer::RenderCycle(int frames, float* left, float* right) {
   std::lock_guard lock(mutex_);
-  if (!clock_) clock_ = std::make_unique<FrameClock>(kSampleRate);
+  if (!clock_) clock_ = std::make_unique<FrameClock>(deviceRate_);
   clock_->Cycle(std::chrono::steady_clock::now(), rendered_, frames);
   const auto end = static_cast<int64_t>(rendered_) + frames;
   int done = 0;
@@ -310,6 +334,14 @@ fluid_audio_driver_t* FluidRenderer::OpenAudioDriver(const std::string& driver,
     // The synthesizer's ports are the editor's, joined to the speakers.
     fluid_settings_setstr(settings_, "audio.jack.id", "TAVLO");
     fluid_settings_setint(settings_, "audio.jack.autoconnect", 1);
+    // FluidSynth's driver turns the synthesizer to the server's rate without
+    // saying so in the settings; the effects and the clock need it, too.
+    if (const double rate = JackSampleRate(); rate > 0 && rate != deviceRate_) {
+      std::lock_guard lock(mutex_);
+      deviceRate_ = rate;
+      effects_ = std::make_unique<GsEffects>(rate);
+      effects_->Set(state_);
+    }
   }
   if (!device.empty()) {
     const std::string key = name == "jack" ? "audio.jack.id" : "audio." + name + ".device";

@@ -89,6 +89,7 @@ class FluidRenderer {
                              int outputs, float* outputBuffers[]);
 
   static constexpr int kPiece = 512;
+  static constexpr size_t kMostScheduled = 1 << 16;
   struct Scheduled {
     TimePoint meant;
     std::vector<uint8_t> message;
@@ -106,6 +107,7 @@ class FluidRenderer {
   std::deque<Scheduled> scheduled_;
   std::vector<uint8_t> playing_;  // the scheduled message being played
   float gain_ = kGain;
+  double deviceRate_ = kSampleRate;  // the audio driver's, which FluidSynth follows
 
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;

@@ -66,4 +66,15 @@ OutputStatus SynthOutput::Send(std::span<const uint8_t> message) {
   return OutputStatus::Ok();
 }
 
+OutputStatus SynthOutput::Send(std::span<const uint8_t> message, TimePoint meant) {
+  std::lock_guard lock(shared_->mutex);
+  if (!shared_->loaded) {
+    shared_->early.emplace_back(message.begin(), message.end());
+    return OutputStatus::Ok();
+  }
+  if (!shared_->loadStatus.IsOk()) return shared_->loadStatus;
+  shared_->renderer->Schedule(message, meant);
+  return OutputStatus::Ok();
+}
+
 }  // namespace tavlo::host::outputs

@@ -31,6 +31,8 @@ class SynthOutput final : public MidiOutput {
   SynthOutput& operator=(const SynthOutput&) = delete;
 
   OutputStatus Send(std::span<const uint8_t> message) override;
+  // At the frame of the time meant, one audio cycle and a margin later.
+  OutputStatus Send(std::span<const uint8_t> message, TimePoint meant) override;
   // The loader's failure, if it has failed; a load still under way is
   // stopped, not waited for.
   OutputStatus Finish() override;
