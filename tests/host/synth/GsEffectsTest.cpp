@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/outputs/GsMessages.h"
+#include "gs/GsMessages.h"
 #include "host/synth/GsEffects.h"
 #include "host/synth/RenderRig.h"
 
 namespace tavlo::host::outputs {
 namespace {
 
+using gs::GsDataSet;
 using measure::Bytes;
 using measure::Event;
 using measure::Render;

@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/outputs/GsMessages.h"
+#include "gs/GsMessages.h"
 #include "host/synth/FluidRenderer.h"
 #include "host/synth/RenderRig.h"
 
 namespace tavlo::host::outputs {
 namespace {
 
+using gs::GsDataSet;
 using measure::Bytes;
 using measure::Event;
 using measure::kGmSoundFont;

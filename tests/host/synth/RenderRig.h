@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/outputs/GsMessages.h"
+#include "gs/GsMessages.h"
 #include "host/synth/SoundMeasure.h"
 #include "host/synth/WavOutput.h"
 
@@ -34,7 +34,7 @@ struct Event {
 // through the output, and reads it back. No render may clip.
 inline Sound Render(const std::vector<Bytes>& setup, const std::vector<Event>& events,
                     double length, double gainDecibels = 0) {
-  using host::outputs::GsDataSet;
+  using gs::GsDataSet;
   using host::outputs::OutputStatus;
   using host::outputs::WavOutput;
   const std::string path =
