@@ -87,8 +87,9 @@ std::string KebriUsage() {
          "  --stop          stop playing (all notes off)\n"
          "  --help          this text\n"
          "\n"
-         "OUTPUT: none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |\n"
-         "        jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]\n";
+         "OUTPUT: none | log:FILE | synth[:SOUNDFONT][:gain=DB][:driver=NAME[,device=DEVICE]] |\n"
+         "        wav:FILE[:SOUNDFONT][:gain=DB] | alsa:NAME | jack:NAME | port:NAME |\n"
+         "        virtual[:NAME] | serial:DEVICE[@BAUD]\n";
 }
 
 }  // namespace tavlo::player

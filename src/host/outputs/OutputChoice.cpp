@@ -75,7 +75,7 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
       if (choice.audioDriver.empty() ||
           (deviceAt != std::string_view::npos && choice.audioDevice.empty())) {
         error = "\"" + std::string(text) +
-                "\": expected synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]]";
+                "\": expected synth[:SOUNDFONT][:gain=DB][:driver=NAME[,device=DEVICE]]";
         return std::nullopt;
       }
     }

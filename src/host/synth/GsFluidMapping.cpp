@@ -113,7 +113,9 @@ void GsFluidMapping::ApplyPartParameter(int part, int offset) {
   };
   switch (static_cast<GsPart>(offset)) {
     case GsPart::ToneBank:
+      // The tone changes at once, as on a module, not with the next program.
       fluid_synth_cc(synth_, part, 0, value);
+      fluid_synth_program_change(synth_, part, state_.Part(part, GsPart::Program));
       break;
     case GsPart::Program:
       fluid_synth_program_change(synth_, part, value);
