@@ -224,7 +224,7 @@ void FluidRenderer::Render(int frames, int16_t* interleaved) {
     RenderLocked(piece, left, right);
     for (int i = 0; i < piece; ++i) {
       const auto sample = [](float x) {
-        return static_cast<int16_t>(std::lround(std::clamp(x, -1.0F, 1.0F) * 32767));
+        return static_cast<int16_t>(std::lrint(std::clamp(x, -1.0F, 1.0F) * 32767));
       };
       interleaved[2 * (done + i)] = sample(left[i]);
       interleaved[2 * (done + i) + 1] = sample(right[i]);

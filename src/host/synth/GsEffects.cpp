@@ -136,23 +136,33 @@ void GsEffects::MixReverb(float send, float& left, float& right) {
   right = b * reverbLevel_;
 }
 
-float GsEffects::Limit(float peak) {
-  limiterGain_ += (1 - limiterGain_) * limiterRelease_;
-  if (peak * limiterGain_ > kLimit) limiterGain_ = kLimit / peak;
-  return limiterGain_;
-}
-
-void GsEffects::Mix(const Block& block, float* left, float* right) {
+void GsEffects::Mix(const Block& block, float* __restrict left, float* __restrict right) {
   const int frames = block.frames;
-  std::fill(left, left + frames, 0.0F);
-  std::fill(right, right + frames, 0.0F);
-  for (int p = 0; p < kParts; ++p) {
-    const float* l = block.dry[2 * p];
-    const float* r = block.dry[2 * p + 1];
-    for (int i = 0; i < frames; ++i) {
-      left[i] += l[i];
-      right[i] += r[i];
+  // The parts' sum in runs of a fixed length, which the compiler turns
+  // into vector code.
+  constexpr int kRun = 16;
+  int at = 0;
+  for (; at + kRun <= frames; at += kRun) {
+    float sumLeft[kRun] = {}, sumRight[kRun] = {};
+    for (int p = 0; p < kParts; ++p) {
+      const float* __restrict l = block.dry[2 * p] + at;
+      const float* __restrict r = block.dry[2 * p + 1] + at;
+      for (int k = 0; k < kRun; ++k) {
+        sumLeft[k] += l[k];
+        sumRight[k] += r[k];
+      }
     }
+    std::copy(sumLeft, sumLeft + kRun, left + at);
+    std::copy(sumRight, sumRight + kRun, right + at);
+  }
+  for (; at < frames; ++at) {
+    float sumLeft = 0, sumRight = 0;
+    for (int p = 0; p < kParts; ++p) {
+      sumLeft += block.dry[2 * p][at];
+      sumRight += block.dry[2 * p + 1][at];
+    }
+    left[at] = sumLeft;
+    right[at] = sumRight;
   }
   const bool ownReverb = !FluidReverb(), ownChorus = !FluidChorus();
   // The sends of this stage's own effects: each part's sound, in mono.
@@ -162,13 +172,19 @@ void GsEffects::Mix(const Block& block, float* left, float* right) {
       if (levels[p] > 0) sum += levels[p] * (block.dry[2 * p][i] + block.dry[2 * p + 1][i]);
     return 0.5F * sum;
   };
+  // The filters' and the limiter's state in locals: the compiler cannot
+  // tell them apart from the output otherwise.
+  auto reverbLowPass = reverbLowPass_;
+  auto chorusLowPass = chorusLowPass_;
+  float limiterGain = limiterGain_;
+  const float release = limiterRelease_;
   for (int i = 0; i < frames; ++i) {
     float chorusLeft = 0, chorusRight = 0;
     if (ownChorus) {
       chorusLeft = MixChorus(chorusSendLowPass_.Process(send(block.chorusSend, i)), chorusRight);
     } else {
-      chorusLeft = chorusLowPass_[0].Process(block.chorus[0][i]);
-      chorusRight = chorusLowPass_[1].Process(block.chorus[1][i]);
+      chorusLeft = chorusLowPass[0].Process(block.chorus[0][i]);
+      chorusRight = chorusLowPass[1].Process(block.chorus[1][i]);
     }
     float reverbLeft = 0, reverbRight = 0;
     if (ownReverb) {
@@ -176,15 +192,20 @@ void GsEffects::Mix(const Block& block, float* left, float* right) {
           send(block.reverbSend, i) + 0.5F * chorusToReverb_ * (chorusLeft + chorusRight);
       MixReverb(reverbSendLowPass_.Process(in), reverbLeft, reverbRight);
     } else {
-      reverbLeft = kFluidReverbGain * reverbLowPass_[0].Process(block.reverb[0][i]);
-      reverbRight = kFluidReverbGain * reverbLowPass_[1].Process(block.reverb[1][i]);
+      reverbLeft = kFluidReverbGain * reverbLowPass[0].Process(block.reverb[0][i]);
+      reverbRight = kFluidReverbGain * reverbLowPass[1].Process(block.reverb[1][i]);
     }
     const float l = left[i] + chorusLeft + reverbLeft;
     const float r = right[i] + chorusRight + reverbRight;
-    const float gain = Limit(std::max(std::abs(l), std::abs(r)));
-    left[i] = l * gain;
-    right[i] = r * gain;
+    limiterGain += (1 - limiterGain) * release;
+    if (const float peak = std::max(std::abs(l), std::abs(r)); peak * limiterGain > kLimit)
+      limiterGain = kLimit / peak;
+    left[i] = l * limiterGain;
+    right[i] = r * limiterGain;
   }
+  reverbLowPass_ = reverbLowPass;
+  chorusLowPass_ = chorusLowPass;
+  limiterGain_ = limiterGain;
 }
 
 }  // namespace tavlo::host::outputs

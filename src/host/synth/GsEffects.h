@@ -39,7 +39,7 @@ class GsEffects {
     std::array<float, kParts> reverbSend{};
     std::array<float, kParts> chorusSend{};
   };
-  void Mix(const Block& block, float* left, float* right);
+  void Mix(const Block& block, float* __restrict left, float* __restrict right);
 
   // The Delay reverbs' echo time for a reverb time value, and the share of
   // each echo that comes back for a delay feedback value.
@@ -83,7 +83,6 @@ class GsEffects {
 
   float MixChorus(float send, float& right);
   void MixReverb(float send, float& left, float& right);
-  float Limit(float peak);
 
   double rate_;
   int character_ = 4;
