@@ -128,7 +128,8 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     }
   } else {
     error = "\"" + std::string(text) +
-            "\": unknown output (none, log:FILE, synth[:SOUNDFONT][:gain=DB][:driver=NAME], "
+            "\": unknown output (none, log:FILE, "
+            "synth[:SOUNDFONT][:gain=DB][:driver=NAME[,device=DEVICE]], "
             "wav:FILE[:SOUNDFONT][:gain=DB], "
             "alsa:NAME, jack:NAME, port:NAME, virtual[:NAME], serial:DEVICE[@BAUD])";
     return std::nullopt;
