@@ -10,6 +10,7 @@ namespace {
 // The longest reverb delay and chorus delay (with its sweep), in seconds.
 constexpr double kLongestReverbDelay = 0.5;
 constexpr double kLongestChorusDelay = 0.12;
+constexpr double kLongestPredelay = 0.13;
 // Where the limiter holds the peaks, and how fast it lets go.
 constexpr float kLimit = 0.97F;
 constexpr double kLimiterReleaseSeconds = 0.2;
@@ -45,6 +46,8 @@ GsEffects::GsEffects(double sampleRate)
       reverbRight_(PowerOfTwoAbove(kLongestReverbDelay * sampleRate)),
       chorusLeft_(PowerOfTwoAbove(kLongestChorusDelay * sampleRate)),
       chorusRight_(PowerOfTwoAbove(kLongestChorusDelay * sampleRate)),
+      predelayLeft_(PowerOfTwoAbove(kLongestPredelay * sampleRate)),
+      predelayRight_(PowerOfTwoAbove(kLongestPredelay * sampleRate)),
       limiterRelease_(
           static_cast<float>(1 - std::exp(-1 / (kLimiterReleaseSeconds * sampleRate)))) {
   Set(GsState());
@@ -81,6 +84,8 @@ void GsEffects::Set(const GsState& state) {
   reverbLevel_ = value(0x0133) / 127.0F;
   reverbDelay_ = static_cast<float>(DelaySeconds(value(0x0134)) * rate_);
   reverbFeedback_ = static_cast<float>(DelayFeedback(value(0x0135)));
+  reverbToChorus_ = value(0x0136) / 127.0F;
+  predelay_ = static_cast<float>(value(0x0137) / 1000.0 * rate_);
 
   const float chorusLowPass = OnePole(PreLpfHertz(value(0x0139)), rate_);
   for (LowPass& filter : chorusLowPass_) filter.coefficient = chorusLowPass;
@@ -181,7 +186,8 @@ void GsEffects::Mix(const Block& block, float* __restrict left, float* __restric
   for (int i = 0; i < frames; ++i) {
     float chorusLeft = 0, chorusRight = 0;
     if (ownChorus) {
-      chorusLeft = MixChorus(chorusSendLowPass_.Process(send(block.chorusSend, i)), chorusRight);
+      const float in = send(block.chorusSend, i) + reverbToChorus_ * lastReverb_;
+      chorusLeft = MixChorus(chorusSendLowPass_.Process(in), chorusRight);
     } else {
       chorusLeft = chorusLowPass[0].Process(block.chorus[0][i]);
       chorusRight = chorusLowPass[1].Process(block.chorus[1][i]);
@@ -195,6 +201,13 @@ void GsEffects::Mix(const Block& block, float* __restrict left, float* __restric
       reverbLeft = kFluidReverbGain * reverbLowPass[0].Process(block.reverb[0][i]);
       reverbRight = kFluidReverbGain * reverbLowPass[1].Process(block.reverb[1][i]);
     }
+    if (predelay_ >= 1) {
+      predelayLeft_.Write(reverbLeft);
+      predelayRight_.Write(reverbRight);
+      reverbLeft = predelayLeft_.Read(predelay_);
+      reverbRight = predelayRight_.Read(predelay_);
+    }
+    lastReverb_ = 0.5F * (reverbLeft + reverbRight);
     const float l = left[i] + chorusLeft + reverbLeft;
     const float r = right[i] + chorusRight + reverbRight;
     limiterGain += (1 - limiterGain) * release;

@@ -13,9 +13,9 @@ namespace tavlo::host::outputs {
 // FluidSynth's own effects (given here, raised to a module's level);
 // Delay, Panning Delay, Feedback Chorus, Flanger and the two Short Delays
 // are delay lines of this stage, fed by the parts' sends. The pre-LPFs
-// darken what each effect returns, and the chorus sends to the reverb
-// where the reverb is one of these delays. Last, a limiter keeps the sum
-// below full scale.
+// darken what each effect returns, the predelay holds the reverb's return
+// back, and each effect sends to the other where that one is a delay line
+// of this stage. Last, a limiter keeps the sum below full scale.
 class GsEffects {
  public:
   static constexpr int kParts = GsState::kParts;
@@ -104,7 +104,10 @@ class GsEffects {
   std::array<LowPass, 2> chorusLowPass_;
   LowPass reverbSendLowPass_;
   LowPass chorusSendLowPass_;
-  Line reverbLeft_, reverbRight_, chorusLeft_, chorusRight_;
+  float predelay_ = 0;  // frames the reverb's return comes later
+  float reverbToChorus_ = 0;
+  float lastReverb_ = 0;  // the reverb's last return, in mono, for the chorus
+  Line reverbLeft_, reverbRight_, chorusLeft_, chorusRight_, predelayLeft_, predelayRight_;
   float limiterGain_ = 1;
   float limiterRelease_;
 };

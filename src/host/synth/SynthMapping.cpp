@@ -32,7 +32,11 @@ constexpr SynthMappingRow kRows[] = {
      "the rooms' size, scaled per character; the delays' echo time, 20 ms + 3.3 ms a step"},
     {Area::System, 0x0135, 0x0135, H::Mapped,
      "the delays' repeats: each echo 0.9 x value / 127 of the one before"},
-    {Area::System, 0x0136, 0x0137, H::NotHeard, "no counterpart in FluidSynth's reverb"},
+    {Area::System, 0x0136, 0x0136, H::Approximated,
+     "the reverb's return into Feedback Chorus, Flanger and the Short Delays; FluidSynth's "
+     "Chorus 1-4 take no input but the notes'"},
+    {Area::System, 0x0137, 0x0137, H::Mapped,
+     "the reverb's return comes that many milliseconds later (0-127 ms)"},
     {Area::System, 0x0138, 0x0138, H::Mapped,
      "sets pre-LPF 0, level 64, feedback, delay, rate and depth as a module does"},
     {Area::System, 0x0139, 0x0139, H::Mapped,

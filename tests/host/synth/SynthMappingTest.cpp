@@ -66,8 +66,8 @@ const std::vector<Event> kEvents = {{0.05, {0x90, 60, 100}}, {0.05, {0x99, 38, 1
                                     {0.15, {0xD0, 127}},     {0.15, {0xA0, 60, 127}},
                                     {0.15, {0xB0, 16, 127}}, {0.15, {0xB0, 17, 127}},
                                     {0.45, {0x80, 60, 0}},   {0.45, {0x89, 38, 0}}};
-// Values heard only with something more: the Delay reverb, a tone that
-// decays to its sustain, a bank the SoundFonts have.
+// Values heard only with something more: the Delay reverb or the Feedback
+// Chorus, a tone that decays to its sustain, a bank the SoundFonts have.
 struct Needs {
   const char* name;
   std::vector<Bytes> setup;
@@ -76,6 +76,7 @@ struct Needs {
 const Needs kNeeds[] = {
     {"Reverb Delay Feedback", {GsDataSet(0x40, 0x01, 0x30, {6})}},
     {"Chorus Send To Reverb", {GsDataSet(0x40, 0x01, 0x30, {6})}},
+    {"Reverb Send To Chorus", {GsDataSet(0x40, 0x01, 0x38, {4})}},
     {"TVF&TVA Envelope Decay", {{0xC0, 11}}},
     {"Tone Bank", {{0xC0, 122}}, 1},
 };
