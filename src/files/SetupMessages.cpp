@@ -15,6 +15,10 @@ namespace {
 
 using params::ModelCell;
 
+// The drum notes the editor has values of, 27-88, as Map1 and the message
+// list show them; the model's notes above them are no values of the module.
+constexpr int kDrumNotesWithValues = 62;
+
 // The drum map pages the model keeps: level, pan, reverb, chorus, pitch.
 bool EditedDrumPage(const gs::Block& block, gs::Address address) {
   if (block.area != gs::Area::Drum || block.index != params::kEditedDrumMap) return false;
@@ -75,7 +79,8 @@ gs::GsMemory ModuleImage(const params::ParameterModel& model) {
     Write(memory, gs::Model::Gs, params::BendRangeAddress(part),
           params::kBendRangeBias + model.Value(params::Row::BendRange, part));
   for (const ModelCell& cell : cells)
-    if (cell.table != ModelCell::Table::PartValue && cell.table != ModelCell::Table::SystemValue)
+    if (cell.table != ModelCell::Table::PartValue && cell.table != ModelCell::Table::SystemValue &&
+        (cell.table != ModelCell::Table::Drum || cell.row < kDrumNotesWithValues))
       apply(cell);
   return memory;
 }

@@ -13,7 +13,8 @@ using Message = std::vector<uint8_t>;
 
 // The module's memory as the editor's model sets it: a GS reset's values,
 // then every value of the model the module keeps (the controller assignment
-// and scale tuning on the current part, the drum setup on drum map 1).
+// and scale tuning on the current part, the drum setup of notes 27-88 on
+// drum map 1).
 gs::GsMemory ModuleImage(const params::ParameterModel& model);
 
 // The whole setup as exclusive messages: a GS reset, then the image's data

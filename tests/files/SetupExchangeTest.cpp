@@ -33,12 +33,18 @@ std::span<const uint8_t> AsBytes(const std::string& text) {
 
 class SetupExchangeTest : public FilesFixture {
  protected:
+  // The drum notes above 88 are no values of the module: the files give
+  // them the module's own.
+  static bool Exchanged(const ModelCell& cell) {
+    return cell.table != ModelCell::Table::Drum || cell.row < 62;
+  }
   // Every value the module keeps, and every bend range, at a random value
   // the model and the module both hold. The Patch window's bend depth is
   // the current part's bend range on the module.
   void Scramble(bool uniqueChannels) {
     std::mt19937 random(24);
     for (const ModelCell& cell : params::CellsInTheModule()) {
+      if (!Exchanged(cell)) continue;
       const auto at = params::MemoryAddressOf(cell, model_.currentPart);
       const params::CellRange range = params::RangeOf(model_, cell);
       for (int attempt = 0; attempt < 20; ++attempt) {
@@ -77,7 +83,7 @@ class SetupExchangeTest : public FilesFixture {
     for (int part = 1; part <= params::kParts; ++part)
       cells.push_back({ModelCell::Table::PartValue, Row::BendRange, part});
     for (const ModelCell& cell : cells)
-      if (params::ValueOf(model_, cell) != params::ValueOf(saved, cell))
+      if (Exchanged(cell) && params::ValueOf(model_, cell) != params::ValueOf(saved, cell))
         differences.push_back(std::to_string(static_cast<int>(cell.table)) + ":" +
                               std::to_string(cell.row) + "," + std::to_string(cell.column));
     return differences;
