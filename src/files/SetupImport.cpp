@@ -45,7 +45,11 @@ SetupImport::SetupImport(params::ParameterModel& model)
 
 bool SetupImport::Apply(std::span<const uint8_t> message) {
   const params::ModelChanges changes = params::ApplyGsMessage(memory_, model_, message);
-  taken_.values += ValuesOf(changes.update);
+  // A value the model cannot hold stays the model's (and the module's, which
+  // is sent only what the model took): it counts as not taken.
+  const int refused = static_cast<int>(changes.refused.size());
+  taken_.values += std::max(0, ValuesOf(changes.update) - refused);
+  taken_.notUnderstood += refused;
   for (const params::ModelCell& cell : changes.cells)
     if (std::find(taken_.cells.begin(), taken_.cells.end(), cell) == taken_.cells.end())
       taken_.cells.push_back(cell);

@@ -197,6 +197,9 @@ TEST_F(SetupExchangeTest, TheFileKindIsToldByItsContent) {
        "          Load : 1 values taken, 4 unknown.", 51},
       {"d.def", "@SEND F0 41 10 42 12 40 11 19 33 63 F7   ; (1, 51)\r\n@SEND XY\r\n",
        "          Load : 1 values taken, 1 unknown.", 51},
+      // A cutoff of 105: the module has it, the editor keeps at most 80.
+      {"h.syx", "\xF0\x41\x10\x42\x12\x40\x11\x32\x69\x14\xF7"s,
+       "          Load : 0 values taken, 1 unknown.", 100},
       {"e.syx", "hello", "         **Err : Not a setup file.", 100},
       {"f.syx", "MThd\0\0\0\x06"s, "         **Err : Damaged MIDI file.", 100},
       {"g.ex", "", "         **Err : Not a setup file.", 100},
@@ -209,8 +212,9 @@ TEST_F(SetupExchangeTest, TheFileKindIsToldByItsContent) {
     setup_.LoadSetup(PathOf(c.name));
     EXPECT_EQ(RowText().substr(0, 46), c.row25 + std::string(46 - c.row25.size(), ' '));
     EXPECT_EQ(model_.Value(Row::Volume, 1), c.volume);
-    EXPECT_EQ(Beeps() - beeps, c.volume == 100 ? 1 : 0);
-    if (c.volume == 100) {
+    const bool refused = c.row25.find("**Err") != std::string::npos;
+    EXPECT_EQ(Beeps() - beeps, refused ? 1 : 0);
+    if (refused) {
       EXPECT_TRUE(Sent().empty());
     }
   }
