@@ -1,7 +1,6 @@
 #include "files/FileNameDialog.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "console/FileErrorLine.h"
 #include "files/FieldEditor.h"
@@ -19,15 +18,6 @@ constexpr int kPathColumns = 38;  // room for the directory after "PATH = "
 
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-bool HasExtension(std::string_view name, std::string_view extension) {
-  return name.size() >= extension.size() &&
-         std::equal(extension.begin(), extension.end(), name.end() - extension.size(),
-                    [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
 }
 
 }  // namespace
@@ -139,7 +129,7 @@ void FileNameDialog::AskFileName(std::string& name, std::string_view prompt,
         const std::string file =
             static_cast<size_t>(selection) < files_.size() ? files_[selection] : std::string();
         // A file of the command's own kind goes in without its extension.
-        const bool own = others_.empty() || HasExtension(file, extension);
+        const bool own = others_.empty() || host::EndsWithIgnoringCase(file, extension);
         const std::string stem =
             own ? file.substr(0, file.size() - std::min(file.size(), extension.size())) : file;
         Remember(stem);

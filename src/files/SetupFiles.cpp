@@ -1,7 +1,6 @@
 #include "files/SetupFiles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "console/FileErrorLine.h"
@@ -21,15 +20,6 @@ namespace {
 using params::ModelCell;
 namespace Row = params::Row;
 
-bool EndsWithInAnyCase(std::string_view name, std::string_view end) {
-  return name.size() >= end.size() &&
-         std::equal(end.begin(), end.end(), name.end() - static_cast<std::ptrdiff_t>(end.size()),
-                    [](char a, char b) {
-                      return std::toupper(static_cast<unsigned char>(a)) ==
-                             std::toupper(static_cast<unsigned char>(b));
-                    });
-}
-
 std::span<const uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
@@ -39,10 +29,10 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
 bool HasSetupExtension(std::string_view name) {
   const size_t slash = name.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  return std::any_of(std::begin(kSetupExtensions), std::end(kSetupExtensions),
-                     [&](std::string_view extension) {
-                       return last.size() > extension.size() && EndsWithInAnyCase(last, extension);
-                     });
+  return std::any_of(
+      std::begin(kSetupExtensions), std::end(kSetupExtensions), [&](std::string_view extension) {
+        return last.size() > extension.size() && host::EndsWithIgnoringCase(last, extension);
+      });
 }
 
 SetupFiles::SetupFiles(console::Console& console, params::ParameterModel& model,
