@@ -114,9 +114,16 @@ std::vector<Message> SetupExclusives(const params::ParameterModel& model) {
 std::vector<Message> SetupChannelMessages(const params::ParameterModel& model) {
   namespace Row = params::Row;
   std::vector<Message> messages;
+  std::array<int, params::kParts> receivers{};
+  for (int part = 1; part <= params::kParts; ++part)
+    if (const int channel = model.Channel(part); channel >= 0 && channel < params::kParts)
+      ++receivers[static_cast<size_t>(channel)];
   for (int part = 1; part <= params::kParts; ++part) {
     const int channel = model.Channel(part);
-    if (channel < 0 || channel >= params::kParts) continue;
+    // A channel that several parts receive would give them all one part's
+    // values: their data sets have them already.
+    if (channel < 0 || channel >= params::kParts || receivers[static_cast<size_t>(channel)] != 1)
+      continue;
     const int program = model.Value(Row::Program, part);
     for (const int row :
          {Row::Bank, Row::Volume, Row::Pan, Row::Reverb, Row::Chorus, Row::BendRange}) {

@@ -26,7 +26,7 @@ std::vector<Message> SetupExclusives(const params::ParameterModel& model);
 
 // Each part's bank select and program, volume, pan, reverb and chorus send
 // and bend range (RPN 0) on its receive channel; a part that receives no
-// channel has none.
+// channel, or one that other parts receive too, has none.
 std::vector<Message> SetupChannelMessages(const params::ParameterModel& model);
 
 // Messages one after the other, as a .syx file holds them.

@@ -120,6 +120,7 @@ TEST_F(SetupExchangeTest, SavesSyxLoadsIntoAFreshEditorValueForValue) {
 
 TEST_F(SetupExchangeTest, TheSmfExportLoadsBackTheSameModel) {
   Scramble(true);
+  model_.Value(Row::Channel, 5) = model_.Value(Row::Channel, 6);  // two parts on one channel
   const params::ParameterModel saved = model_;
   const std::string smf = SetupSmfFile(model_);
   std::string error;
