@@ -46,10 +46,8 @@ bool IsNoteOn(const player::Song& song, const player::SongEvent& event) {
   return (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0;
 }
 
-void AddSetup(smf::SmfTrack& track, const SetupMeasure& setup) {
+void AddSetupMessages(smf::SmfTrack& track, const SetupMeasure& setup) {
   track.Name(0, kSetupTrackName);
-  track.Tempo(0, kSetupMicrosecondsPerQuarter);
-  track.TimeSignature(0, 4, 2);
   for (const SetupMeasure::Timed& timed : setup.messages) track.Message(timed.tick, timed.message);
   track.EndAt(setup.ticks);
 }
@@ -84,7 +82,9 @@ std::vector<Message> SetupAsSent(const params::ParameterModel& model) {
 std::string SetupSmfFile(const params::ParameterModel& model) {
   const SetupMeasure setup = LayOutSetup(SetupAsSent(model), kSetupTicksPerQuarter);
   std::vector<smf::SmfTrack> tracks(1);
-  AddSetup(tracks[0], setup);
+  tracks[0].Tempo(0, kSetupMicrosecondsPerQuarter);
+  tracks[0].TimeSignature(0, 4, 2);
+  AddSetupMessages(tracks[0], setup);
   return smf::SmfFile(1, kSetupTicksPerQuarter, tracks);
 }
 
@@ -97,15 +97,19 @@ std::optional<std::string> SongWithSetup(const player::Song& song,
   const SetupMeasure setup = LayOutSetup(SetupAsSent(model), song.ticksPerQuarter);
   const uint32_t shift = setup.ticks;
 
-  // The conductor track: the setup, then the song's tempo map after it.
-  std::vector<smf::SmfTrack> tracks(1);
+  // The conductor track keeps the song's title and tempo map, moved after
+  // the setup's bars at 120 bpm; the setup is a track of its own.
+  std::vector<smf::SmfTrack> tracks(2);
   smf::SmfTrack& conductor = tracks[0];
-  AddSetup(conductor, setup);
+  conductor.Name(0, song.title);
+  conductor.Tempo(0, kSetupMicrosecondsPerQuarter);
+  conductor.TimeSignature(0, 4, 2);
   for (const player::TempoChange& tempo : song.tempos)
     conductor.Tempo(tempo.tick + shift, tempo.microsecondsPerQuarter);
   for (const player::TimeSignature& signature : song.timeSignatures)
     conductor.TimeSignature(signature.tick + shift, signature.numerator,
                             signature.denominatorPower);
+  AddSetupMessages(tracks[1], setup);
 
   const auto firstNote =
       std::find_if(song.events.begin(), song.events.end(),
@@ -114,7 +118,6 @@ std::optional<std::string> SongWithSetup(const player::Song& song,
     return e.port == player::SongPort::B;
   });
   std::array<smf::SmfTrack, 2> ports;
-  ports[0].Name(0, song.title);
   if (portB) {
     ports[0].Port(0, 0);
     ports[1].Port(0, 1);

@@ -37,7 +37,9 @@ std::string SetupSmfFile(const params::ParameterModel& model);
 
 // The song with the setup's measures before it in place of the song's own
 // messages before its first note-on: the song's events after it, its tempo
-// map and time signatures move by the setup's length. Nothing, with the
+// map and time signatures move by the setup's length. The first track keeps
+// the song's title and tempo map, the second "GS setup" holds the setup, the
+// song's events follow (port B's in a track of their own). Nothing, with the
 // reason in error, for a song of SMPTE time.
 std::optional<std::string> SongWithSetup(const player::Song& song,
                                          const params::ParameterModel& model, std::string& error);

@@ -289,7 +289,8 @@ TEST_F(SetupExchangeTest, TheSongTakesTheSetupInPlaceOfItsOwn) {
 
   const uint32_t shift = LayOutSetup(SetupAsSent(model_), 96).ticks;
   EXPECT_EQ(shift % (4 * 96), 0u);
-  EXPECT_EQ(back->title, "GS setup");
+  EXPECT_EQ(back->title, "Song");
+  EXPECT_EQ(back->trackCount, 3);
   // Before the shift: only the setup, which starts with the reset and
   // sets part 1's volume to 90; the song's own volume 16 is gone.
   std::vector<std::pair<uint32_t, Bytes>> after;
