@@ -26,16 +26,14 @@ void GsdFiles::SaveGsd(const std::string& name) {
   const std::string path = host::FileWithExtension(name, ".gsd");
   std::string bytes;
   const host::FileResult read = console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
-  const bool missing =
-      read.error == host::FileError::CannotRead && !console_.Machine().Host().IsRegularFile(path);
-  if (!read && !missing) {
-    console::ShowFileError(console_, read.error);
+  if (!read && read.error != host::FileError::NotFound) {
+    console::ShowFileError(console_, read);
     return;
   }
   if (!read || !IsGsdFile(bytes)) bytes = NewGsdFile(model_);
   WriteGsdFields(model_, bytes);
   if (const host::FileResult result = host::ReplaceFile(path, bytes); !result)
-    console::ShowFileError(console_, result.error);
+    console::ShowFileError(console_, result);
 }
 
 void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
@@ -44,7 +42,8 @@ void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
   if (const host::FileResult read =
           console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
       !read) {
-    if (read.error != host::FileError::CannotRead || console_.Machine().Host().IsRegularFile(path))
+    // The start-up looks for the song's GSD file, which most songs lack.
+    if (!quiet || read.error != host::FileError::NotFound)
       console::ShowFileError(console_, read.error);
     return;
   }
@@ -52,7 +51,7 @@ void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
 }
 
 void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
-  const int rememberedPart = model_.currentPart;
+  if (!quiet && !IsGsdFile(bytes)) console::ShowFileError(console_, console::kNotGsdFile);
   if (IsGsdFile(bytes)) {
     if (bytes.size() < kGsdLoadableSize) {
       console::ShowFileError(console_, console::kFileTooShort);
@@ -60,7 +59,7 @@ void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
     }
     const GsdImage image = ReadGsdFields(bytes, model_);
     std::copy(image.systemValues.begin(), image.systemValues.end(), model_.SystemValues.begin());
-    ShowLoadedSystemValues(console_, model_, sendPath_, quiet ? 0 : 1);
+    ShowLoadedSystemValues(console_, model_, sendPath_, !quiet);
     for (int part = 1; part <= params::kParts; ++part)
       for (int row = 1; row <= params::Row::Channel; ++row) {
         const int16_t value = image.partValues[static_cast<size_t>(row)][static_cast<size_t>(part)];
@@ -70,7 +69,7 @@ void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
       }
     for (int part = 1; part <= params::kParts; ++part) {
       ShowLoadedChannel(console_, model_, part);
-      if (!quiet) sendPath_.SendParameter(params::Row::Channel, part);
+      if (!quiet) sendPath_.SendParameter(params::Row::Channel, part, model_.Channel(part));
     }
     if (!quiet) {
       params::KitCheck(model_);
@@ -78,7 +77,6 @@ void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
       sendPath_.SendDrumBulk(file, model_.DrumValues);
     }
   }
-  model_.currentPart = rememberedPart;
   model_.drumKitMarker = model_.PartValueTable[params::Row::Program][10];
 }
 

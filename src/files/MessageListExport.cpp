@@ -48,7 +48,7 @@ void MessageListExport::WriteRaw(const std::string& text) {
   raw_.insert(raw_.end(), bytes.begin(), bytes.end());
 }
 
-host::FileResult MessageListExport::Export(const std::string& base, const ExportOptions& options) {
+void MessageListExport::Build(const ExportOptions& options) {
   list_.clear();
   raw_.clear();
   WriteRaw(midi::BytesToText(midi::kGsReset));
@@ -60,18 +60,21 @@ host::FileResult MessageListExport::Export(const std::string& base, const Export
   ControlChangeSection(options.selection);
   PartialReserveSection();
   DrumSections();
+}
 
-  if (!options.listToNull)
-    if (host::FileResult result = host::ReplaceFile(host::FileWithExtension(base, ".def"), list_);
-        !result)
-      return result;
-  if (!options.rawToNull) {
-    const std::string_view raw(reinterpret_cast<const char*>(raw_.data()), raw_.size());
-    if (host::FileResult result = host::ReplaceFile(host::FileWithExtension(base, ".ex"), raw);
-        !result)
-      return result;
-  }
-  return {};
+std::vector<host::FileContent> MessageListExport::Files(const std::string& base,
+                                                        const ExportOptions& options) const {
+  std::vector<host::FileContent> files;
+  if (!options.listToNull) files.push_back({host::FileWithExtension(base, ".def"), list_});
+  if (!options.rawToNull)
+    files.push_back({host::FileWithExtension(base, ".ex"),
+                     std::string_view(reinterpret_cast<const char*>(raw_.data()), raw_.size())});
+  return files;
+}
+
+host::FileResult MessageListExport::Export(const std::string& base, const ExportOptions& options) {
+  Build(options);
+  return host::ReplaceFiles(Files(base, options));
 }
 
 // One message on four lines: the header and bytes 1-11, bytes 12-30, 31-49,
@@ -95,8 +98,9 @@ void MessageListExport::DisplaySection() {
 void MessageListExport::SystemSection() {
   Line(" ; == all mode data ==");
   for (int k = 0; k <= params::kMasterVolume; ++k) {
-    const std::string text = sendPath_.SendSystemParameter(k);
     const int value = model_.SystemValues[static_cast<size_t>(k)];
+    const std::string text = sendPath_.SystemParameterText(k, value);
+    sendPath_.SendMessageWithId(text);
     std::string comment;
     if (k == params::kReverbMacro || k == params::kChorusMacro) {
       const auto& names = params::MacroNames[k == params::kReverbMacro ? 0 : 1];

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "host/PlayerProtocol.h"
 #include "params/ControllerTable.h"
 #include "params/EditingRules.h"
 #include "params/PartGraph.h"
@@ -14,15 +15,15 @@ namespace {
 constexpr int kFirstRow = kFirstPart2Row;
 constexpr int kLastRow = kLastPart2Row;
 
-// Player versions: the controller write-back, two ports.
-constexpr uint16_t kWriteBackVersion = 0x3700;
-constexpr uint16_t kTwoPortVersion = 0x4000;
+namespace Protocol = host::PlayerProtocol;
+constexpr uint16_t kWriteBackVersion = Protocol::Version::kWriteBack;
+constexpr uint16_t kTwoPortVersion = Protocol::Version::kTwoPorts;
 constexpr int kFollowCacheFirst = 0, kFollowCacheLast = 96;
 
-// Offsets of the controller state table entries of rows 12-17 (channel 0).
-constexpr std::array<int, 6> kOnePortOffsets = {0x00, 0x40, 0x60, 0xA0, 0xE0, 0x21};
-constexpr std::array<int, 6> kTwoPortOffsets = {0x000, 0x080, 0x0C0, 0x140, 0x1C0, 0x041};
-constexpr int kPortBOffset = 32;
+// The controller tables of rows 12-17, by their one-port bases.
+constexpr std::array<int, 6> kRowTables = {Protocol::Table::kProgram, Protocol::Table::kVolume,
+                                           Protocol::Table::kPan,     Protocol::Table::kReverb,
+                                           Protocol::Table::kChorus,  Protocol::Table::kBankHigh};
 
 constexpr int kVelocityStep = 5;
 
@@ -42,10 +43,10 @@ ScreenEnd Part2Screen::Run() {
   host_.MarkFollowCacheUnseen(kFollowCacheFirst, kFollowCacheLast);
   model_.currentRow = kFirstRow;
   ShowPart2Header(console_, model_, host_);
-  DrawPartBars(console_, model_, true);
+  DrawBars(true);
   pending_.clear();
   for (;;) {
-    ShowPart2Cell(console_, model_, CellStyle::Highlighted);
+    ShowCell(CellStyle::Highlighted);
     const int code = console_.WaitKey(pending_);
     const int step = StepSize(model_, console_);
     switch (code) {
@@ -87,7 +88,7 @@ ScreenEnd Part2Screen::Run() {
       default: {
         // Flag 0: no digit display on this screen.
         if (CommonKeysEndScreen(host_, console_, 0, pending_)) {
-          ShowPart2Cell(console_, model_, CellStyle::Plain);
+          ShowCell(CellStyle::Plain);
           return ScreenEnd::Key;
         }
         break;
@@ -96,14 +97,29 @@ ScreenEnd Part2Screen::Run() {
   }
 }
 
+bool Part2Screen::SetHighlightedValue(int value) {
+  if (!SetPartValue(model_, console_, model_.currentPart, model_.currentRow, value)) return true;
+  WriteBack();
+  DrawBars(false);
+  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow,
+                                 model_.Value(model_.currentRow, model_.currentPart));
+  return true;
+}
+
+void Part2Screen::ShowCell(CellStyle style) {
+  ShowPart2Cell(console_, model_, model_.currentPart, model_.currentRow, style);
+}
+
+void Part2Screen::DrawBars(bool reset) { DrawPartBars(console_, model_, model_.currentRow, reset); }
+
 void Part2Screen::StepValue(int delta) {
   const int value = StepPartValue(model_, console_, delta);
   model_.Value(model_.currentRow, model_.currentPart) = static_cast<int16_t>(value);
   WriteBack();
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (SendDeferredBy(pending_)) return;
-  DrawPartBars(console_, model_, false);
-  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow);
+  DrawBars(false);
+  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow, value);
 }
 
 // The player keeps its own copy of the controller state; a recent one takes
@@ -113,43 +129,39 @@ void Part2Screen::WriteBack() {
   const int part = model_.currentPart;
   if (host_.PlayerVersionWord() <= kWriteBackVersion || row > Row::Bank || !ChannelOn(model_, part))
     return;
-  int offset = (playerPorts_ == 2 ? kTwoPortOffsets : kOnePortOffsets)[row - kFirstRow] +
-               2 * model_.Channel(part);
-  if (playerPorts_ == 2 && model_.portB) offset += kPortBOffset;
+  const int offset = Protocol::Table::EntryOffset(kRowTables[row - kFirstRow], model_.Channel(part),
+                                                  playerPorts_, model_.portB);
   host_.WritePlayerController(offset, static_cast<uint8_t>(model_.Value(row, part)));
 }
 
-void Part2Screen::SendSoloVolume(bool reduced) {
-  if (!model_.soloMode) return;
-  int16_t& volume = model_.Value(Row::Volume, model_.currentPart);
-  const int16_t full = volume;
-  if (reduced) volume = static_cast<int16_t>(full / 3);
-  sendPath_.SendChannelParameter(model_.currentPart, Row::Volume);
-  volume = full;
+void Part2Screen::SendSoloVolume(int part, bool reduced) {
+  const int full = model_.Value(Row::Volume, part);
+  sendPath_.SendChannelParameter(part, Row::Volume, reduced ? full / 3 : full);
 }
 
 void Part2Screen::MovePart(int delta) {
-  SendSoloVolume(true);
-  ShowPart2Cell(console_, model_, CellStyle::Plain);
+  if (model_.soloMode) SendSoloVolume(model_.currentPart, true);
+  ShowCell(CellStyle::Plain);
   model_.currentPart = (model_.currentPart - 1 + delta + kParts) % kParts + 1;
-  SendSoloVolume(false);
+  if (model_.soloMode) SendSoloVolume(model_.currentPart, false);
 }
 
 void Part2Screen::MoveRow(int delta) {
-  ShowPart2Cell(console_, model_, CellStyle::Plain);
+  ShowCell(CellStyle::Plain);
   int row = model_.currentRow + delta;
   if (row > kLastRow) row = kFirstRow;
   if (row < kFirstRow) row = kLastRow;
   model_.currentRow = row;
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
-  if (pending_.empty()) DrawPartBars(console_, model_, true);
+  if (pending_.empty()) DrawBars(true);
 }
 
 void Part2Screen::RestoreDefault() {
   const int row = model_.currentRow;
-  model_.Value(row, model_.currentPart) = model_.Value(row, kDefaultColumn);
-  sendPath_.SendChannelParameter(model_.currentPart, row);
-  DrawPartBars(console_, model_, true);
+  const int value = model_.Value(row, kDefaultColumn);
+  model_.Value(row, model_.currentPart) = static_cast<int16_t>(value);
+  sendPath_.SendChannelParameter(model_.currentPart, row, value);
+  DrawBars(true);
 }
 
 void Part2Screen::StepSampleVelocity(int delta) {
@@ -168,15 +180,9 @@ void Part2Screen::StepSampleVelocity(int delta) {
 // it off gives every part its own volume back.
 void Part2Screen::ToggleSolo() {
   const bool on = !model_.soloMode;
-  const int current = model_.currentPart;
-  model_.soloMode = true;
-  for (int p = 1; p <= kParts; ++p) {
-    model_.currentPart = p;
-    SendSoloVolume(on);
-  }
+  for (int p = 1; p <= kParts; ++p) SendSoloVolume(p, on);
   model_.soloMode = on;
-  model_.currentPart = current;
-  SendSoloVolume(false);
+  if (on) SendSoloVolume(model_.currentPart, false);  // the soloed part at full volume
   // White as the cell display leaves it (the message echo changed it).
   console_.SetColour(console::kWhite);
   console_.LocateRowColumn(7, 66);

@@ -45,6 +45,9 @@ uint8_t& DrumWindow::CursorValue() {
 }
 
 params::ScreenEnd DrumWindow::Run() {
+  // The window's cursor is on part 10, row 1, for the keys it shares with
+  // the screens (test notes, the keyboard, HELP's /n) and the monitor's note
+  // list; closing it puts the cursor back on the part it was on.
   model_.currentRow = 1;
   const int previousPart = model_.currentPart;
   model_.currentPart = kRhythmPart;
@@ -103,12 +106,24 @@ params::ScreenEnd DrumWindow::Run() {
   }
 }
 
+bool DrumWindow::SetHighlightedValue(int value) {
+  if (CursorNote() < params::kFirstDrumNote || CursorNote() > kLastValueNote) return false;
+  CursorValue() = static_cast<uint8_t>(params::ClampWithBeep(console_, value, 0, 127));
+  Send();
+  return true;
+}
+
 void DrumWindow::SetValue(int value) {
   value = std::clamp(value, 0, 127);
   CursorValue() = static_cast<uint8_t>(value);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   // Only a run of value keys waits for its last value.
   if (params::SendDeferredBy(pending_)) return;
+  Send();
+}
+
+void DrumWindow::Send() {
+  const int value = CursorValue();
   const auto target = params::TargetOf(
       {params::ModelCell::Table::Drum, CursorNote() - params::kFirstDrumNote, column_}, 0);
   const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
