@@ -22,6 +22,8 @@ class Part2Screen final : public EditingScreen {
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
   ScreenEnd Run() override;
+  // The current row of the current part.
+  bool SetHighlightedValue(int value) override;
 
  private:
   // Sends a part's volume, a third of it when reduced.
