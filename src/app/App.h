@@ -118,6 +118,10 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string viewerCommand_;
   host::OutputConfig outputs_;
   std::unique_ptr<host::MidiInput> midiIn_;
+  // The module's answers: from its MIDI OUT (moduleIn_, or midiIn_ when one
+  // port brings both) or from the built-in synthesizer.
+  std::shared_ptr<host::ExclusiveQueue> moduleAnswers_;
+  std::unique_ptr<host::MidiInput> moduleIn_;
   std::unique_ptr<ExitSave> exitSave_;
   std::unique_ptr<CommandPopup> commandPopup_;
   host::AttachedOutputs attached_;
