@@ -86,10 +86,10 @@ ReadReport ModuleReader::Run(std::span<const ReadRequest> requests) {
       report.stopped = true;
       break;
     }
-    link_.ShowProgress(request.progress);
     const auto message = RequestMessage(deviceId_, request.address, request.size);
     lastRequest = link_.Microseconds();
     link_.SendRequest(message);
+    link_.ShowProgress(request.progress);
     report.bytesSent += message.size();
     ++report.requests;
 
