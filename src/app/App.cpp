@@ -99,7 +99,7 @@ void App::PrintUsageText() {
 void App::AttachOutputs() {
   host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
                                                       : host::DefaultOutputs::Installed);
-  attached_ = host::AttachOutputDevices(machine_, outputs_, std::cerr);
+  attached_ = host::AttachOutputDevices(machine_, outputs_, std::cerr, moduleAnswers_);
 }
 
 // A MIDI keyboard plays the current part as the letter rows do. Its
@@ -219,6 +219,8 @@ files::ExportOptions App::ExportSwitches() {
     switches.selection = options_->OptionString().substr(static_cast<size_t>(at - 1 + 3));
   return switches;
 }
+
+uint8_t App::ModuleDeviceId() { return options_->FindOption("/D+") != 0 ? 0x11 : 0x10; }
 
 // --- command loop ------------------------------------------------------------
 

@@ -80,6 +80,10 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string& BasePath() { return basePath_; }
   // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
   files::ExportOptions ExportSwitches();
+  // Where Read and Verify find the module's answers, and the device ID they
+  // ask (11h with "/D+", as every message then goes to).
+  const std::shared_ptr<host::ExclusiveQueue>& ModuleAnswers() const { return moduleAnswers_; }
+  uint8_t ModuleDeviceId();
 
  private:
   params::MonitorSwitches MonitorSwitches();

@@ -4,17 +4,19 @@
 // request with data sets at the frame the request came plus a delay.
 //
 //   test_module NAME [--delay=MS] [--wire] [--silent=ADDRESS]... [--slow=ADDRESS@MS]...
-//               [--bad-checksum=ADDRESS]... [--set=ADDRESS:VALUE]... [--dump=FILE]
+//               [--bad-checksum=ADDRESS]... [--set=ADDRESS:VALUE]...
+//               [--change-after=COUNT:ADDRESS:VALUE] [--dump=FILE]
 //
 // ADDRESS is six hex digits (401100), VALUE two. A request that starts at a
 // --silent address gets no answer, one at a --slow address its answer after
 // MS instead of the delay, one at a --bad-checksum address an answer whose
 // checksum is wrong. --set writes a value before the module starts, as a
-// data set would. --wire sends each answer no faster than a MIDI cable
-// carries it (320 us a byte). SIGUSR1 writes the memory to the --dump file
-// (every address of the map: "ADDRESS VALUE", hex), as does the end. It
-// prints "ready" when its ports are there, then one line per request:
-// "request ADDRESS SIZE answered PACKETS" (or "silent").
+// data set would; --change-after writes one once COUNT requests have been
+// answered (as a front panel would, behind the editor's back). --wire sends each answer no faster
+// than a MIDI cable carries it (320 us a byte). SIGUSR1 writes the memory to the --dump file (every
+// address of the map: "ADDRESS VALUE", hex), as does the end. It prints "ready rate RATE" when its
+// ports are there, then one line per request: "request ADDRESS SIZE at FRAME answered PACKETS
+// packets BYTES bytes until FRAME" (or "... at FRAME silent"), the frames those of JACK's clock.
 //
 // SIGINT or SIGTERM end it. Exit status 0, 1 when JACK fails, 64 for bad usage.
 #include <jack/jack.h>
@@ -47,6 +49,8 @@ struct Options {
   std::map<gs::Address, bool> silent, badChecksum;
   std::map<gs::Address, double> slow;
   std::vector<std::pair<gs::Address, uint8_t>> set;
+  int changeAfter = -1;
+  std::pair<gs::Address, uint8_t> change;
   std::string dump;
 };
 
@@ -65,6 +69,7 @@ struct Module {
   tavlo::gs::GsMemory memory;
   std::deque<Scheduled> answers;  // in the order they go out
   std::vector<std::string> log;
+  int requests = 0;
 };
 
 namespace gs = tavlo::gs;
@@ -107,12 +112,20 @@ void Request(Module& m, const gs::Exclusive& request, jack_nframes_t frame) {
   jack_nframes_t due = frame + static_cast<jack_nframes_t>(delay * m.rate / 1000.0);
   if (!m.answers.empty() && m.answers.back().due > due) due = m.answers.back().due;
   const auto packets = m.memory.Answer(request.model, request.address, request.size);
+  size_t bytes = 0;
   for (Bytes packet : packets) {
     if (m.options.badChecksum.count(request.address)) packet[packet.size() - 2] ^= 0x01;
     if (m.options.wire) due += static_cast<jack_nframes_t>(packet.size() * 320e-6 * m.rate);
+    bytes += packet.size();
     m.answers.push_back({due, std::move(packet)});
   }
-  m.log.push_back(line + " answered " + std::to_string(packets.size()));
+  m.log.push_back(line + " answered " + std::to_string(packets.size()) + " packets " +
+                  std::to_string(bytes) + " bytes until " + std::to_string(due));
+  if (++m.requests == m.options.changeAfter) {
+    const uint8_t data[] = {m.options.change.second};
+    m.memory.Apply(gs::DataSet(gs::Model::Gs, m.options.change.first, data));
+    m.log.push_back("changed " + AddressText(m.options.change.first));
+  }
 }
 
 int Process(jack_nframes_t frames, void* argument) {
@@ -169,6 +182,15 @@ void Dump(Module& m) {
   std::rename(temporary.c_str(), m.options.dump.c_str());
 }
 
+// ADDRESS:VALUE.
+bool ParseSetting(const std::string& text, std::pair<gs::Address, uint8_t>& setting) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || !ParseAddress(text.substr(0, colon), setting.first))
+    return false;
+  setting.second = static_cast<uint8_t>(std::strtoul(text.c_str() + colon + 1, nullptr, 16));
+  return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   if (argc < 2) return false;
   options.name = argv[1];
@@ -217,7 +239,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: test_module NAME [--delay=MS] [--wire] [--silent=ADDRESS]... "
                  "[--slow=ADDRESS@MS]... [--bad-checksum=ADDRESS]... [--set=ADDRESS:VALUE]... "
-                 "[--dump=FILE]\n");
+                 "[--change-after=COUNT:ADDRESS:VALUE] [--dump=FILE]\n");
     return 64;
   }
   for (const auto& [address, value] : m.options.set) {
@@ -248,7 +270,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "test_module: cannot set up the ports\n");
     return 1;
   }
-  std::printf("ready\n");
+  std::printf("ready rate %.0f\n", m.rate);
   std::fflush(stdout);
   size_t logged = 0;
   for (;;) {
