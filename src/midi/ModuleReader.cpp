@@ -93,7 +93,10 @@ ReadReport ModuleReader::Run(std::span<const ReadRequest> requests) {
     report.bytesSent += message.size();
     ++report.requests;
 
+    // An address the module has no value at counts as received from the start.
     std::vector<bool> received(static_cast<size_t>(request.size), false);
+    if (request.held.size() == received.size())
+      for (size_t b = 0; b < received.size(); ++b) received[b] = !request.held[b];
     size_t answersSeen = report.answers.size();
     uint64_t deadline = link_.Microseconds() + pacing_.answerLimit;
     bool complete = false;

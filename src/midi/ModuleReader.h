@@ -15,6 +15,10 @@ struct ReadRequest {
   std::string progress;  // "part 5 of 16": what row 25 shows while it runs
   uint32_t address = 0;  // three 7-bit bytes read as one number
   int size = 0;
+  // One flag per address of the run: whether the module has a value there
+  // (a run may span the gaps between a block's fields, which no answer
+  // fills). Empty: every address.
+  std::vector<bool> held;
 };
 
 // What the reader needs of the program around it.

@@ -77,10 +77,10 @@ class FakeModule final : public ModuleLink {
 };
 
 std::vector<ReadRequest> Requests() {
-  return {{"system", "system", Address(0x40, 0x00, 0x00), 7},
-          {"part 1", "part 1 of 2", Address(0x40, 0x11, 0x00), 0x4C},
-          {"part 2", "part 2 of 2", Address(0x40, 0x12, 0x00), 0x4C},
-          {"drum map 1", "drum map 1", Address(0x41, 0x01, 0x00), 128}};
+  return {{"system", "system", Address(0x40, 0x00, 0x00), 7, {}},
+          {"part 1", "part 1 of 2", Address(0x40, 0x11, 0x00), 0x4C, {}},
+          {"part 2", "part 2 of 2", Address(0x40, 0x12, 0x00), 0x4C, {}},
+          {"drum map 1", "drum map 1", Address(0x41, 0x01, 0x00), 128, {}}};
 }
 
 TEST(ModuleReaderTest, AsksForEveryRunAtAModulesPaceAndKeepsTheWholeAnswers) {
@@ -162,6 +162,21 @@ TEST(ModuleReaderTest, EscStopsBetweenRequestsAndLateAnswersAreNotTaken) {
   const ReadReport next = ModuleReader(module, 0x10).Run(requests);
   EXPECT_TRUE(next.unanswered.empty());
   EXPECT_EQ(next.notAsked, 0);
+}
+
+// A run across the gaps of a block is answered in full when every address
+// the module has a value at came.
+TEST(ModuleReaderTest, GapsOfARunNeedNoAnswer) {
+  FakeModule module;
+  module.packet = 11;
+  ReadRequest request{"controllers", "controllers", Address(0x40, 0x21, 0x00), 0x1B, {}};
+  for (int i = 0; i < request.size; ++i) request.held.push_back(i % 16 < 11);
+  module.silent[Address(0x40, 0x21, 0x00)] = true;  // answered by hand: two sources, no gap
+  module.pending.push_back({20000, DataSetBytes(0x10, Address(0x40, 0x21, 0x00), Bytes(11, 64))});
+  module.pending.push_back({20000, DataSetBytes(0x10, Address(0x40, 0x21, 0x10), Bytes(11, 64))});
+  const ReadReport report = ModuleReader(module, 0x10).Run(std::span(&request, 1));
+  EXPECT_TRUE(report.unanswered.empty());
+  EXPECT_LT(module.now, 100000u);  // no time limit waited
 }
 
 TEST(ModuleReaderTest, TheDeviceIdOfTheRequestsIsTheOneAskedFor) {
