@@ -18,17 +18,17 @@ namespace tavlo::host {
 // that has died or stopped.
 class PlayerMailbox {
  public:
-  static constexpr size_t kOwnerOffset = 0;    // pid of the caller holding the mailbox
-  static constexpr size_t kRequestOffset = 4;  // raised by the caller for each request
-  static constexpr size_t kAnswerOffset = 8;   // the request number last answered
-  static constexpr size_t kAxOffset = 12;
-  static constexpr size_t kDxOffset = 14;
-  static constexpr size_t kResultAxOffset = 16;
-  static constexpr size_t kResultSegmentOffset = 18;
-  static constexpr size_t kDataLengthOffset = 20;
-  static constexpr size_t kDataOffset = 24;
-  static constexpr size_t kDataCapacity = 256;
-  static constexpr size_t kSize = kDataOffset + kDataCapacity;
+  static constexpr size_t kOwnerOffset = PlayerProtocol::Mailbox::kOwnerOffset;
+  static constexpr size_t kRequestOffset = PlayerProtocol::Mailbox::kRequestOffset;
+  static constexpr size_t kAnswerOffset = PlayerProtocol::Mailbox::kAnswerOffset;
+  static constexpr size_t kAxOffset = PlayerProtocol::Mailbox::kAxOffset;
+  static constexpr size_t kDxOffset = PlayerProtocol::Mailbox::kDxOffset;
+  static constexpr size_t kResultAxOffset = PlayerProtocol::Mailbox::kResultAxOffset;
+  static constexpr size_t kResultSegmentOffset = PlayerProtocol::Mailbox::kResultSegmentOffset;
+  static constexpr size_t kDataLengthOffset = PlayerProtocol::Mailbox::kDataLengthOffset;
+  static constexpr size_t kDataOffset = PlayerProtocol::Mailbox::kDataOffset;
+  static constexpr size_t kDataCapacity = PlayerProtocol::Mailbox::kDataCapacity;
+  static constexpr size_t kSize = PlayerProtocol::Mailbox::kSize;
 
   struct Answer {
     uint16_t ax = 0;

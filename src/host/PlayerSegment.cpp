@@ -141,9 +141,23 @@ void PlayerSegment::SetOwner(const ProcessIdentity& owner) {
   Word(kPidOffset).store(static_cast<uint32_t>(owner.pid), std::memory_order_release);
 }
 
+uint32_t PlayerSegment::LayoutVersion() const {
+  return Word(PlayerProtocol::kLayoutOffset).load(std::memory_order_acquire);
+}
+
+uint32_t PlayerSegment::SongNumber() const {
+  return Word(PlayerProtocol::kSongNumberOffset).load(std::memory_order_acquire);
+}
+
+void PlayerSegment::SetSongNumber(uint32_t number) const {
+  Word(PlayerProtocol::kSongNumberOffset).store(number, std::memory_order_release);
+}
+
 void PlayerSegment::Publish() {
   Byte(kServiceEntryOffset).store(kMailboxOffset & 0xFF);
   Byte(kServiceEntryOffset + 1).store(kMailboxOffset >> 8);
+  Word(PlayerProtocol::kLayoutOffset)
+      .store(PlayerProtocol::kLayoutVersion, std::memory_order_relaxed);
   const char* signature = "KEBRI";
   for (size_t i = 0; i < kSignatureLength; ++i)
     Byte(kSignatureOffset + i).store(static_cast<uint8_t>(signature[i]), std::memory_order_release);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/PlayerMailbox.h"
+#include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 
 namespace tavlo::midi {
@@ -16,7 +17,7 @@ void PlayerLink::Detect(const std::string& segmentName) {
   segmentName_ = segmentName;
   MarkAbsent();
   if (!Attach()) return;
-  const auto version = CallPlayer(0x0000, 0x0000);
+  const auto version = CallPlayer(host::PlayerProtocol::Service::kVersion, 0);
   if (version) versionWord_ = *version;
 }
 
@@ -77,7 +78,7 @@ std::optional<uint16_t> PlayerLink::Call(uint16_t ax, uint16_t dx, std::span<con
 bool PlayerLink::SendThrough(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const auto piece = bytes.first(std::min(bytes.size(), host::PlayerMailbox::kDataCapacity));
-    if (!Call(0x2900, 0, piece)) return false;
+    if (!Call(host::PlayerProtocol::Service::kSendThrough, 0, piece)) return false;
     bytes = bytes.subspan(piece.size());
   }
   return true;

@@ -7,13 +7,14 @@ namespace tavlo::midi {
 
 namespace {
 
-constexpr uint16_t kPause = 0x2100;   // DX 1 pauses, 0 continues
-constexpr uint16_t kVolume = 0x2200;  // DX 00FFh asks, 0-100 sets
-constexpr uint16_t kVolumeQuery = 0x00FF;
-constexpr uint16_t kBar = 0x1000;
-constexpr uint16_t kTempo = 0x1200;
-constexpr uint16_t kInterface = 0x0100;
-constexpr uint16_t kTitle = 0x0400;
+namespace Service = host::PlayerProtocol::Service;
+constexpr uint16_t kPause = Service::kPause;
+constexpr uint16_t kVolume = Service::kVolume;
+constexpr uint16_t kVolumeQuery = Service::kVolumeQuery;
+constexpr uint16_t kBar = Service::kBar;
+constexpr uint16_t kTempo = Service::kTempo;
+constexpr uint16_t kInterface = Service::kInterface;
+constexpr uint16_t kTitle = Service::kTitle;
 constexpr int kShortTitle = 30, kLongTitle = 66;
 constexpr int kStatusWidth = 76;  // "HexDump:" and the longest echoed text
 

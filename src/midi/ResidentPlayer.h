@@ -6,21 +6,14 @@
 #include <span>
 
 #include "console/Console.h"
+#include "host/PlayerProtocol.h"
 #include "midi/PlayerLink.h"
 #include "midi/PlayerService.h"
 
 namespace tavlo::midi {
 
 // The version words the editor's features depend on.
-namespace PlayerVersion {
-inline constexpr uint16_t kSendThrough = 0x356D;   // above: messages, volume, title
-inline constexpr uint16_t kSongTakeover = 0x3666;  // above: song GSD, colour marks, Part2 first
-inline constexpr uint16_t kMonitor = 0x3667;       // above: the player monitor
-inline constexpr uint16_t kWriteBack = 0x3700;     // above: edits go into the player's tables
-inline constexpr uint16_t kSecondBar = 0x3760;     // above: the second side bar
-inline constexpr uint16_t kTwoPorts = 0x4000;      // from here: ports A and B
-inline constexpr uint16_t kLongTitle = 0x4000;     // above: a title of 66 bytes
-}  // namespace PlayerVersion
+namespace PlayerVersion = host::PlayerProtocol::Version;
 
 // The editor's side of the link to the resident player: sending through
 // it, the pause with its fade, the master volume, the player line, and the

@@ -1,5 +1,6 @@
 #include "params/PlayerMonitor.h"
 
+#include "host/PlayerProtocol.h"
 #include "host/ProgramExit.h"
 #include "params/ControllerTable.h"
 #include "params/PartChannel.h"
@@ -9,19 +10,19 @@ namespace tavlo::params {
 
 namespace {
 
-constexpr uint16_t kControllerTables = 0x0600;
-constexpr uint16_t kNoteTable = 0x0700;
-
-constexpr int kPortBOffset = 32;
+namespace Protocol = host::PlayerProtocol;
+constexpr uint16_t kControllerTables = Protocol::Service::kControllerTables;
+constexpr uint16_t kNoteTable = Protocol::Service::kNoteTable;
 constexpr int kLoudLevel = 90;
 constexpr int kPassWrap = 17;
 constexpr int kDrumWindowMode = 11, kUserScreenMode = 14;
 constexpr int kFieldCalls = 32;
 
 // One-port bases of the controller tables.
-constexpr int kProgramBase = 0x00, kBankBase = 0x21, kVolumeBase = 0x40, kPanBase = 0x60,
-              kFirstSideBase = 0x80, kReverbBase = 0xA0, kChorusBase = 0xE0,
-              kSecondSideBase = 0x101;
+constexpr int kProgramBase = Protocol::Table::kProgram, kBankBase = Protocol::Table::kBankHigh,
+              kVolumeBase = Protocol::Table::kVolume, kPanBase = Protocol::Table::kPan,
+              kFirstSideBase = Protocol::Table::kModulation, kReverbBase = Protocol::Table::kReverb,
+              kChorusBase = Protocol::Table::kChorus, kSecondSideBase = Protocol::Table::kBend;
 
 int BarHeight(int level) { return level * 48 / 128; }
 
@@ -45,8 +46,7 @@ void PlayerMonitor::MarkFollowCacheUnseen(int first, int last) {
 }
 
 int PlayerMonitor::EntryOffset(int base, int channel, int ports, bool portB) {
-  if (ports == 1) return base + 2 * channel;
-  return 2 * base - base % 2 + 2 * channel + (portB ? kPortBOffset : 0);
+  return Protocol::Table::EntryOffset(base, channel, ports, portB);
 }
 
 // Every even entry below the second side-bar table, then that table's odd
@@ -87,7 +87,7 @@ void PlayerMonitor::Pass(int& barFlag) {
 void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
   midi::PlayerCalls& calls = player_.Calls();
   const int row = model_.currentRow;
-  const int portShift = ports == 2 && model_.portB ? kPortBOffset : 0;
+  const bool portB = ports == 2 && model_.portB;
   for (int p = 1; p <= kParts; ++p) {
     const int channel = model_.Channel(p);
     if (channel < 0 || channel >= Row::ChannelOff) {
@@ -95,7 +95,7 @@ void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
       if (passCount_ == 1 && row == Row::Program) DrawActivityBar(p, 0);
       continue;
     }
-    const size_t entry = static_cast<size_t>(2 * channel + portShift);
+    const auto entry = static_cast<size_t>(Protocol::Notes::EntryOffset(channel, portB));
     int level = calls.ReadByte(notes, entry + 1);
 
     if (p == model_.currentPart) {

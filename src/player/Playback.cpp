@@ -9,6 +9,7 @@ namespace {
 
 using host::PlayerMailbox;
 using host::PlayerSegment;
+namespace Service = host::PlayerProtocol::Service;
 
 // A thread that was held up (the machine slept, the process was stopped)
 // this much behind the song starts again from where it is instead of
@@ -210,39 +211,39 @@ PlayerMailbox::Answer Playback::Serve(const PlayerMailbox::Request& request) {
   };
   const auto value = [](int ax) { return PlayerMailbox::Answer{static_cast<uint16_t>(ax), 0}; };
   switch (request.ax >> 8) {
-    case 0x00:
+    case Service::kVersion >> 8:
       return value(kVersionWord);
-    case 0x01:  // the interface number: how many ports play
+    case Service::kInterface >> 8:
       return value(outputs_[1] ? 2 : 1);
-    case 0x04:
+    case Service::kTitle >> 8:
       return address(PlayerSegment::kTitleOffset);
-    case 0x05:
+    case Service::kSongPath >> 8:
       return address(PlayerSegment::kSongPathOffset);
-    case 0x06:
+    case Service::kControllerTables >> 8:
       return address(PlayerSegment::kControllerTableOffset);
-    case 0x07:
+    case Service::kNoteTable >> 8:
       return address(PlayerSegment::kNoteTableOffset);
-    case 0x08:
+    case Service::kColours >> 8:
       return address(PlayerSegment::kColourOffset);
-    case 0x10:
+    case Service::kBar >> 8:
       return value(Bar(now));
-    case 0x12:
+    case Service::kTempo >> 8:
       return value(Tempo(now));
-    case 0x21:
+    case Service::kPause >> 8:
       if (request.dx == 1)
         Pause(now);
       else if (request.dx == 0)
         Continue(now);
       return value(0);
-    case 0x22:
-      if (request.dx == 0x00FF) return value(percent_);
+    case Service::kVolume >> 8:
+      if (request.dx == Service::kVolumeQuery) return value(percent_);
       SetVolume(request.dx, now);
       return value(0);
-    case 0x29:
+    case Service::kSendThrough >> 8:
       SendThrough(request.data);
       return value(0);
     default:
-      return value(0xFFFF);
+      return value(Service::kUnknown);
   }
 }
 

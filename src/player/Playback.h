@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/PlayerMailbox.h"
+#include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 #include "host/PlayerState.h"
 #include "host/outputs/MessageAssembler.h"
@@ -27,7 +28,7 @@ namespace tavlo::player {
 // the pause go into the segment as they change.
 class Playback {
  public:
-  static constexpr uint16_t kVersionWord = 0x4061;
+  static constexpr uint16_t kVersionWord = host::PlayerProtocol::Version::kPlayer;
   // The shortest loop, so a song of no length does not repeat at once.
   static constexpr std::chrono::microseconds kShortestLoop{1000000};
 

@@ -27,7 +27,8 @@ constexpr FollowedController kFollowed[] = {
 
 void PlayerTables::Put(size_t base, SongPort port, int channel, uint8_t value) const {
   const size_t at = PlayerSegment::kControllerTableOffset + base +
-                    2 * static_cast<size_t>(channel) + (port == SongPort::B ? 32 : 0);
+                    2 * static_cast<size_t>(channel) +
+                    (port == SongPort::B ? host::PlayerProtocol::Table::kPortB : 0);
   segment_.Byte(at).store(value, std::memory_order_relaxed);
 }
 
@@ -92,8 +93,9 @@ void PlayerTables::Follow(SongPort port, std::span<const uint8_t> message) const
   switch (message[0] & 0xF0) {
     case 0x90:
       if (second > 0) {
-        const size_t at = PlayerSegment::kNoteTableOffset + 2 * static_cast<size_t>(channel) +
-                          (port == SongPort::B ? 32 : 0);
+        const size_t at = PlayerSegment::kNoteTableOffset +
+                          static_cast<size_t>(host::PlayerProtocol::Notes::EntryOffset(
+                              channel, port == SongPort::B));
         segment_.Byte(at).store(message[1], std::memory_order_relaxed);
         segment_.Byte(at + 1).store(second, std::memory_order_relaxed);
       }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 #include "player/Song.h"
 
@@ -14,20 +15,28 @@ namespace tavlo::player {
 // note activity table (note and level per channel), the controller tables
 // and the colour bytes, plus the title and the song path. Port B's entries
 // follow port A's 16 channels by 32 bytes.
+namespace detail {
+namespace Table = host::PlayerProtocol::Table;
+constexpr size_t TwoPortBase(int base) {
+  return static_cast<size_t>(Table::EntryOffset(base, 0, 2, false));
+}
+}  // namespace detail
+
 class PlayerTables {
  public:
   // Bases of the controller tables (two-port layout); each entry is at
   // base + 2 * channel (+ 32 for port B).
-  static constexpr size_t kProgram = 0x000;
-  static constexpr size_t kBankLow = 0x040;   // controller 32
-  static constexpr size_t kBankHigh = 0x041;  // controller 0
-  static constexpr size_t kVolume = 0x080;
-  static constexpr size_t kPan = 0x0C0;
-  static constexpr size_t kModulation = 0x100;  // the first side bar
-  static constexpr size_t kReverb = 0x140;
-  static constexpr size_t kExpression = 0x180;
-  static constexpr size_t kChorus = 0x1C0;
-  static constexpr size_t kBend = 0x201;  // pitch bend, high byte halved: the second side bar
+  static constexpr size_t kProgram = detail::TwoPortBase(detail::Table::kProgram);
+  static constexpr size_t kBankLow = detail::TwoPortBase(detail::Table::kBankLow);
+  static constexpr size_t kBankHigh = detail::TwoPortBase(detail::Table::kBankHigh);
+  static constexpr size_t kVolume = detail::TwoPortBase(detail::Table::kVolume);
+  static constexpr size_t kPan = detail::TwoPortBase(detail::Table::kPan);
+  static constexpr size_t kModulation = detail::TwoPortBase(detail::Table::kModulation);
+  static constexpr size_t kReverb = detail::TwoPortBase(detail::Table::kReverb);
+  static constexpr size_t kExpression = detail::TwoPortBase(detail::Table::kExpression);
+  static constexpr size_t kChorus = detail::TwoPortBase(detail::Table::kChorus);
+  static constexpr size_t kBend = detail::TwoPortBase(detail::Table::kBend);
+  static_assert(kBankLow == 0x040 && kBankHigh == 0x041 && kBend == 0x201);
 
   // Colour bytes: what a channel carries in the song.
   static constexpr uint8_t kColourUnused = 0;    // black: no message at all

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "gs/Checksum.h"
+
 namespace tavlo::player {
 namespace {
 
@@ -78,8 +80,6 @@ uint32_t Little(std::span<const uint8_t> bytes) {
 
 // The sequencer keeps transpositions in seven bits, two's complement.
 int Signed7(uint8_t value) { return value & 0x40 ? (value & 0x7F) - 128 : value & 0x7F; }
-
-uint8_t RolandChecksum(unsigned sum) { return static_cast<uint8_t>((128 - sum % 128) % 128); }
 
 struct Command {
   uint8_t code = 0;
@@ -422,7 +422,7 @@ class TrackWalker {
         return {};
       case kRolandParameter: {
         const uint8_t checksum =
-            RolandChecksum(0u + rolandAddress_[0] + rolandAddress_[1] + first + second);
+            gs::ExclusiveChecksum(0u + rolandAddress_[0] + rolandAddress_[1] + first + second);
         const std::array<uint8_t, 11> message{
             0xF0,  0x41,   rolandDevice_, rolandModel_, 0x12, rolandAddress_[0], rolandAddress_[1],
             first, second, checksum,      0xF7};
@@ -555,7 +555,7 @@ class TrackWalker {
           sum = 0;
           break;
         case kChecksum:
-          message.push_back(RolandChecksum(sum));
+          message.push_back(gs::ExclusiveChecksum(sum));
           break;
         default:
           // Other status bytes cannot be inside a message.

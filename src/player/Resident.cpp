@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/PlayerMailbox.h"
+#include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 #include "host/TextEncoding.h"
 #include "player/Playback.h"
@@ -23,6 +24,7 @@ namespace {
 using host::PlayerMailbox;
 using host::PlayerSegment;
 using host::ProcessIdentity;
+namespace Service = host::PlayerProtocol::Service;
 
 // Ends a player process and waits until it is gone: SIGTERM lets it end
 // cleanly (notes off, segment removed); one that does not within the limit
@@ -221,20 +223,21 @@ int Control(const KebriArguments& arguments, std::ostream& out, std::ostream& er
   };
   switch (arguments.command) {
     case KebriCommand::Pause:
-      call(0x2100, 1);
+      call(Service::kPause, 1);
       break;
     case KebriCommand::Continue:
-      call(0x2100, 0);
+      call(Service::kPause, 0);
       break;
     case KebriCommand::Volume:
-      call(0x2200, static_cast<uint16_t>(arguments.volume));
+      call(Service::kVolume, static_cast<uint16_t>(arguments.volume));
       break;
     case KebriCommand::Status: {
-      const std::string path = text(call(0x0500, 0), PlayerSegment::kSongPathLength);
-      const std::string title = Trimmed(text(call(0x0400, 0), PlayerSegment::kTitleLength));
-      const int bar = call(0x1000, 0);
-      const int tempo = call(0x1200, 0);
-      const int volume = call(0x2200, 0x00FF);
+      const std::string path = text(call(Service::kSongPath, 0), PlayerSegment::kSongPathLength);
+      const std::string title =
+          Trimmed(text(call(Service::kTitle, 0), PlayerSegment::kTitleLength));
+      const int bar = call(Service::kBar, 0);
+      const int tempo = call(Service::kTempo, 0);
+      const int volume = call(Service::kVolume, Service::kVolumeQuery);
       const bool paused = segment->Byte(PlayerSegment::kPausedOffset).load() != 0;
       if (!answered) break;
       out << "song:   " << path << "\n"
