@@ -2,36 +2,12 @@
 
 #include <algorithm>
 
-#include "midi/MessageText.h"
+#include "gs/Exclusive.h"
 
 namespace tavlo::midi {
 
-namespace {
-
-constexpr uint8_t kRoland = 0x41, kGsModel = 0x42, kDataRequest = 0x11, kDataSet = 0x12;
-// F0 41 dev 42 12, three address bytes, the data, the checksum and F7.
-constexpr size_t kDataSetFrame = 10;
-
-std::array<uint8_t, 3> AddressBytes(uint32_t address) {
-  return {static_cast<uint8_t>(address >> 14 & 0x7F), static_cast<uint8_t>(address >> 7 & 0x7F),
-          static_cast<uint8_t>(address & 0x7F)};
-}
-
-}  // namespace
-
 std::vector<uint8_t> ModuleReader::RequestMessage(uint8_t deviceId, uint32_t address, int size) {
-  const std::array<uint8_t, 5> head = {0xF0, kRoland, deviceId, kGsModel, kDataRequest};
-  const auto sizeBytes = AddressBytes(static_cast<uint32_t>(size));
-  std::vector<uint8_t> message(head.begin(), head.end());
-  int sum = 0;
-  for (const auto bytes : {AddressBytes(address), sizeBytes})
-    for (const uint8_t b : bytes) {
-      message.push_back(b);
-      sum += b;
-    }
-  message.push_back(static_cast<uint8_t>(ExclusiveChecksum(sum)));
-  message.push_back(0xF7);
-  return message;
+  return gs::DataRequest(gs::Model::Gs, address, static_cast<uint32_t>(size), deviceId);
 }
 
 void ModuleReader::WaitUntil(uint64_t time, bool& stop) {
@@ -48,25 +24,22 @@ bool ModuleReader::TakeAnswers(const ReadRequest& request, std::vector<bool>& re
     report.bytesReceived += message.size();
     // Only the GS data sets of this module; anything else it may send (what
     // it echoes, another device's answer) is no answer of a read.
-    if (message.size() < kDataSetFrame + 1 || message[1] != kRoland || message[2] != deviceId_ ||
-        message[3] != kGsModel || message[4] != kDataSet)
+    const gs::Exclusive answer = gs::ParseExclusive(message, deviceId_);
+    if (answer.status == gs::Exclusive::Status::NotForTheModule || answer.model != gs::Model::Gs ||
+        answer.command != gs::Command::DataSet || answer.device != deviceId_)
       continue;
-    int sum = 0;
-    for (size_t i = 5; i + 1 < message.size(); ++i) sum += message[i];  // with the checksum
-    if ((sum & 0x7F) != 0) {
+    if (answer.status != gs::Exclusive::Status::Valid) {
       ++report.wrongChecksums;
       continue;
     }
-    const uint32_t address = static_cast<uint32_t>(message[5]) << 14 |
-                             static_cast<uint32_t>(message[6]) << 7 | message[7];
-    const size_t count = message.size() - kDataSetFrame;
-    if (address < request.address ||
-        address + count > request.address + static_cast<uint32_t>(request.size)) {
+    const size_t count = answer.data.size();
+    if (answer.address < request.address ||
+        answer.address + count > request.address + static_cast<uint32_t>(request.size)) {
       ++report.notAsked;
       continue;
     }
-    std::fill_n(received.begin() + (address - request.address), count, true);
-    report.answers.push_back({address, {message.begin() + 8, message.end() - 2}});
+    std::fill_n(received.begin() + (answer.address - request.address), count, true);
+    report.answers.push_back({answer.address, {answer.data.begin(), answer.data.end()}});
   }
   return std::all_of(received.begin(), received.end(), [](bool got) { return got; });
 }

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "midi/MessageText.h"
+#include "gs/Exclusive.h"
 #include "midi/ModuleReader.h"
 
 namespace tavlo::midi {
@@ -18,12 +18,7 @@ constexpr uint32_t Address(int a, int b, int c) {
 }
 
 Bytes DataSetBytes(uint8_t device, uint32_t address, const Bytes& data) {
-  const std::array<uint8_t, 3> bytes = {static_cast<uint8_t>(address >> 14 & 0x7F),
-                                        static_cast<uint8_t>(address >> 7 & 0x7F),
-                                        static_cast<uint8_t>(address & 0x7F)};
-  Bytes message = TextToBytes(DataSet("F0 41 10 42 12 ", bytes, data));
-  message[2] = device;
-  return message;
+  return gs::DataSet(gs::Model::Gs, address, data, device);
 }
 
 // A module on a virtual clock: it answers each request after a delay with

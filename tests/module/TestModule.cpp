@@ -40,6 +40,7 @@
 
 namespace {
 
+namespace gs = tavlo::gs;
 using Bytes = std::vector<uint8_t>;
 
 struct Options {
@@ -71,8 +72,6 @@ struct Module {
   std::vector<std::string> log;
   int requests = 0;
 };
-
-namespace gs = tavlo::gs;
 
 bool ParseAddress(const std::string& text, gs::Address& address) {
   if (text.size() != 6) return false;
@@ -217,11 +216,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       if (at == std::string::npos || !ParseAddress(text.substr(0, at), address)) return false;
       options.slow[address] = std::atof(text.c_str() + at + 1);
     } else if (const char* v = value("--set")) {
+      std::pair<gs::Address, uint8_t> set;
+      if (!ParseSetting(v, set)) return false;
+      options.set.push_back(set);
+    } else if (const char* v = value("--change-after")) {
       const std::string text = v;
       const auto colon = text.find(':');
-      if (colon == std::string::npos || !ParseAddress(text.substr(0, colon), address)) return false;
-      options.set.emplace_back(
-          address, static_cast<uint8_t>(std::strtoul(text.c_str() + colon + 1, nullptr, 16)));
+      options.changeAfter = std::atoi(text.c_str());
+      if (colon == std::string::npos || options.changeAfter < 1 ||
+          !ParseSetting(text.substr(colon + 1), options.change))
+        return false;
     } else if (const char* v = value("--dump")) {
       options.dump = v;
     } else {
