@@ -3,11 +3,11 @@
 // takes data sets and the GS reset as a module does, and answers each data
 // request with data sets at the frame the request came plus a delay.
 //
-//   test_module NAME [--delay=MS] [--wire] [--silent=ADDRESS]... [--slow=ADDRESS@MS]...
+//   test_module NAME [--delay=MS] [--wire] [--mute] [--silent=ADDRESS]... [--slow=ADDRESS@MS]...
 //               [--bad-checksum=ADDRESS]... [--set=ADDRESS:VALUE]...
 //               [--change-after=COUNT:ADDRESS:VALUE] [--dump=FILE]
 //
-// ADDRESS is six hex digits (401100), VALUE two. A request that starts at a
+// ADDRESS is six hex digits (401100), VALUE two. --mute answers nothing; a request that starts at a
 // --silent address gets no answer, one at a --slow address its answer after
 // MS instead of the delay, one at a --bad-checksum address an answer whose
 // checksum is wrong. --set writes a value before the module starts, as a
@@ -47,6 +47,7 @@ struct Options {
   std::string name;
   double delayMilliseconds = 0;
   bool wire = false;
+  bool mute = false;  // answers nothing at all
   std::map<gs::Address, bool> silent, badChecksum;
   std::map<gs::Address, double> slow;
   std::vector<std::pair<gs::Address, uint8_t>> set;
@@ -101,7 +102,7 @@ std::string AddressText(gs::Address address) {
 // A request in: its answer is scheduled; it is logged for the test to read.
 void Request(Module& m, const gs::Exclusive& request, jack_nframes_t frame) {
   std::string line = "request " + AddressText(request.address) + " " + std::to_string(request.size);
-  if (m.options.silent.count(request.address)) {
+  if (m.options.mute || m.options.silent.count(request.address)) {
     m.log.push_back(line + " silent");
     return;
   }
@@ -204,6 +205,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.delayMilliseconds = std::atof(v);
     } else if (a == "--wire") {
       options.wire = true;
+    } else if (a == "--mute") {
+      options.mute = true;
     } else if (const char* v = value("--silent")) {
       if (!ParseAddress(v, address)) return false;
       options.silent[address] = true;
@@ -241,7 +244,7 @@ int main(int argc, char** argv) {
   static Module m;
   if (!ParseOptions(argc, argv, m.options)) {
     std::fprintf(stderr,
-                 "usage: test_module NAME [--delay=MS] [--wire] [--silent=ADDRESS]... "
+                 "usage: test_module NAME [--delay=MS] [--wire] [--mute] [--silent=ADDRESS]... "
                  "[--slow=ADDRESS@MS]... [--bad-checksum=ADDRESS]... [--set=ADDRESS:VALUE]... "
                  "[--change-after=COUNT:ADDRESS:VALUE] [--dump=FILE]\n");
     return 64;

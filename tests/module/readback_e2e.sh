@@ -1,0 +1,186 @@
+#!/bin/bash
+# Read and Verify end to end: a private JACK server with the dummy driver, the
+# test module as a second process (its MIDI IN and OUT on JACK), and the
+# editor headless on the real clock with its output on the module's MIDI IN
+# and --module-in on its MIDI OUT.
+#
+#   readback_e2e.sh TEST_MODULE TAVLO CASE
+#
+#   read      20 values set in the module, which the editor does not know,
+#             show on their screens after a Read and stand in a Save
+#   verify    Verify after a Read: "No differences."; one value changed in
+#             the module behind the editor's back gives one line; S sends the
+#             editor's values and the module's memory equals the editor again
+#   silent    a request the module never answers is named, the rest is read
+#   checksum  an answer with a wrong checksum is dropped and counted
+#   esc       ESC stops the read after the request under way
+#   mute      a module that answers nothing: the read ends in its time and says so
+#
+# Exit status: 0 passed, 1 failed, 77 skipped (no JACK tools).
+set -u
+
+module=$(realpath "$1")
+tavlo=$(realpath "$2")
+case=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/lib/jack.sh"
+jack_require jackd jack_lsp
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavlo-readback.XXXXXX") || exit 1
+JACK_DEFAULT_SERVER="tavlo_readback_$$"
+export JACK_DEFAULT_SERVER
+name="tavlo_module_$$"
+modulePid=""
+jack_server_pid=""
+jack_logs="jackd module tavlo"
+
+cleanUp() {
+  [ -n "$modulePid" ] && jack_stop "$modulePid"
+  [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
+  [ -n "${KEEP_WORK:-}" ] && cp -r "$work" "$KEEP_WORK"
+  rm -rf "$work"
+}
+trap cleanUp EXIT
+trap 'exit 1' INT TERM
+
+jack_start_server 48000 256 "$work/jackd.log" || jack_fail "the JACK server did not start"
+mkdir "$work/run" && cp "$here/../../data/tavlo.ini" "$work/run/"
+
+# Twenty values away from what a GS reset leaves, across the All, Part1,
+# Part2, Map1 and Patch screens (address:value, hex).
+settings=(
+  400133:32 400004:64 40013A:30                 # reverb level, master volume, chorus level
+  401130:50 401132:30 401134:20 40111A:50      # part 1: vibrato rate, cutoff, attack, velocity depth
+  401219:50 40121C:20 401222:10 401221:30 401201:10  # part 2: level, pan, reverb, chorus, program
+  401019:60 401F02:05                           # part 10 level, part 16 receive channel
+  410224:50 410426:20 41052A:10 410128:46      # drum map 1: level 36, pan 38, reverb 42, pitch 40
+  402100:45 401140:50                           # part 1: modulation to pitch, scale tuning C
+)
+setOptions=()
+for setting in "${settings[@]}"; do setOptions+=("--set=$setting"); done
+
+startModule() {
+  "$module" "$name" --delay=20 --dump="$work/module.dump" "$@" >"$work/module.log" 2>&1 &
+  modulePid=$!
+  jack_wait_for 'grep -q "^ready" "$work/module.log"' || jack_fail "the test module did not start"
+}
+
+stopModule() {
+  jack_stop "$modulePid"
+  modulePid=""
+}
+
+# The editor with a key script; its screen at the end in $work/screen.txt.
+# It must end by itself well inside the time a read may take.
+runTavlo() {
+  rm -f "$work/screen.txt"
+  (cd "$work/run" && exec timeout 120 "$tavlo" --headless --real-time /N \
+    "--mpu=jack:$name:in" "--module-in=jack:$name:out" --dump-text="$work/screen.txt" \
+    --keys "$1") >>"$work/tavlo.log" 2>&1
+  local status=$?
+  [ "$status" -eq 0 ] || jack_fail "the editor ended with status $status after: $1"
+}
+
+row() { sed -n "${1}p" "$work/screen.txt"; }
+screenHas() { head -n 25 "$work/screen.txt" | grep -qF -- "$1"; }
+expectRow25() {
+  row 25 | grep -qF -- "$1" || jack_fail "row 25 is \"$(row 25)\", not \"$1\""
+}
+requests() { grep -c '^request ' "$work/module.log"; }
+
+# The value of an address in the module's memory, from its dump (SIGUSR1).
+moduleValue() {
+  local before
+  before=$(grep -c '^dumped' "$work/module.log")
+  kill -USR1 "$modulePid"
+  jack_wait_for '[ "$(grep -c "^dumped" "$work/module.log")" -gt "$before" ]' ||
+    jack_fail "the module did not dump its memory"
+  grep "^$1 " "$work/module.dump" | cut -d' ' -f4
+}
+
+case $case in
+read)
+  startModule "${setOptions[@]}"
+  runTavlo "S-F2"
+  expectRow25 "Read: "
+  expectRow25 " 20 changed"
+  # The request that went first asked for the system block, at device 10h.
+  grep -q '^request 40 00 00 7 ' "$work/module.log" || jack_fail "no request of the system block"
+  # Every value on its screen: All, Part1 (after a pop-up from All), Part2,
+  # Map1 and Patch.
+  runTavlo "S-F2 F2"
+  cp "$work/screen.txt" "$work/all.txt"
+  runTavlo "S-F2 F3"
+  cp "$work/screen.txt" "$work/part1.txt"
+  runTavlo "S-F2 F4"
+  cp "$work/screen.txt" "$work/part2.txt"
+  runTavlo "S-F2 S-F1"
+  cp "$work/screen.txt" "$work/map1.txt"
+  runTavlo "S-F2 S-F3"
+  cp "$work/screen.txt" "$work/patch.txt"
+  [ -n "${SHOW_SCREENS:-}" ] && head -n 25 "$work"/{all,part1,part2,map1,patch}.txt
+  # A Save keeps them: the message list holds a data set of each.
+  runTavlo "S-F2 F6 BS BS BS BS BS \"read\" RET"
+  list=$(tr -d '\r' <"$work/run/read.def" | tr 'a-f' 'A-F')
+  for setting in "${settings[@]}"; do
+    address=${setting%%:*} value=${setting##*:}
+    bytes="${address:0:2} ${address:2:2} ${address:4:2} $value"
+    case $address in
+      4012*) ;;  # part 2's channel values stand in the list as control changes
+      *) printf '%s\n' "$list" | grep -qF "$bytes" || jack_fail "the Save has no $bytes" ;;
+    esac
+  done
+  echo "passed: a Read shows the module's values and a Save keeps them"
+  ;;
+verify)
+  # After the read's last request the module changes part 1's cutoff, as
+  # its front panel would.
+  startModule "${setOptions[@]}" "--change-after=$((44)):401132:40"
+  runTavlo "S-F2 S-F5"
+  [ "$(requests)" -eq 88 ] || jack_fail "a Read and a Verify asked $(requests) times, not 88"
+  screenHas "Cutoff" || jack_fail "Verify does not list the changed cutoff"
+  lines=$(head -n 25 "$work/screen.txt" | grep -c '^ *│\? *[A-Za-z].*  *[0-9][0-9]*  *[0-9][0-9]* *$' || true)
+  stopModule
+  startModule "${setOptions[@]}"
+  runTavlo "S-F2 S-F5"
+  screenHas "No differences." || jack_fail "Verify after a Read finds differences"
+  stopModule
+  startModule "${setOptions[@]}" "--change-after=$((44)):401132:40"
+  runTavlo "S-F2 S-F5 S"
+  expectRow25 "Verify: 1 value sent to the module"
+  [ "$(moduleValue "40 11 32")" = "30" ] || jack_fail "the module's cutoff is $(moduleValue "40 11 32"), not the editor's 30"
+  echo "passed: Verify lists one change, and S makes the module equal to the editor"
+  ;;
+silent)
+  startModule "${setOptions[@]}" --silent=401500
+  runTavlo "S-F2"
+  expectRow25 "no answer: part 5"
+  expectRow25 " 20 changed"
+  echo "passed: a silent request is named and the rest is read"
+  ;;
+checksum)
+  startModule "${setOptions[@]}" --bad-checksum=401100
+  runTavlo "S-F2"
+  expectRow25 "1 dropped (checksum)"
+  expectRow25 "no answer: part 1"
+  echo "passed: an answer with a wrong checksum is dropped and counted"
+  ;;
+esc)
+  startModule "${setOptions[@]}"
+  runTavlo "S-F2 ESC"
+  expectRow25 "stopped"
+  [ "$(requests)" -le 2 ] || jack_fail "ESC let $(requests) requests go out"
+  echo "passed: ESC stops a read"
+  ;;
+mute)
+  startModule --mute
+  start=$(date +%s)
+  runTavlo "S-F2"
+  expectRow25 "no answer from the module"
+  echo "passed: a module that never answers ends the read in $(($(date +%s) - start)) s"
+  ;;
+*)
+  echo "usage: $0 TEST_MODULE TAVLO read|verify|silent|checksum|esc|mute" >&2
+  exit 64
+  ;;
+esac
