@@ -82,15 +82,7 @@ std::string VerifyWindow::Run(std::vector<Difference> differences, const std::st
     if (differences.empty()) continue;
     const bool send = code == 'S' || code == 's', take = code == 'T' || code == 't';
     if (!send && !take) continue;
-    const std::string count =
-        std::to_string(differences.size()) + (differences.size() == 1 ? " value" : " values");
-    if (send) {
-      actions.sendEditorValues();
-      done = "Verify: " + count + " sent to the module";
-    } else {
-      actions.takeModuleValues();
-      done = "Verify: " + count + " taken from the module";
-    }
+    done = send ? actions.sendEditorValues() : actions.takeModuleValues();
     differences.clear();
     top = 0;
   }

@@ -17,9 +17,10 @@ struct Difference {
 };
 
 // What the window's keys do with the differences it lists.
+// Each returns the row-25 text of what it did.
 struct VerifyActions {
-  std::function<void()> sendEditorValues;  // S: the module takes the editor's values
-  std::function<void()> takeModuleValues;  // T: the editor takes the module's
+  std::function<std::string()> sendEditorValues;  // S: the module takes the editor's values
+  std::function<std::string()> takeModuleValues;  // T: the editor takes the module's
 };
 
 // The Verify window: the differences one per line (what, part, the editor's
