@@ -101,7 +101,8 @@ std::string AddressText(gs::Address address) {
 
 // A request in: its answer is scheduled; it is logged for the test to read.
 void Request(Module& m, const gs::Exclusive& request, jack_nframes_t frame) {
-  std::string line = "request " + AddressText(request.address) + " " + std::to_string(request.size);
+  std::string line = "request " + AddressText(request.address) + " " +
+                     std::to_string(request.size) + " at " + std::to_string(frame);
   if (m.options.mute || m.options.silent.count(request.address)) {
     m.log.push_back(line + " silent");
     return;
