@@ -69,18 +69,43 @@ class PlayerSegment {
   static constexpr size_t kSongPathLength = PlayerProtocol::kSongPathLength;
   static constexpr size_t kSize = PlayerProtocol::kSize;
 
-  // The segment's well-known name for this user ("/kebri-UID"), or the one
-  // the environment variable KEBRI_SEGMENT gives.
+  // Where this user's player keeps its segment: the file "kebri" in
+  // $XDG_RUNTIME_DIR when that is a directory of this user's that no one
+  // else may enter; else the shared-memory name "/kebri-UID" (or the one
+  // the environment variable KEBRI_SEGMENT gives, for tests), or, when
+  // another user holds that name, the first of "NAME.1" to "NAME.7" that no
+  // other user holds. A name of one leading "/" is one of /dev/shm, any
+  // other a path.
   static std::string Name();
+  static std::string PathOf(const std::string& name);
   // Maps an existing segment read-write; nullptr when there is none, it is
-  // another user's, or it is too small to hold the header.
+  // not a regular file of this user's (a link is never followed), or it is
+  // too small to hold the header.
   static std::unique_ptr<PlayerSegment> OpenExisting(const std::string& name = Name());
-  // Makes a new, empty segment of kSize under name (mode 0600), owned by
-  // this process from the start, so that another new player never takes it
-  // for a stale one; nullptr with the reason when one exists already or it
-  // cannot be made.
+  // Makes a new, empty segment of kSize (mode 0600) under a temporary name,
+  // owned by this process, and then puts it in place of whatever segment
+  // was under name: no reader ever sees it half made or without its owner.
+  // nullptr with the reason when it cannot be made.
   static std::unique_ptr<PlayerSegment> Create(const std::string& name, std::string& error);
   static void Remove(const std::string& name);
+
+  // The start-up and the end of players under one name, one at a time: a
+  // lock on the file NAME.lock beside the segment, held while it lives. A
+  // lock file that is not this user's is not used.
+  class StartUpLock {
+   public:
+    explicit StartUpLock(const std::string& name);
+    ~StartUpLock();
+    StartUpLock(const StartUpLock&) = delete;
+    StartUpLock& operator=(const StartUpLock&) = delete;
+
+   private:
+    int fd_ = -1;
+  };
+
+  // Whether the segment under name is still this one (a newer player puts
+  // its own in its place).
+  bool StillAt(const std::string& name) const;
 
   ~PlayerSegment();
   PlayerSegment(const PlayerSegment&) = delete;
@@ -121,10 +146,13 @@ class PlayerSegment {
   void Withdraw();
 
  private:
-  PlayerSegment(uint8_t* data, size_t size) : data_(data), size_(size) {}
+  PlayerSegment(uint8_t* data, size_t size, dev_t device, ino_t inode)
+      : data_(data), size_(size), device_(device), inode_(inode) {}
   void SetOwner(const ProcessIdentity& owner);
   uint8_t* data_;
   size_t size_;
+  dev_t device_;
+  ino_t inode_;
 };
 
 }  // namespace tavlo::host

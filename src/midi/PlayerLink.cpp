@@ -29,7 +29,8 @@ void PlayerLink::MarkAbsent() {
   versionWord_ = 0;
 }
 
-// Maps the segment when a live player owns it.
+// Maps the segment when a live player owns it. A player, or a song, other
+// than the one last seen is a new song.
 bool PlayerLink::Attach() {
   mailbox_.reset();
   ownerWatch_.reset();
@@ -42,7 +43,40 @@ bool PlayerLink::Attach() {
   ownerWatch_ = std::make_unique<host::ProcessWatch>(segment_->Owner());
   signature_ = segment_->Signature();
   mailbox_ = std::make_unique<host::PlayerMailbox>(*segment_);
+  NoteSong();
   return true;
+}
+
+void PlayerLink::NoteSong() {
+  const SongKey key{segment_->Owner(), segment_->SongNumber()};
+  if (key == song_) return;
+  song_ = key;
+  ++songGeneration_;
+}
+
+bool PlayerLink::LookAgain() {
+  if (Resident() || segmentName_.empty()) return Resident();
+  const auto now = std::chrono::steady_clock::now();
+  if (lookedAt_ != std::chrono::steady_clock::time_point{} && now - lookedAt_ < kLookPeriod)
+    return false;
+  lookedAt_ = now;
+  if (!Attach()) {
+    MarkAbsent();
+    return false;
+  }
+  const auto version = CallOnce(host::PlayerProtocol::Service::kVersion, 0, {});
+  if (!version) {
+    MarkAbsent();
+    return false;
+  }
+  versionWord_ = *version;
+  return true;
+}
+
+// The pidfd shows the end once every thread has gone; /proc shows the
+// leader a zombie a moment before.
+bool PlayerLink::OwnerEnded() const {
+  return !ownerWatch_ || !segment_ || ownerWatch_->Ended() || !segment_->OwnerAlive();
 }
 
 std::optional<uint16_t> PlayerLink::CallOnce(uint16_t ax, uint16_t dx,
@@ -56,18 +90,20 @@ std::optional<uint16_t> PlayerLink::CallPlayer(uint16_t ax, uint16_t dx) {
   return Call(ax, dx, {});
 }
 
-// A player that still runs but did not answer in time is given up at once;
-// one that has ended may have been replaced by a new kebri under the name.
+// The mailbox waits for a live player that answers late; a call that still
+// failed leaves the player in place as long as its process runs. One that
+// has ended may have been replaced by a new kebri under the name.
 std::optional<uint16_t> PlayerLink::Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data) {
   if (!segment_) return std::nullopt;
   if (auto result = CallOnce(ax, dx, data)) return result;
+  if (!OwnerEnded()) return std::nullopt;
   const uint16_t version = versionWord_;
-  if (segment_->OwnerAlive() || !Attach()) {
+  if (!Attach()) {
     MarkAbsent();
     return std::nullopt;
   }
   auto result = CallOnce(ax, dx, data);
-  if (!result) {
+  if (!result && OwnerEnded()) {
     MarkAbsent();
     return std::nullopt;
   }
@@ -107,6 +143,7 @@ std::optional<host::PlayerState::Values> PlayerLink::State() {
     ownerAlive_ = !ownerWatch_->Ended();
   }
   if (!ownerAlive_) return std::nullopt;
+  NoteSong();
   return host::PlayerState(*segment_).Read();
 }
 

@@ -97,6 +97,14 @@ ScreenEnd Part2Screen::Run() {
   }
 }
 
+bool Part2Screen::SetHighlightedValue(int value) {
+  if (!SetPartValue(model_, console_, model_.currentPart, model_.currentRow, value)) return true;
+  WriteBack();
+  DrawPartBars(console_, model_, false);
+  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow);
+  return true;
+}
+
 void Part2Screen::StepValue(int delta) {
   const int value = StepPartValue(model_, console_, delta);
   model_.Value(model_.currentRow, model_.currentPart) = static_cast<int16_t>(value);

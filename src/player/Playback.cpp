@@ -71,11 +71,14 @@ void Playback::Run() {
   ::prctl(PR_SET_TIMERSLACK, 1UL);
   while (!stopping_) {
     const Clock::time_point next = PlayDue(Clock::now());
-    if (!mailbox_.WaitForRequest(next)) continue;
-    if (const auto request = mailbox_.TakeRequest()) {
-      mailbox_.Reply(Serve(*request));
-      SendHandedOver(Clock::now());
-    }
+    if (mailbox_.WaitForRequest(next)) ServeWaiting();
+  }
+}
+
+void Playback::ServeWaiting() {
+  if (const auto request = mailbox_.TakeRequest()) {
+    mailbox_.Reply(Serve(*request));
+    SendHandedOver(Clock::now());
   }
 }
 
@@ -103,6 +106,10 @@ Clock::time_point Playback::PlayEvents(Clock::time_point now) {
     }
     Play(song_.events[next_], due);
     ++next_;
+    // A burst of due events does not hold a caller up; what it asks (a
+    // pause, a continue) may change what is due.
+    ServeWaiting();
+    if (paused_) return now + std::chrono::hours(1);
   }
 }
 
@@ -168,9 +175,20 @@ void Playback::SendThrough(std::span<const uint8_t> bytes) {
   }
 }
 
+// What goes out through the player is what the module holds: a pause,
+// continue or volume change sends from it, until the song sets it again.
 void Playback::SendHandedOver(Clock::time_point now) {
-  for (const Message& message : throughQueue_) Send(0, message, now);
+  for (const Message& message : throughQueue_) {
+    state_[0].Follow(message);
+    Send(0, message, now);
+  }
   throughQueue_.clear();
+}
+
+// The editor writes its edits into the tables too; they count as sent.
+void Playback::TakeWrittenBack() {
+  for (const PlayerTables::WrittenBack& entry : tables_.TakeWrittenBack())
+    state_[static_cast<size_t>(entry.port)].Follow(entry.message);
 }
 
 uint32_t Playback::TickAt(Clock::time_point now) const {
@@ -206,6 +224,8 @@ int Playback::Tempo(Clock::time_point now) const { return clock_.Tempo(TickAt(no
 
 PlayerMailbox::Answer Playback::Serve(const PlayerMailbox::Request& request) {
   const Clock::time_point now = Clock::now();
+  // Before the call: what the editor wrote back came before what it asks.
+  TakeWrittenBack();
   const auto address = [](size_t offset) {
     return PlayerMailbox::Answer{static_cast<uint16_t>(offset), 0};
   };

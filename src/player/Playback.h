@@ -61,6 +61,8 @@ class Playback {
 
  private:
   void Run();
+  // Answers a call that waits, if any.
+  void ServeWaiting();
   void Play(const SongEvent& event, Clock::time_point meant);
   void Send(int port, std::span<const uint8_t> message, Clock::time_point meant);
   void SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant);
@@ -68,6 +70,7 @@ class Playback {
   void Continue(Clock::time_point now);
   void SetVolume(int percent, Clock::time_point now);
   void SendThrough(std::span<const uint8_t> bytes);
+  void TakeWrittenBack();
   Clock::time_point PlayEvents(Clock::time_point now);
   // Writes bar, tempo, volume and the pause into the segment when they changed.
   void PublishState(Clock::time_point now);

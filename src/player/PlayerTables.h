@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
@@ -44,22 +46,36 @@ class PlayerTables {
   static constexpr uint8_t kColourMelody = 2;    // green: notes
   static constexpr uint8_t kColourRhythm = 6;    // yellow: notes on channel 10
 
-  explicit PlayerTables(const host::PlayerSegment& segment) : segment_(segment) {}
+  // Takes the controller tables as they stand as its own.
+  explicit PlayerTables(const host::PlayerSegment& segment);
 
   // Fills everything from the song: the title (CP932, cut whole and padded
   // with spaces to 66 bytes), the path, the colours, and the tables at the
   // values a module has after a GS reset.
-  void Set(const Song& song, const std::string& songPath) const;
+  void Set(const Song& song, const std::string& songPath);
   // Follows a channel message the song sends on a port.
-  void Follow(SongPort port, std::span<const uint8_t> message) const;
+  void Follow(SongPort port, std::span<const uint8_t> message);
+
+  // A table entry someone else wrote (the editor writes its edits back), as
+  // the channel message it stands for.
+  struct WrittenBack {
+    SongPort port;
+    std::vector<uint8_t> message;
+  };
+  // The entries others wrote since the last look; a byte past 127 is no
+  // data byte and is passed over.
+  std::vector<WrittenBack> TakeWrittenBack();
 
   static std::string Title(const std::string& trackName);
 
  private:
-  void Put(size_t base, SongPort port, int channel, uint8_t value) const;
-  void PutController(SongPort port, int channel, int number, uint8_t value) const;
+  void Put(size_t base, SongPort port, int channel, uint8_t value);
+  void PutController(SongPort port, int channel, int number, uint8_t value);
+  static size_t At(size_t base, SongPort port, int channel);
 
   const host::PlayerSegment& segment_;
+  // What this player last wrote into each controller table byte.
+  std::array<uint8_t, host::PlayerProtocol::kControllerTableLength> written_{};
 };
 
 }  // namespace tavlo::player
