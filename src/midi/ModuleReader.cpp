@@ -70,16 +70,21 @@ ReadReport ModuleReader::Run(std::span<const ReadRequest> requests) {
     std::vector<bool> received(static_cast<size_t>(request.size), false);
     if (request.held.size() == received.size())
       for (size_t b = 0; b < received.size(); ++b) received[b] = !request.held[b];
-    size_t answersSeen = report.answers.size();
-    uint64_t deadline = link_.Microseconds() + pacing_.answerLimit;
+    size_t gotSoFar = static_cast<size_t>(std::count(received.begin(), received.end(), true));
+    const uint64_t sent = link_.Microseconds();
+    uint64_t deadline = sent + pacing_.answerLimit;
     bool complete = false;
     for (;;) {
       complete = TakeAnswers(request, received, report);
       if (complete) break;
-      // Each packet that comes gives the rest of the answer its time again.
-      if (report.answers.size() > answersSeen) {
-        answersSeen = report.answers.size();
-        deadline = link_.Microseconds() + pacing_.answerLimit;
+      // Each packet that brings more of the answer gives the rest its time
+      // again, up to a limit: a module that repeats itself cannot hold the
+      // read up for long.
+      if (const auto got = static_cast<size_t>(std::count(received.begin(), received.end(), true));
+          got > gotSoFar) {
+        gotSoFar = got;
+        deadline = std::min(link_.Microseconds() + pacing_.answerLimit,
+                            sent + kLongestAnswer * pacing_.answerLimit);
       }
       if (link_.Microseconds() >= deadline) break;
       if (link_.StopKey()) stop = true;

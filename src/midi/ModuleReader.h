@@ -64,6 +64,8 @@ struct ReadReport {
 class ModuleReader {
  public:
   static constexpr int kLargestRequest = 128;  // bytes a module answers in one data set
+  // The longest a request is waited for, in time limits of one answer.
+  static constexpr uint64_t kLongestAnswer = 4;
   struct Pacing {
     uint64_t requestGap = 40000;    // microseconds from one request to the next, at least
     uint64_t answerLimit = 400000;  // to wait for an answer, from the request or its last packet

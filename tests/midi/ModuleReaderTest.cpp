@@ -174,6 +174,21 @@ TEST(ModuleReaderTest, GapsOfARunNeedNoAnswer) {
   EXPECT_LT(module.now, 100000u);  // no time limit waited
 }
 
+// A module that keeps sending the first half of an answer, or anything
+// else, never holds a read up past a few time limits.
+TEST(ModuleReaderTest, AModuleThatRepeatsItselfCannotHoldTheReadUp) {
+  FakeModule module;
+  const ReadRequest request{"part 1", "part 1", Address(0x40, 0x11, 0x00), 0x4C, {}};
+  module.silent[request.address] = true;
+  module.onWait = [&module, &request] {
+    module.pending.push_back({module.now, DataSetBytes(0x10, request.address, Bytes(10, 64))});
+    module.pending.push_back({module.now, DataSetBytes(0x10, Address(0x40, 0x12, 0x00), {1})});
+  };
+  const ReadReport report = ModuleReader(module, 0x10).Run(std::span(&request, 1));
+  EXPECT_EQ(report.unanswered, std::vector<std::string>{"part 1"});
+  EXPECT_LE(module.now, ModuleReader::kLongestAnswer * ModuleReader::Pacing{}.answerLimit + 2000);
+}
+
 TEST(ModuleReaderTest, TheDeviceIdOfTheRequestsIsTheOneAskedFor) {
   FakeModule module;
   module.device = 0x11;
