@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "midi/ConsoleModuleLink.h"
 #include "tools/SunkenFrame.h"
 
 namespace tavlo::tools {
@@ -83,6 +84,7 @@ std::string VerifyWindow::Run(std::vector<Difference> differences, const std::st
     const bool send = code == 'S' || code == 's', take = code == 'T' || code == 't';
     if (!send && !take) continue;
     done = send ? actions.sendEditorValues() : actions.takeModuleValues();
+    midi::ShowStatusLine(console_, done, console::kGreen);
     differences.clear();
     top = 0;
   }

@@ -32,7 +32,8 @@ class VerifyWindow {
  public:
   explicit VerifyWindow(console::Console& console) : console_(console) {}
 
-  // Runs until ESC; returns the row-25 text of what was done, or empty.
+  // Runs until ESC; what a key did shows on row 25 at once, and comes back
+  // (empty when nothing was done).
   std::string Run(std::vector<Difference> differences, const std::string& notes,
                   const VerifyActions& actions);
 

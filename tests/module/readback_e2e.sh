@@ -46,18 +46,19 @@ trap 'exit 1' INT TERM
 jack_start_server 48000 256 "$work/jackd.log" || jack_fail "the JACK server did not start"
 mkdir "$work/run" && cp "$here/../../data/tavlo.ini" "$work/run/"
 
-# Twenty values away from what a GS reset leaves, across the All, Part1,
-# Part2, Map1 and Patch screens (address:value, hex).
+# Twenty values away from what a GS reset leaves, each kept in a Save and
+# shown on the All, Part1, Part2 or Map1 screen (address:value, hex), and
+# part 1's modulation depth on pitch, which the Patch window shows.
 settings=(
-  400133:32 400004:64 40013A:30                 # reverb level, master volume, chorus level
-  401130:50 401132:30 401134:20 40111A:50      # part 1: vibrato rate, cutoff, attack, velocity depth
-  401219:50 40121C:20 401222:10 401221:30 401201:10  # part 2: level, pan, reverb, chorus, program
-  401019:60 401F02:05                           # part 10 level, part 16 receive channel
-  410224:50 410426:20 41052A:10 410128:46      # drum map 1: level 36, pan 38, reverb 42, pitch 40
-  402100:45 401140:50                           # part 1: modulation to pitch, scale tuning C
+  400133:32 400135:0A 400004:64 40013A:30                      # All: reverb level, D-FB, volume, chorus level
+  401130:50 401131:30 401132:30 401134:20 401136:30 401A30:20  # Part1: part 1, part 11
+  401219:50 40121C:20 401222:10 401221:30 401201:10 401019:60  # Part2: part 2, part 10
+  401F02:05                                                    # part 16's receive channel
+  410224:50 410426:20 41052A:10                                # drum map 1: notes 36, 38, 42
 )
+extra=(402100:45)
 setOptions=()
-for setting in "${settings[@]}"; do setOptions+=("--set=$setting"); done
+for setting in "${settings[@]}" "${extra[@]}"; do setOptions+=("--set=$setting"); done
 
 startModule() {
   "$module" "$name" --delay=20 --dump="$work/module.dump" "$@" >"$work/module.log" 2>&1 &
@@ -74,7 +75,7 @@ stopModule() {
 # It must end by itself well inside the time a read may take.
 runTavlo() {
   rm -f "$work/screen.txt"
-  (cd "$work/run" && exec timeout 120 "$tavlo" --headless --real-time /N \
+  (cd "$work/run" && exec timeout 120 "$tavlo" --headless --real-time /N "${@:2}" \
     "--mpu=jack:$name:in" "--module-in=jack:$name:out" --dump-text="$work/screen.txt" \
     --keys "$1") >>"$work/tavlo.log" 2>&1
   local status=$?
@@ -102,34 +103,50 @@ case $case in
 read)
   startModule "${setOptions[@]}"
   runTavlo "S-F2"
-  expectRow25 "Read: "
-  expectRow25 " 20 changed"
+  # Every value the editor keeps: besides the twenty, the drum setup differs
+  # (a GS reset's map against the kit defaults of tavlo.ini).
+  expectRow25 "Read: 787 values, "
   # The request that went first asked for the system block, at device 10h.
   grep -q '^request 40 00 00 7 ' "$work/module.log" || jack_fail "no request of the system block"
   # Every value on its screen: All, Part1 (after a pop-up from All), Part2,
-  # Map1 and Patch.
-  runTavlo "S-F2 F2"
-  cp "$work/screen.txt" "$work/all.txt"
-  runTavlo "S-F2 F3"
-  cp "$work/screen.txt" "$work/part1.txt"
-  runTavlo "S-F2 F4"
-  cp "$work/screen.txt" "$work/part2.txt"
-  runTavlo "S-F2 S-F1"
-  cp "$work/screen.txt" "$work/map1.txt"
-  runTavlo "S-F2 S-F3"
-  cp "$work/screen.txt" "$work/patch.txt"
-  [ -n "${SHOW_SCREENS:-}" ] && head -n 25 "$work"/{all,part1,part2,map1,patch}.txt
-  # A Save keeps them: the message list holds a data set of each.
-  runTavlo "S-F2 F6 BS BS BS BS BS \"read\" RET"
+  # Map1 (from note 36) and Patch. Rows as the text dump has them.
+  expectShown() {  # KEYS ROW TEXT...: after the keys
+    local keys=$1 rowNumber=$2
+    shift 2
+    runTavlo "$keys"
+    for text in "$@"; do
+      row "$rowNumber" | grep -qF -- "$text" ||
+        jack_fail "after S-F2 $keys row $rowNumber is \"$(row "$rowNumber")\", without \"$text\""
+    done
+  }
+  expectShown "S-F2 F2" 2 "MASTER VOLUME   100"
+  expectShown "S-F2 F2" 5 "LEVEL 50" "LEVEL 48"
+  expectShown "S-F2 F2" 6 "D-FB  10"
+  expectShown "S-F2 F3" 9 "  1         80      48      64      48      64      32      64      48"
+  expectShown "S-F2 F3" 19 " 11         32      64"
+  # Read from Part2 comes back to Part2, whose column shows each part's
+  # receive channel: part 16 receives channel 6.
+  expectShown "F4 S-F2" 24 "  6 Piano 1"
+  expectShown "S-F2 F4" 10 "Organ 1         17      80      32      16      48"
+  expectShown "S-F2 F4" 18 " 10 STANDARD         1      96"
+  map1="S-F2 S-F1 DOWN DOWN DOWN DOWN DOWN DOWN"
+  expectShown "$map1" 11 "36 Kick Drum 1      80"
+  expectShown "$map1" 13 "38 Snare Drum 1    127   32"
+  expectShown "$map1" 17 "42 Closed Hi-hat   127   64   16"
+  expectShown "S-F2 S-F3" 12 "PITCH  (semitone)       5"
+  # A Save keeps them: the message list holds a data set of each (the parts'
+  # channel values as control changes, with /S:12345), the settings file the
+  # receive channel.
+  runTavlo "S-F2 F6 BS BS BS BS BS \"read\" RET" /S:12345
   list=$(tr -d '\r' <"$work/run/read.def" | tr 'a-f' 'A-F')
-  for setting in "${settings[@]}"; do
-    address=${setting%%:*} value=${setting##*:}
-    bytes="${address:0:2} ${address:2:2} ${address:4:2} $value"
-    case $address in
-      4012*) ;;  # part 2's channel values stand in the list as control changes
-      *) printf '%s\n' "$list" | grep -qF "$bytes" || jack_fail "the Save has no $bytes" ;;
-    esac
+  for bytes in "40 01 33 32" "40 01 35 0A" "40 00 04 64" "40 01 3A 30" "40 11 30 50" \
+    "40 11 31 30" "40 11 32 30" "40 11 34 20" "40 11 36 30" "40 1A 30 20" "B1 07 50" \
+    "B1 0A 20" "B1 5B 10" "B1 5D 30" "C1 10" "B9 07 60" "41 02 24 50" "41 04 26 20" \
+    "41 05 2A 10"; do
+    printf '%s\n' "$list" | grep -qF "$bytes" || jack_fail "the Save's list has no $bytes"
   done
+  [ "$(od -A n -t u1 -j 424 -N 1 "$work/run/read.set" | tr -d ' ')" = 5 ] ||
+    jack_fail "the Save's settings file does not hold part 16's receive channel"
   echo "passed: a Read shows the module's values and a Save keeps them"
   ;;
 verify)
@@ -138,8 +155,11 @@ verify)
   startModule "${setOptions[@]}" "--change-after=$((44)):401132:40"
   runTavlo "S-F2 S-F5"
   [ "$(requests)" -eq 88 ] || jack_fail "a Read and a Verify asked $(requests) times, not 88"
-  screenHas "Cutoff" || jack_fail "Verify does not list the changed cutoff"
-  lines=$(head -n 25 "$work/screen.txt" | grep -c '^ *│\? *[A-Za-z].*  *[0-9][0-9]*  *[0-9][0-9]* *$' || true)
+  # One line: what, part, the editor's value, the module's; nothing under it.
+  [ -n "${SHOW_SCREENS:-}" ] && head -n 25 "$work/screen.txt"
+  row 12 | grep -qF "TVF Cutoff Frequency           1       48      64" ||
+    jack_fail "Verify's first line is \"$(row 12)\""
+  [ -z "$(row 13 | cut -c14-60 | tr -d ' ')" ] || jack_fail "Verify lists more: \"$(row 13)\""
   stopModule
   startModule "${setOptions[@]}"
   runTavlo "S-F2 S-F5"
@@ -155,13 +175,13 @@ silent)
   startModule "${setOptions[@]}" --silent=401500
   runTavlo "S-F2"
   expectRow25 "no answer: part 5"
-  expectRow25 " 20 changed"
+  expectRow25 "Read: 770 values, "
   echo "passed: a silent request is named and the rest is read"
   ;;
 checksum)
   startModule "${setOptions[@]}" --bad-checksum=401100
   runTavlo "S-F2"
-  expectRow25 "1 dropped (checksum)"
+  expectRow25 "3 dropped (checksum)"  # part 1's answer came in three data sets
   expectRow25 "no answer: part 1"
   echo "passed: an answer with a wrong checksum is dropped and counted"
   ;;
