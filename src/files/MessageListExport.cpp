@@ -103,8 +103,9 @@ void MessageListExport::DisplaySection() {
 void MessageListExport::SystemSection() {
   Line(" ; == all mode data ==");
   for (int k = 0; k <= params::kMasterVolume; ++k) {
-    const std::string text = sendPath_.SendSystemParameter(k);
     const int value = model_.SystemValues[static_cast<size_t>(k)];
+    const std::string text = sendPath_.SystemParameterText(k, value);
+    sendPath_.SendMessageWithId(text);
     std::string comment;
     if (k == params::kReverbMacro || k == params::kChorusMacro) {
       const auto& names = params::MacroNames[k == params::kReverbMacro ? 0 : 1];

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/OutputConfig.h"
 #include "host/PlayerMailbox.h"
 #include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 #include "host/TextEncoding.h"
 #include "player/Playback.h"
 #include "player/PlayerTables.h"
+#include "player/PortOutput.h"
 #include "player/SongReader.h"
 
 namespace tavlo::player {
@@ -281,6 +283,13 @@ int RunKebri(const KebriArguments& arguments, std::ostream& out, std::ostream& e
   switch (arguments.command) {
     case KebriCommand::Help:
       out << KebriUsage();
+      return 0;
+    case KebriCommand::Usage:
+      error << KebriUsage();
+      return 2;
+    case KebriCommand::ListOutputs:
+      host::ListMidiOutputs(out);
+      out << "Default: --out=" << DefaultPortAChoice().Text() << "\n";
       return 0;
     case KebriCommand::Play:
       return Play(arguments, error);

@@ -46,6 +46,9 @@ uint8_t& DrumWindow::CursorValue() {
 }
 
 params::ScreenEnd DrumWindow::Run() {
+  // The window's cursor is on part 10, row 1, for the keys it shares with
+  // the screens (test notes, the keyboard, HELP's /n) and the monitor's note
+  // list; closing it puts the cursor back on the part it was on.
   model_.currentRow = 1;
   const int previousPart = model_.currentPart;
   model_.currentPart = kRhythmPart;

@@ -205,7 +205,7 @@ TEST_F(KebriTest, CommandsAnswerWhatTheUserAsked) {
   EXPECT_EQ(Kebri("--pause").output, "kebri: no player is running\n");
   EXPECT_EQ(Kebri("--volume 101").status, 2);
   EXPECT_EQ(Kebri("--bogus").status, 2);
-  EXPECT_EQ(Kebri("").status, 0);  // the usage
+  EXPECT_EQ(Kebri("").status, 2);  // the usage
   ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
   EXPECT_EQ(Kebri("--volume 30").status, 0);
   EXPECT_EQ(Kebri("--pause").status, 0);

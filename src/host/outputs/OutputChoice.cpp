@@ -95,7 +95,7 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     }
   } else {
     error = "\"" + std::string(text) +
-            "\": unknown output (none, log:FILE, synth[:SOUNDFONT][:driver=NAME], "
+            "\": unknown output (none, log:FILE, synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]], "
             "wav:FILE[:SOUNDFONT], "
             "alsa:NAME, jack:NAME, port:NAME, virtual[:NAME], serial:DEVICE[@BAUD])";
     return std::nullopt;

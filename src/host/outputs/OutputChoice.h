@@ -8,6 +8,12 @@ namespace tavlo::host::outputs {
 
 enum class OutputKind { None, Log, Synth, Wav, Alsa, Jack, Port, Virtual, Serial };
 
+// The output forms as both programs' help texts list them.
+inline constexpr std::string_view kOutputFormsHelp =
+    "OUTPUT: none | log:FILE | synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]] |\n"
+    "        wav:FILE[:SOUNDFONT] | alsa:NAME | jack:NAME | port:NAME | virtual[:NAME] |\n"
+    "        serial:DEVICE[@BAUD]\n";
+
 // One host output as the user names it:
 //   none | log:FILE | synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]] |
 //   wav:FILE[:SOUNDFONT] | alsa:NAME |
