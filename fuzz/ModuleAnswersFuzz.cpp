@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"part 1", "part 1", 0x40 << 14 | 0x11 << 7, 0x4C, {}},
   };
   FuzzedModule module(*queue);
-  const midi::ReadReport report = midi::ModuleReader(module, 0x10).Run(requests);
+  // Long steps: a time limit passes in a few waits, not hundreds.
+  const midi::ModuleReader::Pacing pacing{40000, 400000, 100000};
+  const midi::ReadReport report = midi::ModuleReader(module, 0x10, pacing).Run(requests);
   for (const midi::ModuleAnswer& answer : report.answers) {
     bool inside = false;
     for (const midi::ReadRequest& request : requests)
