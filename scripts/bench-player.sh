@@ -27,6 +27,7 @@ dumpPid=""
 . scripts/lib/jack.sh
 cleanUp() {
   "$kebri" --stop >/dev/null 2>&1 || true
+  rm -f "/dev/shm$KEBRI_SEGMENT.lock"
   [ -z "$dumpPid" ] || jack_stop "$dumpPid"
   [ -z "$jack_server_pid" ] || jack_stop "$jack_server_pid"
   jack_server_pid=""

@@ -34,6 +34,7 @@ class KebriTest : public ::testing::Test {
   ~KebriTest() override {
     Kebri("--stop");
     PlayerSegment::Remove(segment_);
+    ::unlink(PlayerSegment::LockPathOf(segment_).c_str());
     std::system(("rm -rf " + directory_).c_str());
   }
 

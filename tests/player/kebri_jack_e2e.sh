@@ -32,6 +32,7 @@ rate=48000
 # The player first (a JACK client), then the dump, then the server.
 cleanUp() {
   "$kebri" --stop >/dev/null 2>&1
+  rm -f "/dev/shm$KEBRI_SEGMENT.lock"
   [ -n "$dumpPid" ] && jack_stop "$dumpPid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"

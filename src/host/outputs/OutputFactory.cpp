@@ -95,10 +95,11 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
   };
   switch (choice.kind) {
     case OutputKind::Synth:
-      return answering(
-          SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status));
+      return answering(SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice,
+                                         status, choice.gainDecibels));
     case OutputKind::Wav:
-      return answering(WavOutput::Open(choice.target, soundFont, environment.microseconds, status));
+      return answering(WavOutput::Open(choice.target, soundFont, environment.microseconds, status,
+                                       WavOutput::kDataLimit, choice.gainDecibels));
     case OutputKind::Alsa:
       return OpenWatchedPort(MidiApi::Alsa, choice.target, environment, status);
     case OutputKind::Jack:
