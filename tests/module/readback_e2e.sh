@@ -15,6 +15,8 @@
 #   checksum  an answer with a wrong checksum is dropped and counted
 #   esc       ESC stops the read after the request under way
 #   mute      a module that answers nothing: the read ends in its time and says so
+#   player    with kebri playing to the module (readback_e2e.sh TEST_MODULE TAVLO
+#             player KEBRI KEBRI_SONGS), the requests go through the player
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (no JACK tools).
 set -u
@@ -34,7 +36,9 @@ modulePid=""
 jack_server_pid=""
 jack_logs="jackd module tavlo"
 
+kebri=""
 cleanUp() {
+  [ -n "$kebri" ] && "$kebri" --stop >/dev/null 2>&1
   [ -n "$modulePid" ] && jack_stop "$modulePid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   [ -n "${KEEP_WORK:-}" ] && cp -r "$work" "$KEEP_WORK"
@@ -75,9 +79,9 @@ stopModule() {
 # It must end by itself well inside the time a read may take.
 runTavlo() {
   rm -f "$work/screen.txt"
-  (cd "$work/run" && exec timeout 120 "$tavlo" --headless --real-time /N "${@:2}" \
+  (cd "$work/run" && exec timeout 120 "$tavlo" --headless --real-time /N \
     "--mpu=jack:$name:in" "--module-in=jack:$name:out" --dump-text="$work/screen.txt" \
-    --keys "$1") >>"$work/tavlo.log" 2>&1
+    "${@:2}" --keys "$1") >>"$work/tavlo.log" 2>&1
   local status=$?
   [ "$status" -eq 0 ] || jack_fail "the editor ended with status $status after: $1"
 }
@@ -199,8 +203,22 @@ mute)
   expectRow25 "no answer from the module"
   echo "passed: a module that never answers ends the read in $(($(date +%s) - start)) s"
   ;;
+player)
+  kebri=$(realpath "$4")
+  export KEBRI_SEGMENT="/tavlo-readback-$$"
+  "$(realpath "$5")" "$work" || jack_fail "the songs were not written"
+  startModule "${setOptions[@]}"
+  # The editor's only way to the module is the player's port.
+  "$kebri" "$work/held.mid" "--out=jack:$name:in" >"$work/kebri.log" 2>&1 ||
+    jack_fail "kebri did not start"
+  runTavlo "S-F2" --mpu=none
+  expectRow25 "Read: 787 values, "
+  row 25 | grep -qF "no answer" && jack_fail "answers were missing: $(row 25)"
+  [ "$(requests)" -eq 44 ] || jack_fail "the module got $(requests) requests through the player, not 44"
+  echo "passed: through the player, a Read reaches the module and its answers come back"
+  ;;
 *)
-  echo "usage: $0 TEST_MODULE TAVLO read|verify|silent|checksum|esc|mute" >&2
+  echo "usage: $0 TEST_MODULE TAVLO read|verify|silent|checksum|esc|mute|player [KEBRI KEBRI_SONGS]" >&2
   exit 64
   ;;
 esac
