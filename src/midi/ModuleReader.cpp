@@ -91,6 +91,11 @@ ReadReport ModuleReader::Run(std::span<const ReadRequest> requests) {
       link_.Wait(std::min(pacing_.pollStep, deadline - link_.Microseconds()));
     }
     if (!complete) report.unanswered.push_back(request.name);
+    if (report.answers.empty() && report.unanswered.size() >= kSilentRequests &&
+        i + 1 < requests.size()) {
+      report.silent = true;
+      break;
+    }
   }
   report.microseconds = link_.Microseconds() - start;
   return report;

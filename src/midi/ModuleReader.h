@@ -53,6 +53,9 @@ struct ReadReport {
   int wrongChecksums = 0;  // answers dropped for their checksum
   int notAsked = 0;        // answers dropped for an address not asked for
   bool stopped = false;    // ESC ended it before the last request
+  // The first requests all went unanswered: nothing answers, and the rest
+  // were not asked.
+  bool silent = false;
   uint64_t bytesSent = 0, bytesReceived = 0, microseconds = 0;
 };
 
@@ -66,6 +69,9 @@ class ModuleReader {
   static constexpr int kLargestRequest = 128;  // bytes a module answers in one data set
   // The longest a request is waited for, in time limits of one answer.
   static constexpr uint64_t kLongestAnswer = 4;
+  // This many requests in a row with no answer at all from the start, and
+  // a read gives up: nothing is there to answer.
+  static constexpr size_t kSilentRequests = 3;
   struct Pacing {
     uint64_t requestGap = 40000;    // microseconds from one request to the next, at least
     uint64_t answerLimit = 400000;  // to wait for an answer, from the request or its last packet

@@ -37,8 +37,8 @@ bool WentWrong(const midi::ReadReport& report) {
 std::string ReadSummary(std::string_view verb, const midi::ReadReport& report,
                         std::string_view counts) {
   std::string text = std::string(verb) + ": ";
-  if (report.requests > 0 && report.unanswered.size() == static_cast<size_t>(report.requests) &&
-      report.answers.empty())
+  if (report.silent || (report.requests > 0 && report.answers.empty() &&
+                        report.unanswered.size() == static_cast<size_t>(report.requests)))
     return text + "no answer from the module (is its MIDI OUT on --module-in?)";
   text += counts;
   if (report.stopped) text += "; stopped";

@@ -124,11 +124,13 @@ TEST(ModuleReaderTest, FaultsAreNamedOrCountedAndTheRestIsRead) {
     c.arrange(module);
     const auto requests = Requests();
     const ReadReport report = ModuleReader(module, 0x10).Run(requests);
-    EXPECT_EQ(report.requests, 4) << c.fault;
+    EXPECT_EQ(report.requests, module.device != 0x10 ? 3 : 4) << c.fault;
     EXPECT_EQ(report.wrongChecksums, c.wrongChecksums) << c.fault;
     EXPECT_EQ(report.notAsked, c.notAsked) << c.fault;
     if (module.device != 0x10) {
-      EXPECT_EQ(report.unanswered.size(), 4u);
+      // Nothing answers: three requests, and the read gives up.
+      EXPECT_TRUE(report.silent);
+      EXPECT_EQ(report.unanswered.size(), ModuleReader::kSilentRequests);
       continue;
     }
     EXPECT_EQ(report.unanswered, std::vector<std::string>{"part 1"}) << c.fault;

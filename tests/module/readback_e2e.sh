@@ -14,7 +14,8 @@
 #   silent    a request the module never answers is named, the rest is read
 #   checksum  an answer with a wrong checksum is dropped and counted
 #   esc       ESC stops the read after the request under way
-#   mute      a module that answers nothing: the read ends in its time and says so
+#   mute      a module that answers nothing: the read gives up after three
+#             requests and says so
 #   player    with kebri playing to the module (readback_e2e.sh TEST_MODULE TAVLO
 #             player KEBRI KEBRI_SONGS), the requests go through the player
 #
@@ -201,6 +202,7 @@ mute)
   start=$(date +%s)
   runTavlo "S-F2"
   expectRow25 "no answer from the module"
+  [ "$(requests)" -eq 3 ] || jack_fail "a silent module was asked $(requests) times, not 3"
   echo "passed: a module that never answers ends the read in $(($(date +%s) - start)) s"
   ;;
 player)
