@@ -49,7 +49,7 @@ struct ReadReport {
   std::vector<ModuleAnswer> answers;  // in the order they came
   // Requests the module did not answer in full in time, by name, in order.
   std::vector<std::string> unanswered;
-  int requests = 0;        // sent
+  int requests = 0;        // sent, a request asked again counted again
   int wrongChecksums = 0;  // answers dropped for their checksum
   int notAsked = 0;        // answers dropped for an address not asked for
   bool stopped = false;    // ESC ended it before the last request
@@ -60,8 +60,8 @@ struct ReadReport {
 };
 
 // Reads the module's memory back: one data request after the other, each
-// waited for until it is answered in full or its time runs out, at a pace
-// a module keeps up with. Answers are checked (model, device, command,
+// waited for until it is answered in full or its time runs out (then asked
+// once more), at a pace a module keeps up with. Answers are checked (model, device, command,
 // checksum, an address inside the request waited for) and kept whole; the
 // rest is dropped and counted. ESC stops the read between requests.
 class ModuleReader {
@@ -72,6 +72,8 @@ class ModuleReader {
   // This many requests in a row with no answer at all from the start, and
   // a read gives up: nothing is there to answer.
   static constexpr size_t kSilentRequests = 3;
+  // Times a request is sent before its run counts as unanswered.
+  static constexpr int kAttempts = 2;
   struct Pacing {
     uint64_t requestGap = 40000;    // microseconds from one request to the next, at least
     uint64_t answerLimit = 400000;  // to wait for an answer, from the request or its last packet
@@ -90,11 +92,15 @@ class ModuleReader {
  private:
   // Takes what came in for the request; true when it is answered in full.
   bool TakeAnswers(const ReadRequest& request, std::vector<bool>& received, ReadReport& report);
+  // Sends the request once and waits for the rest of its answer; true when
+  // it is answered in full. ESC meanwhile sets stop.
+  bool Ask(const ReadRequest& request, std::vector<bool>& received, ReadReport& report, bool& stop);
   void WaitUntil(uint64_t time, bool& stop);
 
   ModuleLink& link_;
   uint8_t deviceId_;
   Pacing pacing_;
+  uint64_t lastRequest_ = 0;
 };
 
 }  // namespace tavlo::midi

@@ -50,7 +50,9 @@ std::string ReadSummary(std::string_view verb, const midi::ReadReport& report,
       text += report.wrongChecksums > 0 ? " (checksum)" : " (not asked)";
   }
   if (!report.unanswered.empty()) {
-    text += "; no answer: ";
+    // How many, so that a list cut at the end of the row still says it.
+    const size_t count = report.unanswered.size();
+    text += count == 1 ? "; no answer: " : "; no answer (" + std::to_string(count) + "): ";
     for (size_t i = 0; i < report.unanswered.size(); ++i)
       text += (i ? ", " : "") + report.unanswered[i];
   }

@@ -16,14 +16,14 @@ bool HaveSoundFont() { return fs::exists("/usr/share/sounds/sf2/FluidR3_GS.sf2")
 const std::string kVibratoBehindTheEditor = R"(F8 RIGHT "40 11 30 50)00 F7" RET "Q" RET )";
 const std::string kSaveAs = R"(F6 BS BS BS BS BS ")";
 
-// Without a module that answers, a read gives up after three requests,
-// each waited for its time limit (on the program's clock), and changes
-// nothing.
+// Without a module that answers, a read gives up after three runs, each
+// asked twice and waited for its time limit (on the program's clock), and
+// changes nothing.
 TEST(ReadVerify, WithoutAnAnswerTheReadSaysSoAndChangesNothing) {
   const ScriptRun r = RunKeys("S-F2");
   ASSERT_EQ(r.run.status, 0) << r.run.stderrText;
   EXPECT_EQ(r.Screen().Text(25).substr(0, 43), " Read: no answer from the module (is its MI");
-  ASSERT_EQ(r.sent.size(), 3u);
+  ASSERT_EQ(r.sent.size(), 6u);
   EXPECT_EQ(r.sent.front(), "F0 41 10 42 11 40 00 00 00 00 07 39 F7");
   // "/D+" asks device 11h, as every other message then goes.
   const RunResult d = RunTavlo({"--mpu=log:mpu.log", "/N", "/D+", "--keys", "S-F2"});

@@ -105,8 +105,9 @@ TEST(ModuleReaderTest, AsksForEveryRunAtAModulesPaceAndKeepsTheWholeAnswers) {
   EXPECT_EQ(report.wrongChecksums + report.notAsked, 0);
 }
 
-// A request nobody answers costs its time limit and is named; every other
-// one is still read, and wrong or unasked answers are dropped and counted.
+// A request nobody answers is asked once more, each time waited for its
+// limit, and named; every other one is still read, and wrong or unasked
+// answers are dropped and counted.
 TEST(ModuleReaderTest, FaultsAreNamedOrCountedAndTheRestIsRead) {
   struct Case {
     const char* fault;
@@ -115,30 +116,49 @@ TEST(ModuleReaderTest, FaultsAreNamedOrCountedAndTheRestIsRead) {
   };
   const Case cases[] = {
       {"silent", [](FakeModule& m) { m.silent[Address(0x40, 0x11, 0x00)] = true; }, 0, 0},
-      {"checksum", [](FakeModule& m) { m.badChecksum[Address(0x40, 0x11, 0x00)] = true; }, 1, 0},
-      {"elsewhere", [](FakeModule& m) { m.elsewhere[Address(0x40, 0x11, 0x00)] = true; }, 0, 1},
+      {"checksum", [](FakeModule& m) { m.badChecksum[Address(0x40, 0x11, 0x00)] = true; }, 2, 0},
+      {"elsewhere", [](FakeModule& m) { m.elsewhere[Address(0x40, 0x11, 0x00)] = true; }, 0, 2},
       {"another device", [](FakeModule& m) { m.device = 0x11; }, 0, 0},
   };
+  const uint64_t limit = ModuleReader::Pacing{}.answerLimit;
   for (const Case& c : cases) {
     FakeModule module;
     c.arrange(module);
     const auto requests = Requests();
     const ReadReport report = ModuleReader(module, 0x10).Run(requests);
-    EXPECT_EQ(report.requests, module.device != 0x10 ? 3 : 4) << c.fault;
     EXPECT_EQ(report.wrongChecksums, c.wrongChecksums) << c.fault;
     EXPECT_EQ(report.notAsked, c.notAsked) << c.fault;
     if (module.device != 0x10) {
-      // Nothing answers: three requests, and the read gives up.
+      // Nothing answers: three runs asked twice each, and the read gives up.
       EXPECT_TRUE(report.silent);
+      EXPECT_EQ(report.requests, 6);
       EXPECT_EQ(report.unanswered.size(), ModuleReader::kSilentRequests);
       continue;
     }
+    EXPECT_EQ(report.requests, 5) << c.fault;
+    EXPECT_EQ(module.sent[1], module.sent[2]) << c.fault;
     EXPECT_EQ(report.unanswered, std::vector<std::string>{"part 1"}) << c.fault;
     EXPECT_EQ(report.answers.size(), 3u) << c.fault;
-    // The silent part waited its limit, not longer.
-    EXPECT_GE(module.sentAt[2] - module.sentAt[1], ModuleReader::Pacing{}.answerLimit);
-    EXPECT_LE(module.sentAt[2] - module.sentAt[1], ModuleReader::Pacing{}.answerLimit + 2000);
+    // Each try waited its limit, not longer.
+    for (const size_t i : {2u, 3u}) {
+      EXPECT_GE(module.sentAt[i] - module.sentAt[i - 1], limit) << c.fault;
+      EXPECT_LE(module.sentAt[i] - module.sentAt[i - 1], limit + 2000) << c.fault;
+    }
   }
+}
+
+// A request lost on its way (or its answer) is answered the second time.
+TEST(ModuleReaderTest, ALostRequestIsAskedAgain) {
+  FakeModule module;
+  module.silent[Address(0x40, 0x12, 0x00)] = true;
+  module.onWait = [&module] {
+    if (module.sent.size() == 3) module.silent.clear();  // the module is back
+  };
+  const auto requests = Requests();
+  const ReadReport report = ModuleReader(module, 0x10).Run(requests);
+  EXPECT_TRUE(report.unanswered.empty());
+  EXPECT_EQ(report.requests, 5);
+  EXPECT_EQ(report.answers.size(), 4u);
 }
 
 TEST(ModuleReaderTest, EscStopsBetweenRequestsAndLateAnswersAreNotTaken) {

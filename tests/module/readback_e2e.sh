@@ -11,11 +11,12 @@
 #   verify    Verify after a Read: "No differences."; one value changed in
 #             the module behind the editor's back gives one line; S sends the
 #             editor's values and the module's memory equals the editor again
-#   silent    a request the module never answers is named, the rest is read
+#   silent    a request the module never answers is asked again, then named;
+#             the rest is read
 #   checksum  an answer with a wrong checksum is dropped and counted
 #   esc       ESC stops the read after the request under way
 #   mute      a module that answers nothing: the read gives up after three
-#             requests and says so
+#             runs (each asked twice) and says so
 #   player    with kebri playing to the module (readback_e2e.sh TEST_MODULE TAVLO
 #             player KEBRI KEBRI_SONGS), the requests go through the player
 #
@@ -48,7 +49,7 @@ cleanUp() {
 trap cleanUp EXIT
 trap 'exit 1' INT TERM
 
-jack_start_server 48000 256 "$work/jackd.log" || jack_fail "the JACK server did not start"
+jack_start_server 48000 512 "$work/jackd.log" || jack_fail "the JACK server did not start"
 mkdir "$work/run" && cp "$here/../../data/tavlo.ini" "$work/run/"
 
 # Twenty values away from what a GS reset leaves, each kept in a Save and
@@ -181,12 +182,14 @@ silent)
   runTavlo "S-F2"
   expectRow25 "no answer: part 5"
   expectRow25 "Read: 770 values, "
+  [ "$(grep -c '^request 40 15 00 76 .* silent' "$work/module.log")" -eq 2 ] ||
+    jack_fail "part 5 was not asked twice"
   echo "passed: a silent request is named and the rest is read"
   ;;
 checksum)
   startModule "${setOptions[@]}" --bad-checksum=401100
   runTavlo "S-F2"
-  expectRow25 "3 dropped (checksum)"  # part 1's answer came in three data sets
+  expectRow25 "6 dropped (checksum)"  # part 1's answer, three data sets, asked twice
   expectRow25 "no answer: part 1"
   echo "passed: an answer with a wrong checksum is dropped and counted"
   ;;
@@ -202,7 +205,7 @@ mute)
   start=$(date +%s)
   runTavlo "S-F2"
   expectRow25 "no answer from the module"
-  [ "$(requests)" -eq 3 ] || jack_fail "a silent module was asked $(requests) times, not 3"
+  [ "$(requests)" -eq 6 ] || jack_fail "a silent module was asked $(requests) times, not 6"
   echo "passed: a module that never answers ends the read in $(($(date +%s) - start)) s"
   ;;
 player)

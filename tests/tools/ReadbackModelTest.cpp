@@ -3,6 +3,7 @@
 #include "gs/Exclusive.h"
 #include "params/ModelAddresses.h"
 #include "params/ModelSetUp.h"
+#include "tools/ReadCommands.h"
 #include "tools/ReadbackModel.h"
 
 namespace tavlo::tools {
@@ -71,6 +72,33 @@ TEST(ReadbackModelTest, AnswersTakeTheirValuesAndNothingElseMoves) {
   EXPECT_EQ(differences[0].shown.part, 1);
   EXPECT_EQ(differences[0].shown.editorValue, 64);
   EXPECT_EQ(differences[0].shown.moduleValue, 70);
+}
+
+// Row 25 after a read: the counts, then each fault, and never past the row.
+TEST(ReadbackModelTest, TheSummarySaysWhatWentWrong) {
+  midi::ReadReport report;
+  report.requests = 44;
+  report.answers.resize(40);
+  EXPECT_EQ(ReadSummary("Read", report, "787 values, 12 changed"), "Read: 787 values, 12 changed");
+  report.unanswered = {"part 5"};
+  report.wrongChecksums = 3;
+  EXPECT_EQ(ReadSummary("Read", report, "770 values, 0 changed"),
+            "Read: 770 values, 0 changed; 3 dropped (checksum); no answer: part 5");
+  report.stopped = true;
+  report.notAsked = 1;
+  for (int part = 6; part <= 16; ++part)
+    report.unanswered.push_back("part " + std::to_string(part));
+  const std::string cut = ReadSummary("Verify", report, "3 differences");
+  EXPECT_EQ(cut.size(), 78u);
+  EXPECT_EQ(cut.substr(0, 64), "Verify: 3 differences; stopped; 4 dropped (3 checksum); no answe");
+  EXPECT_TRUE(cut.ends_with("..."));
+  EXPECT_NE(cut.find("; no answer (12): part 5"), std::string::npos) << cut;
+  report = {};
+  report.requests = 3;
+  report.silent = true;
+  report.unanswered = {"system", "system effects", "part 1"};
+  EXPECT_EQ(ReadSummary("Read", report, "0 values, 0 changed"),
+            "Read: no answer from the module (is its MIDI OUT on --module-in?)");
 }
 
 }  // namespace
