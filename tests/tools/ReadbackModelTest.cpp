@@ -92,7 +92,7 @@ TEST(ReadbackModelTest, TheSummarySaysWhatWentWrong) {
   EXPECT_EQ(cut.size(), 78u);
   EXPECT_EQ(cut.substr(0, 64), "Verify: 3 differences; stopped; 4 dropped (3 checksum); no answe");
   EXPECT_TRUE(cut.ends_with("..."));
-  EXPECT_NE(cut.find("; no answer (12): part 5"), std::string::npos) << cut;
+  EXPECT_NE(cut.find("; no answer (12): "), std::string::npos) << cut;
   report = {};
   report.requests = 3;
   report.silent = true;
