@@ -81,6 +81,13 @@ TEST(OutputChoiceTest, GainIsDecibelsInRange) {
   EXPECT_EQ(both->soundFont, "/x/gs.sf2");
   EXPECT_EQ(both->gainDecibels, 2.5);
   EXPECT_EQ(both->Text(), "wav:a.wav:/x/gs.sf2:gain=2.5");
+  // The same in the [host] section.
+  OutputConfig config;
+  std::vector<std::string> errors;
+  ApplyHostSettings({{"sb", "synth:gain=-12"}}, config, errors);
+  EXPECT_TRUE(errors.empty());
+  ASSERT_TRUE(config.soundBlaster);
+  EXPECT_EQ(config.soundBlaster->gainDecibels, -12);
   for (const char* text : {"synth:gain=", "synth:gain=13", "synth:gain=-41", "synth:gain=loud",
                            "wav:a.wav:gain=1dB"}) {
     EXPECT_FALSE(OutputChoice::Parse(text, error)) << text;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -179,6 +180,72 @@ TEST_F(GsEffectsRender, PreLpfDarkensTheWetSound) {
                 plain.SpectralCentroid(c.from), darkened.SpectralCentroid(c.from));
     EXPECT_LT(darkened.SpectralCentroid(c.from), 0.75 * plain.SpectralCentroid(c.from)) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace tavlo::host::outputs
+
+namespace tavlo::host::outputs {
+namespace {
+
+// The effect stage alone, on a part's dry sound given sample by sample.
+std::vector<float> MixMono(GsEffects& effects, const std::vector<float>& dry, float reverbSend) {
+  std::vector<float> left(dry.size()), right(dry.size()), silence(dry.size());
+  GsEffects::Block block;
+  block.frames = static_cast<int>(dry.size());
+  for (auto& channel : block.dry) channel = silence.data();
+  block.dry[0] = block.dry[1] = dry.data();
+  block.reverb = {silence.data(), silence.data()};
+  block.chorus = {silence.data(), silence.data()};
+  block.reverbSend[0] = reverbSend;
+  effects.Mix(block, left.data(), right.data());
+  return left;
+}
+
+// A click through the Delay comes back after the delay time to the frame,
+// each echo the feedback's share of the one before.
+TEST(GsEffectsStage, DelayEchoesAtItsFrames) {
+  GsState state;
+  state.Apply(GsDataSet(0x40, 0x01, 0x30, {6}));
+  state.Apply(GsDataSet(0x40, 0x01, 0x33, {127}));
+  state.Apply(GsDataSet(0x40, 0x01, 0x34, {40}));
+  GsEffects effects(48000);
+  effects.Set(state);
+  std::vector<float> dry(48000);
+  dry[100] = 0.5F;
+  const std::vector<float> out = MixMono(effects, dry, 1);
+  const double delay = GsEffects::DelaySeconds(40) * 48000;
+  const auto echo = [&](int n) {
+    const auto at = static_cast<size_t>(100 + n * delay);
+    return out[at - 1] + out[at] + out[at + 1] + out[at + 2];
+  };
+  EXPECT_NEAR(echo(1), 0.5, 1e-4);
+  EXPECT_NEAR(echo(2) / echo(1),
+              GsEffects::DelayFeedback(state.System(GsSystem::ReverbDelayFeedback)), 1e-4);
+  EXPECT_NEAR(out[100], 0.5, 1e-6);
+  EXPECT_NEAR(*std::max_element(out.begin() + 101, out.begin() + 100 + static_cast<int>(delay) - 1),
+              0, 1e-7);
+}
+
+// The limiter holds a sound four times too loud below full scale, and lets
+// a quiet one through untouched.
+TEST(GsEffectsStage, TheLimiterHoldsPeaksBelowFullScale) {
+  GsEffects effects(44100);
+  effects.Set(GsState());
+  std::vector<float> loud(44100), quiet(44100);
+  for (size_t i = 0; i < loud.size(); ++i) {
+    loud[i] = 4.0F * std::sin(static_cast<float>(i) * 0.05F);
+    quiet[i] = 0.25F * std::sin(static_cast<float>(i) * 0.05F);
+  }
+  const std::vector<float> limited = MixMono(effects, loud, 0);
+  double peak = 0;
+  for (const float x : limited) peak = std::max(peak, static_cast<double>(std::abs(x)));
+  EXPECT_LE(peak, 0.97 + 1e-6);
+  EXPECT_GT(peak, 0.9);
+  GsEffects fresh(44100);
+  fresh.Set(GsState());
+  const std::vector<float> untouched = MixMono(fresh, quiet, 0);
+  for (size_t i = 0; i < quiet.size(); i += 97) EXPECT_FLOAT_EQ(untouched[i], quiet[i]);
 }
 
 }  // namespace
