@@ -14,6 +14,8 @@
 #   silent    a request the module never answers is asked again, then named;
 #             the rest is read
 #   checksum  an answer with a wrong checksum is dropped and counted
+#   slow      a module that answers one request later than a read waits:
+#             the request asked again takes the late answer
 #   esc       ESC stops the read after the request under way
 #   mute      a module that answers nothing: the read gives up after three
 #             runs (each asked twice) and says so
@@ -193,6 +195,14 @@ checksum)
   expectRow25 "no answer: part 1"
   echo "passed: an answer with a wrong checksum is dropped and counted"
   ;;
+slow)
+  startModule "${setOptions[@]}" --slow=401100@600
+  runTavlo "S-F2"
+  expectRow25 "Read: 787 values, "
+  row 25 | grep -qF "no answer" && jack_fail "the slow answer was not taken: $(row 25)"
+  [ "$(grep -c '^request 40 11 00 ' "$work/module.log")" -eq 2 ] || jack_fail "part 1 was not asked twice"
+  echo "passed: a slow answer is taken while its request is asked again"
+  ;;
 esc)
   startModule "${setOptions[@]}"
   runTavlo "S-F2 ESC"
@@ -223,7 +233,7 @@ player)
   echo "passed: through the player, a Read reaches the module and its answers come back"
   ;;
 *)
-  echo "usage: $0 TEST_MODULE TAVLO read|verify|silent|checksum|esc|mute|player [KEBRI KEBRI_SONGS]" >&2
+  echo "usage: $0 TEST_MODULE TAVLO read|verify|silent|checksum|slow|esc|mute|player [KEBRI KEBRI_SONGS]" >&2
   exit 64
   ;;
 esac
