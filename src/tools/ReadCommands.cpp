@@ -86,6 +86,8 @@ params::ScreenEnd VerifyCommand::Run() {
   const bool wrong = WentWrong(report);
   if (wrong) context_.console.Beep();
   midi::ShowStatusLine(context_.console, summary, wrong ? console::kRed : console::kGreen);
+  // With nothing to compare there is no list to show: row 25 says why.
+  if (report.answers.empty()) return params::ScreenEnd::Done;
   // What could not be compared is said under the list, so that "No
   // differences." is never taken for more than it is.
   std::string notes;

@@ -28,6 +28,11 @@ TEST(ReadVerify, WithoutAnAnswerTheReadSaysSoAndChangesNothing) {
   // "/D+" asks device 11h, as every other message then goes.
   const RunResult d = RunTavlo({"--mpu=log:mpu.log", "/N", "/D+", "--keys", "S-F2"});
   EXPECT_EQ(LogLines(d, "mpu.log").front(), "F0 41 11 42 11 40 00 00 00 00 07 39 F7");
+  // Verify with nothing to compare opens no list that could say "No
+  // differences.".
+  const ScriptRun v = RunKeys("S-F5");
+  EXPECT_EQ(v.Screen().Text(25).substr(0, 45), " Verify: no answer from the module (is its MI");
+  EXPECT_EQ(v.Screen().Text(12).find("No differences."), std::string::npos);
 }
 
 // The built-in synthesizer answers as a module: what it was sent behind the
