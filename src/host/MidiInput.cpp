@@ -12,8 +12,9 @@ using outputs::OutputKind;
 using outputs::OutputStatus;
 using Opened = std::unique_ptr<MidiInput>;
 
-// The port name the program's input shows in the other programs' lists.
+// The port names the program's inputs show in the other programs' lists.
 constexpr const char* kInputPortName = "TAVLO keyboard";
+constexpr const char* kModulePortName = "TAVLO module";
 
 void OnMessage(double, std::vector<unsigned char>* message, void* userData) {
   if (message != nullptr)
@@ -96,7 +97,7 @@ Opened MidiInput::OpenOn(MidiApi api, const outputs::OutputChoice& choice,
   if (choice.kind == OutputKind::Virtual) {
     const std::string name =
         choice.target.empty() || choice.target == outputs::OutputChoice::kDefaultVirtualName
-            ? kInputPortName
+            ? (roles.channelMessages ? kInputPortName : kModulePortName)
             : choice.target;
     status = outputs::rtmidi::OpenVirtualPort(in, name, input->errors_);
   } else {

@@ -19,6 +19,8 @@
 #   esc       ESC stops the read after the request under way
 #   mute      a module that answers nothing: the read gives up after three
 #             runs (each asked twice) and says so
+#   virtual   --module-in=virtual: the module's MIDI OUT connected to the
+#             editor's own port "TAVLO module" after the start-up
 #   player    with kebri playing to the module (readback_e2e.sh TEST_MODULE TAVLO
 #             player KEBRI KEBRI_SONGS), the requests go through the player
 #
@@ -41,7 +43,9 @@ jack_server_pid=""
 jack_logs="jackd module tavlo"
 
 kebri=""
+tavloPid=""
 cleanUp() {
+  [ -n "$tavloPid" ] && jack_stop "$tavloPid"
   [ -n "$kebri" ] && "$kebri" --stop >/dev/null 2>&1
   [ -n "$modulePid" ] && jack_stop "$modulePid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
@@ -218,6 +222,23 @@ mute)
   [ "$(requests)" -eq 6 ] || jack_fail "a silent module was asked $(requests) times, not 6"
   echo "passed: a module that never answers ends the read in $(($(date +%s) - start)) s"
   ;;
+virtual)
+  jack_require jack_connect
+  startModule "${setOptions[@]}"
+  (cd "$work/run" && exec timeout 60 "$tavlo" --headless --real-time /N "--mpu=jack:$name:in" \
+    --module-in=virtual --dump-text="$work/screen.txt" --keys "WAIT:3000 S-F2") \
+    >>"$work/tavlo.log" 2>&1 &
+  tavloPid=$!
+  jack_wait_for 'port=$(jack_lsp 2>/dev/null | grep -m1 ":TAVLO module$"); [ -n "$port" ]' ||
+    jack_fail "the editor's port TAVLO module did not appear"
+  jack_connect "$name:out" "$port" || jack_fail "cannot connect the module to $port"
+  wait "$tavloPid"
+  status=$?
+  tavloPid=""
+  [ "$status" -eq 0 ] || jack_fail "the editor ended with status $status"
+  expectRow25 "Read: 787 values, "
+  echo "passed: a module connected to the editor's own port is read"
+  ;;
 player)
   kebri=$(realpath "$4")
   export KEBRI_SEGMENT="/tavlo-readback-$$"
@@ -233,7 +254,7 @@ player)
   echo "passed: through the player, a Read reaches the module and its answers come back"
   ;;
 *)
-  echo "usage: $0 TEST_MODULE TAVLO read|verify|silent|checksum|slow|esc|mute|player [KEBRI KEBRI_SONGS]" >&2
+  echo "usage: $0 TEST_MODULE TAVLO read|verify|silent|checksum|slow|esc|mute|virtual|player [KEBRI KEBRI_SONGS]" >&2
   exit 64
   ;;
 esac
