@@ -172,18 +172,12 @@ std::vector<ValueDifference> CompareAnswers(const params::ParameterModel& model,
 
 void SendEditorValue(midi::SendPath& sendPath, const params::ParameterModel& model,
                      const ValueDifference& difference) {
-  const auto target = params::TargetOf(difference.cell, model.currentPart);
-  if (!target) return;
-  if (target->kind == params::CellTarget::Kind::ChannelParameter) {
-    sendPath.SendChannelParameter(difference.cell.column, target->index,
-                                  params::ValueOf(model, difference.cell));
-    return;
-  }
-  if (target->kind != params::CellTarget::Kind::DataSet) return;
-  const uint8_t value =
-      static_cast<uint8_t>(std::clamp(params::ValueOf(model, difference.cell), 0, 127));
-  const uint8_t data[] = {value};
-  sendPath.SendMessageWithId(midi::BytesToText(gs::DataSet(target->model, target->address, data)));
+  // A data set to the value's own address: it reaches the module as the
+  // editor's channel messages would, and also a part whose channel is off.
+  const uint8_t data[] = {
+      static_cast<uint8_t>(std::clamp(params::ValueOf(model, difference.cell), 0, 127))};
+  sendPath.SendMessageWithId(
+      midi::BytesToText(gs::DataSet(gs::Model::Gs, difference.address, data)));
 }
 
 bool TakeModuleValue(params::ParameterModel& model, const ValueDifference& difference) {

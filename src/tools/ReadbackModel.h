@@ -40,7 +40,8 @@ struct ValueDifference {
 // The editor's values that the answers hold differently, in address order.
 std::vector<ValueDifference> CompareAnswers(const params::ParameterModel& model,
                                             std::span<const midi::ModuleAnswer> answers);
-// The editor's value of a difference to the module, as a data set.
+// The editor's value of a difference to the module, as a data set to the
+// address the module keeps it at.
 void SendEditorValue(midi::SendPath& sendPath, const params::ParameterModel& model,
                      const ValueDifference& difference);
 // The module's value of a difference into the editor's model; false when

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gs/Exclusive.h"
+#include "kit/HeadlessEditor.h"
 #include "params/ModelAddresses.h"
 #include "params/ModelSetUp.h"
 #include "tools/ReadCommands.h"
@@ -72,6 +73,22 @@ TEST(ReadbackModelTest, AnswersTakeTheirValuesAndNothingElseMoves) {
   EXPECT_EQ(differences[0].shown.part, 1);
   EXPECT_EQ(differences[0].shown.editorValue, 64);
   EXPECT_EQ(differences[0].shown.moduleValue, 70);
+}
+
+// S of the Verify window sends each editor value to the address the module
+// keeps it at: a part whose channel is off gets its level all the same.
+TEST(ReadbackModelTest, TheEditorsValueGoesToItsAddress) {
+  kit::HeadlessEditor editor;
+  params::InitParameterModel(editor.model, editor.send.Templates());
+  editor.model.Value(params::Row::Channel, 3) = params::Row::ChannelOff;
+  editor.model.Value(params::Row::Volume, 3) = 90;
+  const gs::Address level = gs::address::PartValue(2, 0x19);
+  const std::vector<midi::ModuleAnswer> answers = {Answer(level, {100})};
+  const auto differences = CompareAnswers(editor.model, answers);
+  ASSERT_EQ(differences.size(), 1u);
+  editor.mpu.Clear();
+  SendEditorValue(editor.send, editor.model, differences[0]);
+  EXPECT_EQ(editor.mpu.Bytes(), gs::DataSet(gs::Model::Gs, level, Bytes{90}));
 }
 
 // Row 25 after a read: the counts, then each fault, and never past the row.
