@@ -184,6 +184,10 @@ bool TakeModuleValue(params::ParameterModel& model, const ValueDifference& diffe
   const params::CellRange range = params::RangeOf(model, difference.cell);
   if (difference.moduleByte < range.minimum || difference.moduleByte > range.maximum) return false;
   params::SetValue(model, difference.cell, difference.moduleByte);
+  // The All screen edits its current field through the working value.
+  if (difference.cell.table == ModelCell::Table::SystemValue &&
+      difference.cell.row == model.systemField)
+    model.systemWorkingValue = difference.moduleByte;
   return true;
 }
 
