@@ -95,8 +95,8 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
   };
   switch (choice.kind) {
     case OutputKind::Synth:
-      return answering(SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice,
-                                         status, choice.gainDecibels));
+      return answering(SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status,
+                                         choice.gainDecibels));
     case OutputKind::Wav:
       return answering(WavOutput::Open(choice.target, soundFont, environment.microseconds, status,
                                        WavOutput::kDataLimit, choice.gainDecibels));
