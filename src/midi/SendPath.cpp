@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "gs/GsMemory.h"
 #include "midi/ParameterIndex.h"
 
 namespace tavlo::midi {
@@ -9,10 +10,6 @@ namespace tavlo::midi {
 namespace {
 
 constexpr int kStatusRowWidth = 68;  // texts this long (23 bytes) are not echoed
-
-// The compatible parts' data sets are of another model than the GS ones.
-constexpr std::string_view kCompatibleHead = "F0 41 10 16 12 ";
-constexpr uint8_t kNoteReceiveSwitch = 0x08;  // low address byte of the part block
 
 // Drum block of a GSD file: 82 notes x level, pan, reverb, chorus.
 constexpr std::streamoff kDrumBlockOffset = 2006;
@@ -113,9 +110,8 @@ void SendPath::SendChannelParameter(int part, int index, int value) {
   // switch them on (125: on this channel) before the bank select.
   if (index == Row::Bank && part >= 2 && part <= 9 &&
       (value == 124 || value == 125 || value == 126)) {
-    const std::array<uint8_t, 3> address = {0x10, 0x00, static_cast<uint8_t>(part + 11)};
     const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value == 125 ? channel : 0x10)};
-    SendMessage(DataSet(kCompatibleHead, address, data));
+    SendMessage(DataSetText(gs::Model::Compatible, gs::address::CompatiblePart(part), data));
   }
 
   SendMessage(ChannelParameterText(index, channel, value, model_.PartValue(Row::Program, part)));
@@ -145,12 +141,10 @@ void SendPath::SendNoteReceiveSwitch(int part, bool on) {
   for (int target = 1; target <= kParts; ++target) {
     const bool isTarget = group == 0 ? target == part : model_.PartGroup(target) == group;
     if (!isTarget) continue;
-    const char block[] = {'1', templates_.BlockDigit(target)};  // 1xh: the part's block
-    const std::array<uint8_t, 3> address = {
-        templates_.FirstAddressByte(),
-        static_cast<uint8_t>(HexByteAt(std::string_view(block, 2), 1)), kNoteReceiveSwitch};
+    const auto address =
+        gs::address::PartValue(target - 1, static_cast<int>(gs::GsPart::ReceiveNote));
     const std::array<uint8_t, 1> data = {static_cast<uint8_t>(on ? 1 : 0)};
-    SendMessageWithId(DataSet(templates_.Head(), address, data));
+    SendMessageWithId(DataSetText(gs::Model::Gs, address, data));
   }
 }
 
