@@ -27,6 +27,36 @@ class ResetCommand final : public params::Screen {
   App& app_;
 };
 
+// vf.1 (Ctrl+Z in the window): the last change undone.
+class UndoCommand final : public params::Screen {
+ public:
+  explicit UndoCommand(App& app) : app_(app) {}
+  params::ScreenEnd Run() override;
+
+ private:
+  App& app_;
+};
+
+// vf.2 (Ctrl+Shift+Z): the last undone change made again.
+class RedoCommand final : public params::Screen {
+ public:
+  explicit RedoCommand(App& app) : app_(app) {}
+  params::ScreenEnd Run() override;
+
+ private:
+  App& app_;
+};
+
+// SHIFT+f.9 "A/B": the setup as edited or as last loaded or saved.
+class CompareCommand final : public params::Screen {
+ public:
+  explicit CompareCommand(App& app) : app_(app) {}
+  params::ScreenEnd Run() override;
+
+ private:
+  App& app_;
+};
+
 // f.10: End, the confirmation and the offer to save.
 class EndCommand final : public params::Screen {
  public:

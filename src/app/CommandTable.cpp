@@ -66,6 +66,10 @@ constexpr CommandRow kRows[] = {
   // SHIFT+f.8 ends an editing screen and chooses nothing: the screen runs again.
   {Mode::None,      Key::ShiftF8,  "",         0,     EndsScreenOnly, Key::F3,  nullptr},
   {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  AppCommand<CommandShell>},
+  // Undo, redo and the compare with the loaded setup work on every screen.
+  {Mode::None,      Key::ShiftF9,  "A/B",     65,     InScreen,       Key::F3,  AppCommand<CompareCommand>},
+  {Mode::None,      Key::Vf1,      "",         0,     InScreen,       Key::F3,  AppCommand<UndoCommand>},
+  {Mode::None,      Key::Vf2,      "",         0,     InScreen,       Key::F3,  AppCommand<RedoCommand>},
 };
 // clang-format on
 
@@ -106,11 +110,12 @@ constexpr bool TableIsComplete() {
   for (int value = kLowestMode; value <= kHighestMode; ++value) {
     int rows = 0;
     for (const CommandRow& row : kRows)
-      if (row.mode == static_cast<Mode>(value) && row.kind != EndsScreenOnly) ++rows;
+      if (row.mode == static_cast<Mode>(value) && row.mode != Mode::None) ++rows;
     if (IsMode(static_cast<Mode>(value)) != (rows == 1)) return false;
   }
   for (const CommandRow& row : kRows) {
-    if ((row.mode == Mode::None) != (row.kind == EndsScreenOnly)) return false;
+    if ((row.mode == Mode::None) != (row.kind == EndsScreenOnly || row.kind == InScreen))
+      return false;
     if (row.menuColumn + row.label.size() > kMenuWidth) return false;
     int sameKey = 0;
     for (const CommandRow& other : kRows)
@@ -144,7 +149,7 @@ std::span<const CommandRow> CommandTable() { return kRows; }
 
 const CommandRow& RowOf(Mode mode) {
   for (const CommandRow& row : kRows)
-    if (row.mode == mode && row.kind != EndsScreenOnly) return row;
+    if (row.mode == mode && row.mode != Mode::None) return row;
   return kRows[0];  // None: the first main screen
 }
 
@@ -171,7 +176,16 @@ Mode NextScreenMode(Mode mode) {
   return Mode::All;
 }
 
-bool EndsScreen(int keyCode) { return keyCode == Key::Tab || RowOfKey(keyCode) != nullptr; }
+bool EndsScreen(int keyCode) {
+  if (keyCode == Key::Tab) return true;
+  const CommandRow* row = RowOfKey(keyCode);
+  return row != nullptr && row->kind != InScreen;
+}
+
+const CommandRow* InScreenRow(int keyCode) {
+  const CommandRow* row = RowOfKey(keyCode);
+  return row != nullptr && row->kind == InScreen ? row : nullptr;
+}
 
 std::string_view CommandMenuLine(bool shifted) {
   const auto& line = shifted ? kMenuLine2 : kMenuLine1;

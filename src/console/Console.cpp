@@ -475,6 +475,7 @@ void Console::UnreadKey(std::string key) {
 }
 
 int Console::WaitKey(std::string& pending) {
+  if (hooks_ != nullptr) hooks_->KeyHandled(KeyCode(lastKey_));
   if (!pending.empty()) {
     lastKey_ = pending;
     pending.clear();
@@ -493,7 +494,10 @@ int Console::WaitKey(std::string& pending) {
       hooks_->PlayKeyboard(lastKey_);
       hooks_->PlayerMonitor(barFlag);
     }
-    if (!lastKey_.empty()) break;
+    if (!lastKey_.empty()) {
+      if (hooks_ != nullptr) hooks_->WaitEnded();
+      break;
+    }
     if (machine_.CloseRequested() && hooks_ != nullptr) hooks_->CloseRequested();
     // Without the monitor nothing on screen changes before the next host
     // event; with it, the next pass is due one period after this one began.

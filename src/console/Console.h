@@ -62,6 +62,10 @@ class WaitHooks {
   virtual void PlayKeyboard(std::string& lastKey) { (void)lastKey; }
   // The window's close button was pressed.
   virtual void CloseRequested() {}
+  // A key wait begins: the key before it (its code) has been handled.
+  virtual void KeyHandled(int keyCode) { (void)keyCode; }
+  // A key wait that ran its passes ends with a key.
+  virtual void WaitEnded() {}
 };
 
 // Text printing, colours, graphics primitives, panels, pop-ups, key codes,

@@ -19,17 +19,19 @@ params::ScreenEnd FileCommand::Run() {
   std::string extension = kind_ == FileCommandKind::SaveSettings   ? ".DEF"
                           : kind_ == FileCommandKind::LoadSettings ? ".SET"
                                                                    : ".GSD";
+  written_ = false;
   dialog_.AskFileName(basePath_, saving ? "保存する" : "読み込む", extension);
   if (extension == kEscMark) return params::ScreenEnd::Done;
   switch (kind_) {
     case FileCommandKind::SaveSettings:
-      settings_.SaveSettings(basePath_, exportSwitches_ ? exportSwitches_() : ExportOptions{});
+      written_ =
+          settings_.SaveSettings(basePath_, exportSwitches_ ? exportSwitches_() : ExportOptions{});
       break;
     case FileCommandKind::LoadSettings:
       settings_.LoadSettings(basePath_);
       break;
     case FileCommandKind::SaveGsd:
-      gsd_.SaveGsd(basePath_);
+      written_ = gsd_.SaveGsd(basePath_);
       break;
     case FileCommandKind::LoadGsd:
       gsd_.LoadGsd(basePath_, false);

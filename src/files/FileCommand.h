@@ -24,9 +24,12 @@ class FileCommand final : public params::Screen {
               midi::SendPath& sendPath, std::string& basePath,
               std::function<ExportOptions()> exportSwitches);
   params::ScreenEnd Run() override;
+  // The last run wrote its files.
+  bool Written() const { return written_; }
 
  private:
   FileCommandKind kind_;
+  bool written_ = false;
   std::string& basePath_;
   std::function<ExportOptions()> exportSwitches_;
   FileNameDialog dialog_;

@@ -235,14 +235,16 @@ void SdlFrontend::HandleKey(Machine& machine, const SDL_KeyboardEvent& key) {
   if (!down) return;
   // Held keys repeat through the host's key repeat, so ROLL UP held queues
   // one value step per repeat.
-  // CTRL with a letter types its control character (the command
-  // processor's CTRL+C); the text input sends nothing for it.
-  if ((key.keysym.mod & KMOD_CTRL) != 0 && scancode >= SDL_SCANCODE_A &&
-      scancode <= SDL_SCANCODE_Z) {
-    machine.Stream().Push(std::string(1, static_cast<char>(1 + scancode - SDL_SCANCODE_A)));
-    return;
-  }
   const bool shifted = matrix.Held(Pc98Key::Shift) || (key.keysym.mod & KMOD_SHIFT) != 0;
+  // CTRL with a letter: the text input sends nothing for it.
+  if ((key.keysym.mod & KMOD_CTRL) != 0) {
+    std::string chord =
+        KeyTextOfControlChord(scancode, shifted ? ShiftState::Held : ShiftState::Released);
+    if (!chord.empty()) {
+      machine.Stream().Push(std::move(chord));
+      return;
+    }
+  }
   std::string text = KeyTextOfScancode(scancode, shifted ? ShiftState::Held : ShiftState::Released);
   if (!text.empty()) machine.Stream().Push(std::move(text));
 }
