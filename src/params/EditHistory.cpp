@@ -56,14 +56,12 @@ void EditHistory::Start() {
 
 void EditHistory::KeyHandled(int keyCode) {
   if (depth_ > 0) return;
-  const int marker = seen_.DrumKitMarker();
   std::vector<CellChange> changes = seen_.TakeChanges(model_);
   const bool valueKey = keyCode == console::Key::RollUp || keyCode == console::Key::RollDown;
   if (!changes.empty()) {
     if (open_ && valueKey && !undo_.empty()) {
       EditStep& step = undo_.back();
       MergeChanges(step.changes, changes);
-      step.drumKitMarkerAfter = model_.drumKitMarker;
       // A run that came back to where it began changed nothing.
       if (step.changes.empty()) {
         undo_.pop_back();
@@ -71,7 +69,7 @@ void EditHistory::KeyHandled(int keyCode) {
         return;
       }
     } else {
-      Push({{}, std::move(changes), marker, model_.drumKitMarker});
+      Push({{}, std::move(changes)});
     }
     open_ = valueKey;
     return;
@@ -86,11 +84,10 @@ void EditHistory::Absorb() {
 
 bool EditHistory::Commit(std::string_view what) {
   if (depth_ > 0) return false;
-  const int marker = seen_.DrumKitMarker();
   std::vector<CellChange> changes = seen_.TakeChanges(model_);
   open_ = false;
   if (changes.empty()) return false;
-  Push({std::string(what), std::move(changes), marker, model_.drumKitMarker});
+  Push({std::string(what), std::move(changes)});
   return true;
 }
 
@@ -119,7 +116,7 @@ void EditHistory::PushKept(EditStep step) {
 }
 
 void EditHistory::KeepLoadedSetup() {
-  EditStep step{"A/B", std::move(compared_), editedMarker_, reference_.DrumKitMarker()};
+  EditStep step{"A/B", std::move(compared_)};
   for (CellChange& change : step.changes) std::swap(change.before, change.after);
   compared_.clear();
   showingB_ = false;
@@ -129,8 +126,6 @@ void EditHistory::KeepLoadedSetup() {
 void EditHistory::SwitchToEdited(Restored& restored) {
   if (!showingB_) return;
   seen_.Apply(model_, compared_, true);
-  model_.drumKitMarker = editedMarker_;
-  seen_.SetDrumKitMarker(editedMarker_);
   AddCells(restored.cells, compared_);
   compared_.clear();
   showingB_ = false;
@@ -152,8 +147,6 @@ Restored EditHistory::Undo() {
     undo_.pop_back();
     const EditStep& step = redo_.back();
     seen_.Apply(model_, step.changes, false);
-    model_.drumKitMarker = step.drumKitMarkerBefore;
-    seen_.SetDrumKitMarker(step.drumKitMarkerBefore);
     AddCells(restored.cells, step.changes);
     restored.step = &step;
   }
@@ -170,8 +163,6 @@ Restored EditHistory::Redo() {
     redo_.pop_back();
     const EditStep& step = undo_.back();
     seen_.Apply(model_, step.changes, true);
-    model_.drumKitMarker = step.drumKitMarkerAfter;
-    seen_.SetDrumKitMarker(step.drumKitMarkerAfter);
     AddCells(restored.cells, step.changes);
     restored.step = &step;
   }
@@ -192,10 +183,7 @@ Restored EditHistory::Compare() {
   } else {
     // before = B, after = A (the model now).
     compared_ = reference_.Changes(model_);
-    editedMarker_ = model_.drumKitMarker;
     seen_.Apply(model_, compared_, false);
-    model_.drumKitMarker = reference_.DrumKitMarker();
-    seen_.SetDrumKitMarker(model_.drumKitMarker);
     AddCells(restored.cells, compared_);
     showingB_ = true;
   }

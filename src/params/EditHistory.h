@@ -18,17 +18,16 @@ struct EditStep {
   // The command that made it ("Load song", "Reset"); empty for values
   // edited on a screen, which are named by their first value.
   std::string what;
-  std::vector<CellChange> changes;  // by cell, in SetupCells() order
-  int drumKitMarkerBefore = -1;
-  int drumKitMarkerAfter = -1;
+  // By place, in SetupCells() order; the drum kit marker's last.
+  std::vector<CellChange> changes;
 };
 
 // What Undo, Redo and Compare did to the model.
 struct Restored {
   // The step undone or redone; nullptr when there was none.
   const EditStep* step = nullptr;
-  // Every cell that now holds another value, in SetupCells() order: the
-  // values to send.
+  // Every place that now holds another value, in SetupCells() order (and
+  // maybe the kit marker's, which sends nothing): the values to send.
   std::vector<uint16_t> cells;
 };
 
@@ -82,6 +81,8 @@ class EditHistory {
   Restored Compare();
   bool ShowingLoadedSetup() const { return showingB_; }
 
+  // The steps that lead from the start to the model as edited, oldest first.
+  const std::deque<EditStep>& Steps() const { return undo_; }
   size_t UndoSteps() const { return undo_.size(); }
   size_t RedoSteps() const { return redo_.size(); }
   // What the kept steps take in memory, in bytes.
@@ -108,7 +109,6 @@ class EditHistory {
   bool showingB_ = false;
   // While B is shown: the values that differ, before = B, after = A.
   std::vector<CellChange> compared_;
-  int editedMarker_ = -1;
 };
 
 // RAII form of BeginStep / EndStep.

@@ -39,24 +39,32 @@ std::span<const ModelCell> SetupCells() {
   return cells;
 }
 
-int16_t CellValue(const ParameterModel& model, uint16_t cell) {
-  return static_cast<int16_t>(ValueOf(model, SetupCells()[cell]));
+uint16_t DrumKitMarkerPlace() { return static_cast<uint16_t>(SetupCells().size()); }
+
+int16_t PlaceValue(const ParameterModel& model, uint16_t place) {
+  const auto cells = SetupCells();
+  if (place >= cells.size()) return static_cast<int16_t>(model.drumKitMarker);
+  return static_cast<int16_t>(ValueOf(model, cells[place]));
+}
+
+void SetPlaceValue(ParameterModel& model, uint16_t place, int value) {
+  const auto cells = SetupCells();
+  if (place >= cells.size())
+    model.drumKitMarker = value;
+  else
+    SetValue(model, cells[place], value);
 }
 
 void ModelSnapshot::Take(const ParameterModel& model) {
-  const auto cells = SetupCells();
-  values_.resize(cells.size());
-  for (size_t i = 0; i < cells.size(); ++i)
-    values_[i] = static_cast<int16_t>(ValueOf(model, cells[i]));
-  drumKitMarker_ = model.drumKitMarker;
+  values_.resize(SetupCells().size() + 1);
+  for (uint16_t i = 0; i < values_.size(); ++i) values_[i] = PlaceValue(model, i);
 }
 
 std::vector<CellChange> ModelSnapshot::Changes(const ParameterModel& model) const {
   std::vector<CellChange> changes;
-  const auto cells = SetupCells();
-  for (size_t i = 0; i < values_.size(); ++i) {
-    const auto now = static_cast<int16_t>(ValueOf(model, cells[i]));
-    if (now != values_[i]) changes.push_back({static_cast<uint16_t>(i), values_[i], now});
+  for (uint16_t i = 0; i < values_.size(); ++i) {
+    const int16_t now = PlaceValue(model, i);
+    if (now != values_[i]) changes.push_back({i, values_[i], now});
   }
   return changes;
 }
@@ -68,15 +76,13 @@ std::vector<CellChange> ModelSnapshot::TakeChanges(const ParameterModel& model) 
   }
   std::vector<CellChange> changes = Changes(model);
   for (const CellChange& change : changes) values_[change.cell] = change.after;
-  drumKitMarker_ = model.drumKitMarker;
   return changes;
 }
 
 void ModelSnapshot::Apply(ParameterModel& model, std::span<const CellChange> changes, bool after) {
-  const auto cells = SetupCells();
   for (const CellChange& change : changes) {
     const int16_t value = after ? change.after : change.before;
-    SetValue(model, cells[change.cell], value);
+    SetPlaceValue(model, change.cell, value);
     if (change.cell < values_.size()) values_[change.cell] = value;
   }
 }

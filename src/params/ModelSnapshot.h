@@ -15,6 +15,11 @@ namespace tavlo::params {
 // and the sample-tone octaves (what the keys play, not the setup).
 std::span<const ModelCell> SetupCells();
 
+// The drum kit marker (which kit the drum setup was last filled from) is kept
+// with the values at this place after them, so that a program restored with
+// its drum setup does not fill it again.
+uint16_t DrumKitMarkerPlace();
+
 // One value of SetupCells() that changed, by its place in that list.
 struct CellChange {
   uint16_t cell = 0;
@@ -23,9 +28,7 @@ struct CellChange {
   bool operator==(const CellChange&) const = default;
 };
 
-// The setup's values at one moment, with the drum kit marker (which kit the
-// drum setup was last filled from, so that a restored program does not
-// refill it).
+// The setup's values at one moment, with the drum kit marker.
 class ModelSnapshot {
  public:
   void Take(const ParameterModel& model);
@@ -34,16 +37,15 @@ class ModelSnapshot {
   // Changes + Take in one pass.
   std::vector<CellChange> TakeChanges(const ParameterModel& model);
   bool Empty() const { return values_.empty(); }
-  int DrumKitMarker() const { return drumKitMarker_; }
-  void SetDrumKitMarker(int marker) { drumKitMarker_ = marker; }
   // Writes after (or before) values into the model and into this snapshot.
   void Apply(ParameterModel& model, std::span<const CellChange> changes, bool after);
 
  private:
   std::vector<int16_t> values_;
-  int drumKitMarker_ = -1;
 };
 
-int16_t CellValue(const ParameterModel& model, uint16_t cell);
+// The value at a place of SetupCells() (or the kit marker's).
+int16_t PlaceValue(const ParameterModel& model, uint16_t place);
+void SetPlaceValue(ParameterModel& model, uint16_t place, int value);
 
 }  // namespace tavlo::params

@@ -52,14 +52,17 @@ std::string CellName(const ModelCell& cell, int part) {
 
 std::string StepText(const EditStep& step, bool undone, int part) {
   std::string text = undone ? "Undo: " : "Redo: ";
-  if (!step.what.empty() || step.changes.empty())
-    return text + step.what + " (" + Values(step.changes.size()) + ")";
+  // The kit marker, last if at all, is no value of the setup.
+  size_t values = step.changes.size();
+  if (values > 0 && step.changes.back().cell == DrumKitMarkerPlace()) --values;
+  if (!step.what.empty() || values == 0)
+    return text + (step.what.empty() ? "Drum kit" : step.what) + " (" + Values(values) + ")";
   const CellChange& first = step.changes.front();
   const ModelCell& cell = SetupCells()[first.cell];
   const int from = undone ? first.after : first.before;
   const int to = undone ? first.before : first.after;
   text += CellName(cell, part) + " " + Shown(cell, from) + " → " + Shown(cell, to);
-  if (step.changes.size() > 1) text += " (+" + Values(step.changes.size() - 1) + ")";
+  if (values > 1) text += " (+" + Values(values - 1) + ")";
   return text;
 }
 

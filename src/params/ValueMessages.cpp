@@ -72,6 +72,7 @@ void SendSetupValues(midi::SendPath& sendPath, ScreenHost& host, const Parameter
   std::vector<ModelCell> drums;
   int bulkValues = 0;
   for (const uint16_t index : cells) {
+    if (index >= setup.size()) continue;  // the kit marker: no value of the module
     const ModelCell& cell = setup[index];
     const int value = ValueOf(model, cell);
     switch (cell.table) {
