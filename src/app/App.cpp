@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <utility>
 
 #include "app/Configuration.h"
 #include "app/MenuLines.h"
@@ -256,8 +255,9 @@ void App::CommandLoop() {
 
     if (currentMode_ == Mode::Part1 || currentMode_ == Mode::Part2) tableShown_ = currentMode_;
     params::Screen& screen = *screens_[RowIndex(RowOf(currentMode_))];
+    const uint64_t revision = history_.Revision();
     const params::ScreenEnd end = screen.Run();
-    EndOfCommand(currentMode_, screen);
+    EndOfCommand(currentMode_, screen, revision);
     switch (end) {
       case params::ScreenEnd::Key:
         break;
@@ -305,7 +305,7 @@ void App::CloseRequested() {
 
 // --- undo and compare ----------------------------------------------------------
 
-void App::EndOfCommand(Mode mode, params::Screen& screen) {
+void App::EndOfCommand(Mode mode, params::Screen& screen, uint64_t revision) {
   const CommandRow& row = RowOf(mode);
   if (row.kind == CommandKind::MainScreen) {
     history_.Commit({});
@@ -318,7 +318,8 @@ void App::EndOfCommand(Mode mode, params::Screen& screen) {
   // The setup the compare goes back to: what a Load took, what a Save wrote.
   const auto* file = dynamic_cast<const files::FileCommand*>(&screen);
   if ((load && changed) || (!load && file != nullptr && file->Written())) history_.SetReference();
-  if (std::exchange(shownUnderPopup_, false)) params::ShowSystemFields(console_, model_);
+  // The system fields a pop-up covered show the values it changed.
+  if (history_.Revision() != revision) params::ShowSystemFields(console_, model_);
   ShowCompareMark();
 }
 
@@ -355,7 +356,6 @@ void App::ShowChangedValues() {
   params::Screen& screen = *screens_[RowIndex(row)];
   if (row.kind != CommandKind::MainScreen) {
     // The pop-up covers the main screen, which shows the values when it is back.
-    shownUnderPopup_ = true;
     screen.ShowModel();
     return;
   }

@@ -110,7 +110,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void SendSetupToNewReader();
   // What a command of the loop stored is one undo step, named after it; a
   // Load's setup or a Save's is the one the compare goes back to.
-  void EndOfCommand(Mode mode, params::Screen& screen);
+  void EndOfCommand(Mode mode, params::Screen& screen, uint64_t revision);
   void ShowRestored(const params::Restored& restored, bool undone);
   void ShowChangedValues();
   // "A" or "B" at the end of the title row, once the compare was used.
@@ -147,8 +147,6 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   params::EditHistory history_{model_};
   // The part table a main screen drew last (All and Display keep it).
   Mode tableShown_ = Mode::Part1;
-  // A pop-up changed values that the main screen it covers shows.
-  bool shownUnderPopup_ = false;
   bool compareUsed_ = false;
 };
 

@@ -62,6 +62,7 @@ void EditHistory::KeyHandled(int keyCode) {
     if (open_ && valueKey && !undo_.empty()) {
       EditStep& step = undo_.back();
       MergeChanges(step.changes, changes);
+      ++revision_;
       // A run that came back to where it began changed nothing.
       if (step.changes.empty()) {
         undo_.pop_back();
@@ -110,6 +111,7 @@ void EditHistory::Push(EditStep step) {
 }
 
 void EditHistory::PushKept(EditStep step) {
+  ++revision_;
   redo_.clear();
   undo_.push_back(std::move(step));
   while (undo_.size() > keptSteps_) undo_.pop_front();
@@ -132,6 +134,7 @@ void EditHistory::SwitchToEdited(Restored& restored) {
 }
 
 void EditHistory::AfterRestore() {
+  ++revision_;
   open_ = false;
   // The All screen edits a working copy of its field.
   if (model_.systemField >= 0 && model_.systemField < static_cast<int>(model_.SystemValues.size()))

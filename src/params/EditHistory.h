@@ -83,6 +83,8 @@ class EditHistory {
 
   // The steps that lead from the start to the model as edited, oldest first.
   const std::deque<EditStep>& Steps() const { return undo_; }
+  // Counts every change of the history: a step, an undo, a compare.
+  uint64_t Revision() const { return revision_; }
   size_t UndoSteps() const { return undo_.size(); }
   size_t RedoSteps() const { return redo_.size(); }
   // What the kept steps take in memory, in bytes.
@@ -107,6 +109,7 @@ class EditHistory {
   int depth_ = 0;
   std::string stepName_;
   bool showingB_ = false;
+  uint64_t revision_ = 0;
   // While B is shown: the values that differ, before = B, after = A.
   std::vector<CellChange> compared_;
 };

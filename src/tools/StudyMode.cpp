@@ -1,7 +1,9 @@
 #include "tools/StudyMode.h"
 
+#include "gs/GsMemory.h"
 #include "midi/MessageText.h"
 #include "params/EditingRules.h"
+#include "params/GsModelUpdate.h"
 #include "params/ScreenCell.h"
 #include "tools/SunkenFrame.h"
 
@@ -130,7 +132,17 @@ bool StudyMode::HandleLine(int rp, int lp) {
   BlankSeparators(up, rp, lp);
   history_[kHandledSlot] = up;
   ShowHistory();
-  sendPath_.SendMessage(up + " ");
+  const midi::MessageText text = up + " ";
+  sendPath_.SendMessage(text);
+  // A data set (or reset) typed here sets the values of the model it
+  // addresses, as the module takes it, so that the screens show what the
+  // module holds; each line is an undo step.
+  const std::vector<uint8_t> bytes = midi::TextToBytes(text);
+  if (!bytes.empty() && bytes.front() == 0xF0) {
+    gs::GsMemory memory;
+    params::ApplyGsMessage(memory, model_, bytes);
+  }
+  host_.KeyHandled(console::Key::Return);
   return true;
 }
 

@@ -78,6 +78,15 @@ TEST(Undo, ALoadAndAResetAreOneStepEach) {
   EXPECT_EQ(resetUndone, (std::vector<std::string>{"B0 07 65", "B1 07 65"}));
 }
 
+TEST(Undo, AStudyDataSetSetsTheValueItAddressesAndIsAStep) {
+  const std::string kStudy = " F8 RIGHT \"40 11 30 50)00 F7\" RET \"Q\" RET F3";
+  const ScriptRun set = RunKeys(kStudy);
+  EXPECT_EQ(set.Screen().Text(9).substr(0, 14), "  1         80");
+  const ScriptRun undone = RunKeys(kStudy + " VF1");
+  EXPECT_EQ(undone.Screen().Text(9).substr(0, 14), "  1         64");
+  EXPECT_EQ(undone.sent.back(), "F0 41 10 42 12 40 11 30 40 3F F7");
+}
+
 TEST(Compare, SwitchesSendExactlyTheValuesThatDifferAndTheTitleRowShowsWhich) {
   // SPACE (all notes off on part 2) marks where each switch begins.
   const std::string kMark = "B1 7B 00";
