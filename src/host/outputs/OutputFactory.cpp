@@ -88,9 +88,11 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
                                                  : std::vector<std::string>{choice.soundFont};
   switch (choice.kind) {
     case OutputKind::Synth:
-      return SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status);
+      return SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status,
+                               choice.gainDecibels);
     case OutputKind::Wav:
-      return WavOutput::Open(choice.target, soundFont, environment.microseconds, status);
+      return WavOutput::Open(choice.target, soundFont, environment.microseconds, status,
+                             WavOutput::kDataLimit, choice.gainDecibels);
     case OutputKind::Alsa:
       return OpenWatchedPort(MidiApi::Alsa, choice.target, environment, status);
     case OutputKind::Jack:
