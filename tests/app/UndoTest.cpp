@@ -87,6 +87,17 @@ TEST(Undo, AStudyDataSetSetsTheValueItAddressesAndIsAStep) {
   EXPECT_EQ(undone.sent.back(), "F0 41 10 42 12 40 11 30 40 3F F7");
 }
 
+TEST(Undo, AUserRowAtAModelValueIsAStepAndShowsTheValueUndone) {
+  // The shipped page's first row is the reverb macro (4); 5 changes the time too.
+  const ScriptRun run = RunKeys(" S-F4 ROLLUP VF1");
+  EXPECT_EQ(run.Screen().Text(9).substr(74, 3), "  4");
+  EXPECT_TRUE(run.Screen().Text(25).starts_with(" Undo: Reverb Macro 5 → 4 (+1 value)"))
+      << run.Screen().Text(25);
+  EXPECT_EQ(run.sent, (std::vector<std::string>{"F0 41 10 42 12 40 01 30 05 0A F7",
+                                                "F0 41 10 42 12 40 01 30 04 0B F7",
+                                                "F0 41 10 42 12 40 01 34 40 4B F7"}));
+}
+
 TEST(Compare, SwitchesSendExactlyTheValuesThatDifferAndTheTitleRowShowsWhich) {
   // SPACE (all notes off on part 2) marks where each switch begins.
   const std::string kMark = "B1 7B 00";
