@@ -35,21 +35,6 @@ params::ScreenEnd ResetCommand::Run() {
   return params::ScreenEnd::Restarted;
 }
 
-params::ScreenEnd UndoCommand::Run() {
-  app_.Undo();
-  return params::ScreenEnd::Done;
-}
-
-params::ScreenEnd RedoCommand::Run() {
-  app_.Redo();
-  return params::ScreenEnd::Done;
-}
-
-params::ScreenEnd CompareCommand::Run() {
-  app_.Compare();
-  return params::ScreenEnd::Done;
-}
-
 params::ScreenEnd EndCommand::Run() {
   app_.End();
   return params::ScreenEnd::Done;

@@ -27,31 +27,16 @@ class ResetCommand final : public params::Screen {
   App& app_;
 };
 
-// vf.1 (Ctrl+Z in the window): the last change undone.
-class UndoCommand final : public params::Screen {
+// A key that runs inside the screen it is pressed on, which goes on: vf.1
+// (undo), vf.2 (redo), SHIFT+f.9 (A/B).
+template <void (App::*Action)()>
+class InScreenAction final : public params::Screen {
  public:
-  explicit UndoCommand(App& app) : app_(app) {}
-  params::ScreenEnd Run() override;
-
- private:
-  App& app_;
-};
-
-// vf.2 (Ctrl+Shift+Z): the last undone change made again.
-class RedoCommand final : public params::Screen {
- public:
-  explicit RedoCommand(App& app) : app_(app) {}
-  params::ScreenEnd Run() override;
-
- private:
-  App& app_;
-};
-
-// SHIFT+f.9 "A/B": the setup as edited or as last loaded or saved.
-class CompareCommand final : public params::Screen {
- public:
-  explicit CompareCommand(App& app) : app_(app) {}
-  params::ScreenEnd Run() override;
+  explicit InScreenAction(App& app) : app_(app) {}
+  params::ScreenEnd Run() override {
+    (app_.*Action)();
+    return params::ScreenEnd::Done;
+  }
 
  private:
   App& app_;

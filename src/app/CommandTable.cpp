@@ -44,6 +44,9 @@ constexpr ScreenFactory SaveCommand = FileCommandOf<files::FileCommandKind::Save
 constexpr ScreenFactory LoadCommand = FileCommandOf<files::FileCommandKind::LoadSettings>;
 constexpr ScreenFactory GsdSaveCommand = FileCommandOf<files::FileCommandKind::SaveGsd>;
 constexpr ScreenFactory GsdLoadCommand = FileCommandOf<files::FileCommandKind::LoadGsd>;
+constexpr ScreenFactory UndoCommand = AppCommand<InScreenAction<&App::Undo>>;
+constexpr ScreenFactory RedoCommand = AppCommand<InScreenAction<&App::Redo>>;
+constexpr ScreenFactory CompareCommand = AppCommand<InScreenAction<&App::Compare>>;
 
 // clang-format off
 constexpr CommandRow kRows[] = {
@@ -67,9 +70,9 @@ constexpr CommandRow kRows[] = {
   {Mode::None,      Key::ShiftF8,  "",         0,     EndsScreenOnly, Key::F3,  nullptr},
   {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  AppCommand<CommandShell>},
   // Undo, redo and the compare with the loaded setup work on every screen.
-  {Mode::None,      Key::ShiftF9,  "A/B",     65,     InScreen,       Key::F3,  AppCommand<CompareCommand>},
-  {Mode::None,      Key::Vf1,      "",         0,     InScreen,       Key::F3,  AppCommand<UndoCommand>},
-  {Mode::None,      Key::Vf2,      "",         0,     InScreen,       Key::F3,  AppCommand<RedoCommand>},
+  {Mode::None,      Key::ShiftF9,  "A/B",     65,     InScreen,       Key::F3,  CompareCommand},
+  {Mode::None,      Key::Vf1,      "",         0,     InScreen,       Key::F3,  UndoCommand},
+  {Mode::None,      Key::Vf2,      "",         0,     InScreen,       Key::F3,  RedoCommand},
 };
 // clang-format on
 

@@ -141,31 +141,19 @@ void EditHistory::AfterRestore() {
     model_.systemWorkingValue = model_.SystemValues[static_cast<size_t>(model_.systemField)];
 }
 
-Restored EditHistory::Undo() {
-  Commit({});
-  Restored restored;
-  SwitchToEdited(restored);
-  if (!undo_.empty()) {
-    redo_.push_back(std::move(undo_.back()));
-    undo_.pop_back();
-    const EditStep& step = redo_.back();
-    seen_.Apply(model_, step.changes, false);
-    AddCells(restored.cells, step.changes);
-    restored.step = &step;
-  }
-  AfterRestore();
-  return restored;
-}
+Restored EditHistory::Undo() { return MoveStep(undo_, redo_, false); }
 
-Restored EditHistory::Redo() {
+Restored EditHistory::Redo() { return MoveStep(redo_, undo_, true); }
+
+Restored EditHistory::MoveStep(std::deque<EditStep>& from, std::deque<EditStep>& to, bool after) {
   Commit({});
   Restored restored;
   SwitchToEdited(restored);
-  if (!redo_.empty()) {
-    undo_.push_back(std::move(redo_.back()));
-    redo_.pop_back();
-    const EditStep& step = undo_.back();
-    seen_.Apply(model_, step.changes, true);
+  if (!from.empty()) {
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    const EditStep& step = to.back();
+    seen_.Apply(model_, step.changes, after);
     AddCells(restored.cells, step.changes);
     restored.step = &step;
   }

@@ -96,6 +96,8 @@ class EditHistory {
   // Takes B as the edited setup (see Compare).
   void KeepLoadedSetup();
   void SwitchToEdited(Restored& restored);
+  // Undo (before values) or redo (after values) of the last step of from.
+  Restored MoveStep(std::deque<EditStep>& from, std::deque<EditStep>& to, bool after);
   void AfterRestore();
 
   ParameterModel& model_;
@@ -103,7 +105,7 @@ class EditHistory {
   ModelSnapshot seen_;       // the model at the last look
   ModelSnapshot reference_;  // the setup as last loaded or saved
   std::deque<EditStep> undo_;
-  std::vector<EditStep> redo_;
+  std::deque<EditStep> redo_;
   // The last step may still grow by a run of value keys.
   bool open_ = false;
   int depth_ = 0;
