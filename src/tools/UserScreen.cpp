@@ -149,10 +149,10 @@ void UserScreen::Send() {
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (params::SendDeferredBy(pending_)) return;
   const UserRow& row = Current();
-  const auto address = row.Address(sendPath_.Templates().BlockDigit(model_.currentPart));
+  const auto address = row.ModuleAddress(sendPath_.Templates().BlockDigit(model_.currentPart));
   if (!address) return;
   const std::array<uint8_t, 1> data = {static_cast<uint8_t>(row.value)};
-  const midi::MessageText text = midi::DataSet(sendPath_.Templates().Head(), *address, data);
+  const midi::MessageText text = midi::DataSetText(gs::Model::Gs, *address, data);
   sendPath_.SendMessageWithId(text);
   // A row at the address of one of the model's values sets that value too,
   // so that the screens show what the module holds (and undo finds it).
@@ -164,11 +164,9 @@ void UserScreen::Send() {
 void UserScreen::ShowModel() {
   for (int r = 1; r <= RowCount(); ++r) {
     UserRow& row = page_.rows[static_cast<size_t>(r - 1)];
-    const auto address = row.Address(sendPath_.Templates().BlockDigit(model_.currentPart));
+    const auto address = row.ModuleAddress(sendPath_.Templates().BlockDigit(model_.currentPart));
     if (!row.selectable || !address) continue;
-    const auto cell =
-        params::CellAt(gs::Model::Gs, gs::MakeAddress((*address)[0], (*address)[1], (*address)[2]),
-                       model_.currentPart);
+    const auto cell = params::CellAt(gs::Model::Gs, *address, model_.currentPart);
     if (!cell) continue;
     row.value = std::clamp(params::ValueOf(model_, *cell), row.Lowest(), row.Highest());
     if (row.perPart) row.partValues[static_cast<size_t>(model_.currentPart)] = row.value;
