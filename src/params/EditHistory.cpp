@@ -122,7 +122,7 @@ void EditHistory::KeepLoadedSetup() {
   for (CellChange& change : step.changes) std::swap(change.before, change.after);
   compared_.clear();
   showingB_ = false;
-  PushKept(std::move(step));
+  if (!step.changes.empty()) PushKept(std::move(step));
 }
 
 void EditHistory::SwitchToEdited(Restored& restored) {
