@@ -229,8 +229,10 @@ void SdlFrontend::HandleKey(Machine& machine, const SDL_KeyboardEvent& key) {
     return;
   }
   const std::optional<Pc98Key> pc98 = Pc98KeyOfScancode(scancode);
+  // Ctrl+Z is undo, not the Z key the keyboard instrument plays.
+  const bool undoChord = down && (key.keysym.mod & KMOD_CTRL) != 0 && scancode == SDL_SCANCODE_Z;
   // CAPS locks: its bit follows the host's lock state, not the key.
-  if (pc98 && *pc98 != Pc98Key::Caps && !key.repeat) matrix.Set(*pc98, down);
+  if (pc98 && *pc98 != Pc98Key::Caps && !key.repeat && !undoChord) matrix.Set(*pc98, down);
   matrix.Set(Pc98Key::Caps, (key.keysym.mod & KMOD_CAPS) != 0);
   if (!down) return;
   // Held keys repeat through the host's key repeat, so ROLL UP held queues
