@@ -537,7 +537,8 @@ void Console::CursorLeft() {
   SyncCursor();
 }
 
-void Console::ReadLine(int maxLength, std::string& text, std::string& endKey) {
+void Console::ReadLine(int maxLength, std::string& text, std::string& endKey,
+                       std::span<const int> alsoEnding) {
   Print(text);
   // Keys typed ahead (auto-repeat) are dropped; a script's keys are the
   // user's typing and stay.
@@ -576,7 +577,8 @@ void Console::ReadLine(int maxLength, std::string& text, std::string& endKey) {
       }
       text.resize(last);
     } else if (code == Key::Return || code == Key::Esc || code == Key::Up || code == Key::Down ||
-               code == Key::Right || code == Key::Left) {
+               code == Key::Right || code == Key::Left ||
+               std::find(alsoEnding.begin(), alsoEnding.end(), code) != alsoEnding.end()) {
       endKey = key;
       return;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -174,7 +175,9 @@ class Console {
   // The keyboard BIOS group read, now (not the last scan).
   uint8_t ReadKeyGroup(int group) { return machine_.KeyGroupBits(group); }
 
-  void ReadLine(int maxLength, std::string& text, std::string& endKey);
+  // Edits text until RETURN, ESC, an arrow key or one of alsoEnding.
+  void ReadLine(int maxLength, std::string& text, std::string& endKey,
+                std::span<const int> alsoEnding = {});
   std::string ReadChar();
   void Beep();
   // Waits the seconds or until a key is pressed (the key stays queued: the

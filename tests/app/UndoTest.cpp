@@ -85,6 +85,12 @@ TEST(Undo, AStudyDataSetSetsTheValueItAddressesAndIsAStep) {
   const ScriptRun undone = RunKeys(kStudy + " VF1");
   EXPECT_EQ(undone.Screen().Text(9).substr(0, 14), "  1         64");
   EXPECT_EQ(undone.sent.back(), "F0 41 10 42 12 40 11 30 40 3F F7");
+  // In the window too, with a line half typed that stays.
+  const ScriptRun inStudy =
+      RunKeys(" F8 RIGHT \"40 11 30 50)00 F7\" RET \"C0\" VF1 \" 05\" RET \"Q\" RET F3");
+  EXPECT_EQ(inStudy.sent, (std::vector<std::string>{"F0 41 10 42 12 40 11 30 50 2F F7",
+                                                    "F0 41 10 42 12 40 11 30 40 3F F7", "C0 05"}));
+  EXPECT_EQ(inStudy.Screen().Text(9).substr(0, 14), "  1         64");
 }
 
 TEST(Undo, AUserRowAtAModelValueIsAStepAndShowsTheValueUndone) {
