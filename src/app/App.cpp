@@ -257,8 +257,10 @@ void App::CommandLoop() {
     if (currentMode_ == Mode::Part1 || currentMode_ == Mode::Part2) tableShown_ = currentMode_;
     params::Screen& screen = *screens_[RowIndex(RowOf(currentMode_))];
     const uint64_t revision = history_.Revision();
+    const auto* file = dynamic_cast<const files::FileCommand*>(&screen);
+    const int writes = file != nullptr ? file->Writes() : 0;
     const params::ScreenEnd end = screen.Run();
-    EndOfCommand(currentMode_, screen, revision);
+    EndOfCommand(currentMode_, revision, file != nullptr && file->Writes() != writes);
     switch (end) {
       case params::ScreenEnd::Key:
         break;
@@ -306,7 +308,7 @@ void App::CloseRequested() {
 
 // --- undo and compare ----------------------------------------------------------
 
-void App::EndOfCommand(Mode mode, params::Screen& screen, uint64_t revision) {
+void App::EndOfCommand(Mode mode, uint64_t revision, bool written) {
   const CommandRow& row = RowOf(mode);
   if (row.kind == CommandKind::MainScreen) {
     history_.Commit({});
@@ -317,8 +319,7 @@ void App::EndOfCommand(Mode mode, params::Screen& screen, uint64_t revision) {
   if (load) name += " " + basePath_.substr(basePath_.rfind('/') + 1);
   const bool changed = history_.Commit(name);
   // The setup the compare goes back to: what a Load took, what a Save wrote.
-  const auto* file = dynamic_cast<const files::FileCommand*>(&screen);
-  if ((load && changed) || (!load && file != nullptr && file->Written())) history_.SetReference();
+  if ((load && changed) || written) history_.SetReference();
   // The system fields a pop-up covered show the values it changed.
   if (history_.Revision() != revision) params::ShowSystemFields(console_, model_);
   ShowCompareMark();
@@ -334,7 +335,9 @@ void App::Compare() {
   params::SendSetupValues(send_, *this, model_, restored.cells);
   ShowChangedValues();
   ShowCompareMark();
-  const std::string count = " (" + std::to_string(restored.cells.size()) + " values differ)";
+  const size_t differ = restored.cells.size();
+  const std::string count =
+      " (" + std::to_string(differ) + (differ == 1 ? " value differs)" : " values differ)");
   PrintRowMessage(console_, history_.ShowingLoadedSetup()
                                 ? "B: the setup as loaded or saved" + count
                                 : "A: the setup as edited" + count);

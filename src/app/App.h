@@ -110,7 +110,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void SendSetupToNewReader();
   // What a command of the loop stored is one undo step, named after it; a
   // Load's setup or a Save's is the one the compare goes back to.
-  void EndOfCommand(Mode mode, params::Screen& screen, uint64_t revision);
+  void EndOfCommand(Mode mode, uint64_t revision, bool written);
   void ShowRestored(const params::Restored& restored, bool undone);
   void ShowChangedValues();
   // "A" or "B" at the end of the title row, once the compare was used.

@@ -19,19 +19,18 @@ params::ScreenEnd FileCommand::Run() {
   std::string extension = kind_ == FileCommandKind::SaveSettings   ? ".DEF"
                           : kind_ == FileCommandKind::LoadSettings ? ".SET"
                                                                    : ".GSD";
-  written_ = false;
   dialog_.AskFileName(basePath_, saving ? "保存する" : "読み込む", extension);
   if (extension == kEscMark) return params::ScreenEnd::Done;
   switch (kind_) {
     case FileCommandKind::SaveSettings:
-      written_ =
-          settings_.SaveSettings(basePath_, exportSwitches_ ? exportSwitches_() : ExportOptions{});
+      if (settings_.SaveSettings(basePath_, exportSwitches_ ? exportSwitches_() : ExportOptions{}))
+        ++writes_;
       break;
     case FileCommandKind::LoadSettings:
       settings_.LoadSettings(basePath_);
       break;
     case FileCommandKind::SaveGsd:
-      written_ = gsd_.SaveGsd(basePath_);
+      if (gsd_.SaveGsd(basePath_)) ++writes_;
       break;
     case FileCommandKind::LoadGsd:
       gsd_.LoadGsd(basePath_, false);

@@ -24,12 +24,12 @@ class FileCommand final : public params::Screen {
               midi::SendPath& sendPath, std::string& basePath,
               std::function<ExportOptions()> exportSwitches);
   params::ScreenEnd Run() override;
-  // The last run wrote its files.
-  bool Written() const { return written_; }
+  // How many runs wrote their files.
+  int Writes() const { return writes_; }
 
  private:
   FileCommandKind kind_;
-  bool written_ = false;
+  int writes_ = 0;
   std::string& basePath_;
   std::function<ExportOptions()> exportSwitches_;
   FileNameDialog dialog_;

@@ -125,6 +125,16 @@ TEST(Compare, SwitchesSendExactlyTheValuesThatDifferAndTheTitleRowShowsWhich) {
       run.Screen().Text(25).starts_with(" B: the setup as loaded or saved (3 values differ)"))
       << run.Screen().Text(25);
 
+  // B is what a Save wrote; a Save given up with ESC leaves B as it was.
+  const ScriptRun saved = RunKeys(" F4 RIGHT ROLLUP" + Save("saved") + " S-F9");
+  EXPECT_TRUE(saved.Screen().Text(25).starts_with(" B: the setup as loaded or saved (0 values"))
+      << saved.Screen().Text(25);
+  const ScriptRun cancelled = RunKeys(" F4 RIGHT ROLLUP F6 ESC S-F9");
+  EXPECT_TRUE(
+      cancelled.Screen().Text(25).starts_with(" B: the setup as loaded or saved (1 value differs)"))
+      << cancelled.Screen().Text(25);
+  EXPECT_EQ(cancelled.sent.back(), "B0 07 64");
+
   const ScriptRun back = RunKeys(" F4 RIGHT ROLLUP S-F9 S-F9");
   EXPECT_EQ(back.Screen().Text(1).substr(76, 3), " A ");
   EXPECT_EQ(back.Screen().Text(9).substr(0, 30), "  1 Piano 1          1     101");
