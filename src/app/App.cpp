@@ -17,6 +17,7 @@
 #include "midi/DeviceStartUp.h"
 #include "params/ControllerTable.h"
 #include "params/EditingRules.h"
+#include "params/ModelSnapshot.h"
 #include "params/ExclusiveTable.h"
 #include "params/ModelSetUp.h"
 #include "params/PartChannel.h"
@@ -335,7 +336,9 @@ void App::Compare() {
   params::SendSetupValues(send_, *this, model_, restored.cells);
   ShowChangedValues();
   ShowCompareMark();
-  const size_t differ = restored.cells.size();
+  // The kit marker, last if there, is no value of the setup.
+  size_t differ = restored.cells.size();
+  if (differ > 0 && restored.cells.back() == params::DrumKitMarkerPlace()) --differ;
   const std::string count =
       " (" + std::to_string(differ) + (differ == 1 ? " value differs)" : " values differ)");
   PrintRowMessage(console_, history_.ShowingLoadedSetup()
