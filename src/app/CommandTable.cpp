@@ -48,6 +48,14 @@ constexpr ScreenFactory UndoCommand = AppCommand<InScreenAction<&App::Undo>>;
 constexpr ScreenFactory RedoCommand = AppCommand<InScreenAction<&App::Redo>>;
 constexpr ScreenFactory CompareCommand = AppCommand<InScreenAction<&App::Compare>>;
 
+// The setup as a Standard MIDI File, put into the song the player plays when
+// there is one.
+std::unique_ptr<params::Screen> SmfCommand(App& app) {
+  return std::make_unique<files::FileCommand>(files::FileCommandKind::ExportSmf, app.GetConsole(),
+                                              app.Model(), app.Send(), app.BasePath(), nullptr,
+                                              &app.SongPath());
+}
+
 // clang-format off
 constexpr CommandRow kRows[] = {
   // mode           key            label      column  kind            returns   runs
@@ -66,8 +74,7 @@ constexpr CommandRow kRows[] = {
   {Mode::User,      Key::ShiftF4,  "User",    24,     Popup,          Key::F3,  EditingScreen<tools::UserScreen>},
   {Mode::GsdSave,   Key::ShiftF6,  "GSD_S",   40,     Popup,          Key::F3,  GsdSaveCommand},
   {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  GsdLoadCommand},
-  // SHIFT+f.8 ends an editing screen and chooses nothing: the screen runs again.
-  {Mode::None,      Key::ShiftF8,  "",         0,     EndsScreenOnly, Key::F3,  nullptr},
+  {Mode::Smf,       Key::ShiftF8,  "SMF",     56,     Popup,          Key::F3,  SmfCommand},
   {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  AppCommand<CommandShell>},
   // Undo, redo and the compare with the loaded setup work on every screen.
   {Mode::None,      Key::ShiftF9,  "A/B",     65,     InScreen,       Key::F3,  CompareCommand},
@@ -98,6 +105,7 @@ constexpr bool IsMode(Mode mode) {
     case Mode::User:
     case Mode::GsdSave:
     case Mode::GsdLoad:
+    case Mode::Smf:
     case Mode::Dos:
       return true;
     case Mode::None:
