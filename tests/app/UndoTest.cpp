@@ -70,6 +70,13 @@ TEST(Undo, ALoadAndAResetAreOneStepEach) {
   const std::vector<std::string> loadUndone(run.sent.end() - 2, run.sent.end());
   EXPECT_EQ(loadUndone, (std::vector<std::string>{"B0 07 64", "B1 07 64"}));
 
+  // An import of another kind of file through Load is one step as well.
+  const ScriptRun syx = RunKeys(" F4 RIGHT ROLLUP" + Save("edits") + " F9 F7 BS BS BS BS BS " +
+                                "\"edits.syx\" RET F4 VF1");
+  EXPECT_TRUE(syx.Screen().Text(25).starts_with(" Undo: Load edits.syx ("))
+      << syx.Screen().Text(25);
+  EXPECT_EQ(syx.Screen().Text(9).substr(0, 30), "  1 Piano 1          1     100");
+
   const ScriptRun reset = RunKeys(" F4 RIGHT ROLLUP DOWN ROLLUP F9 F4 VF1");
   EXPECT_TRUE(reset.Screen().Text(25).starts_with(" Undo: Reset (2 values)"))
       << reset.Screen().Text(25);
