@@ -188,7 +188,11 @@ int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>
     drumValues[static_cast<size_t>(i / kDrumBlockParameters)]
               [static_cast<size_t>(i % kDrumBlockParameters)] =
                   static_cast<uint8_t>(block[static_cast<size_t>(i)]);
+  SendDrumBulk(drumValues);
+  return got;
+}
 
+void SendPath::SendDrumBulk(const std::array<std::array<uint8_t, 5>, 82>& drumValues) {
   std::vector<uint8_t> bytes;
   for (int j = 0; j < kDrumBlockParameters; ++j) {
     for (int half = 0; half < 2; ++half) {
@@ -213,7 +217,6 @@ int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>
       console_.IoWait();
     }
   }
-  return got;
 }
 
 }  // namespace tavlo::midi
