@@ -1,5 +1,7 @@
 #include "midi/MessageText.h"
 
+#include <algorithm>
+
 #include "gs/Exclusive.h"
 #include "midi/ParameterTargets.h"
 
@@ -26,34 +28,44 @@ std::string HexPair(int value) {
 
 namespace {
 
-void AppendHexPair(MessageText& text, uint8_t byte) {
-  text += kHexDigits[byte >> 4];
-  text += kHexDigits[byte & 0x0F];
-  text += ' ';
+char* PutHexPair(char* out, uint8_t byte) {
+  out[0] = kHexDigits[byte >> 4];
+  out[1] = kHexDigits[byte & 0x0F];
+  out[2] = ' ';
+  return out + 3;
+}
+
+// The text of a data set's address, data, checksum and F7h.
+size_t DataSetBodySize(std::span<const uint8_t> address, std::span<const uint8_t> data) {
+  return 3 * (address.size() + data.size() + 2);
+}
+
+// Written in place into a text sized beforehand: a value key sends one each
+// time.
+void PutDataSetBody(char* out, std::span<const uint8_t> address, std::span<const uint8_t> data) {
+  unsigned sum = 0;
+  for (const auto bytes : {address, data})
+    for (const uint8_t b : bytes) {
+      out = PutHexPair(out, b);
+      sum += b;
+    }
+  out = PutHexPair(out, ExclusiveChecksum(sum));
+  PutHexPair(out, 0xF7);
 }
 
 }  // namespace
 
 MessageText BytesToText(std::span<const uint8_t> bytes) {
-  MessageText text;
-  text.reserve(bytes.size() * 3);
-  for (const uint8_t b : bytes) AppendHexPair(text, b);
+  MessageText text(3 * bytes.size(), ' ');
+  char* out = text.data();
+  for (const uint8_t b : bytes) out = PutHexPair(out, b);
   return text;
 }
 
 MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
                     std::span<const uint8_t> data) {
-  MessageText text;
-  text.reserve(head.size() + 3 * (address.size() + data.size() + 2));
-  text += head;
-  int sum = 0;
-  for (const auto bytes : {address, data})
-    for (const uint8_t b : bytes) {
-      AppendHexPair(text, b);
-      sum += b;
-    }
-  AppendHexPair(text, ExclusiveChecksum(sum));
-  text += "F7 ";
+  MessageText text(head.size() + DataSetBodySize(address, data), ' ');
+  PutDataSetBody(std::copy(head.begin(), head.end(), text.data()), address, data);
   return text;
 }
 
@@ -61,14 +73,12 @@ MessageText DataSetText(gs::Model model, gs::Address address, std::span<const ui
   const std::array<uint8_t, 5> head = {0xF0, gs::kRoland, gs::kDeviceId,
                                        static_cast<uint8_t>(model),
                                        static_cast<uint8_t>(gs::Command::DataSet)};
-  std::array<char, 3 * head.size()> headText{};
-  for (size_t i = 0; i < head.size(); ++i) {
-    headText[3 * i] = kHexDigits[head[i] >> 4];
-    headText[3 * i + 1] = kHexDigits[head[i] & 0x0F];
-    headText[3 * i + 2] = ' ';
-  }
-  return DataSet(std::string_view(headText.data(), headText.size()), gs::AddressBytes(address),
-                 data);
+  const auto addressBytes = gs::AddressBytes(address);
+  MessageText text(3 * head.size() + DataSetBodySize(addressBytes, data), ' ');
+  char* out = text.data();
+  for (const uint8_t b : head) out = PutHexPair(out, b);
+  PutDataSetBody(out, addressBytes, data);
+  return text;
 }
 
 // Non-hex characters are not rejected: they give whatever the digit
