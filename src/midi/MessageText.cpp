@@ -1,7 +1,5 @@
 #include "midi/MessageText.h"
 
-#include <algorithm>
-
 #include "gs/Exclusive.h"
 #include "midi/ParameterTargets.h"
 
@@ -35,24 +33,6 @@ char* PutHexPair(char* out, uint8_t byte) {
   return out + 3;
 }
 
-// The text of a data set's address, data, checksum and F7h.
-size_t DataSetBodySize(std::span<const uint8_t> address, std::span<const uint8_t> data) {
-  return 3 * (address.size() + data.size() + 2);
-}
-
-// Written in place into a text sized beforehand: a value key sends one each
-// time.
-void PutDataSetBody(char* out, std::span<const uint8_t> address, std::span<const uint8_t> data) {
-  unsigned sum = 0;
-  for (const auto bytes : {address, data})
-    for (const uint8_t b : bytes) {
-      out = PutHexPair(out, b);
-      sum += b;
-    }
-  out = PutHexPair(out, ExclusiveChecksum(sum));
-  PutHexPair(out, 0xF7);
-}
-
 }  // namespace
 
 MessageText BytesToText(std::span<const uint8_t> bytes) {
@@ -62,22 +42,13 @@ MessageText BytesToText(std::span<const uint8_t> bytes) {
   return text;
 }
 
-MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
-                    std::span<const uint8_t> data) {
-  MessageText text(head.size() + DataSetBodySize(address, data), ' ');
-  PutDataSetBody(std::copy(head.begin(), head.end(), text.data()), address, data);
-  return text;
-}
-
+// Written in place into a text sized beforehand: a value key sends one each
+// time.
 MessageText DataSetText(gs::Model model, gs::Address address, std::span<const uint8_t> data) {
-  const std::array<uint8_t, 5> head = {0xF0, gs::kRoland, gs::kDeviceId,
-                                       static_cast<uint8_t>(model),
-                                       static_cast<uint8_t>(gs::Command::DataSet)};
-  const auto addressBytes = gs::AddressBytes(address);
-  MessageText text(3 * head.size() + DataSetBodySize(addressBytes, data), ' ');
+  MessageText text(3 * gs::ExclusiveSize(data.size()), ' ');
   char* out = text.data();
-  for (const uint8_t b : head) out = PutHexPair(out, b);
-  PutDataSetBody(out, addressBytes, data);
+  gs::PutExclusive(gs::Command::DataSet, model, address, data, gs::kDeviceId,
+                   [&](uint8_t byte) { out = PutHexPair(out, byte); });
   return text;
 }
 
