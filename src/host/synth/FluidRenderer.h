@@ -73,7 +73,7 @@ class FluidRenderer {
   static std::vector<std::string> AudioDrivers();
 
   // The module's memory as the synthesizer has taken it.
-  const GsState& State() const { return state_; }
+  const gs::GsMemory& State() const { return state_; }
 
   _fluid_hashtable_t* Settings() { return settings_; }
   _fluid_synth_t* Synth() { return synth_; }
