@@ -78,6 +78,24 @@ void Report(int fd, const std::string& line) {
   }
 }
 
+// Closes every descriptor above the standard three but keep: two calls
+// whatever the limit, where closing each number up to it takes milliseconds.
+void CloseInheritedDescriptors(int keep) {
+  const auto closeRange = [](unsigned first, unsigned last) {
+    if (first > last || ::close_range(first, last, 0) == 0) return;
+    // A kernel without close_range.
+    const auto limit = static_cast<unsigned>(std::min(::sysconf(_SC_OPEN_MAX), 65536L));
+    for (unsigned fd = first; fd < limit && fd <= last; ++fd) ::close(static_cast<int>(fd));
+  };
+  const auto kept = static_cast<unsigned>(keep);
+  if (keep < 3) {
+    closeRange(3, ~0U);
+    return;
+  }
+  closeRange(3, kept - 1);
+  closeRange(kept + 1, ~0U);
+}
+
 void Detach() {
   const int null = ::open("/dev/null", O_RDWR);
   if (null < 0) return;
@@ -162,9 +180,7 @@ int Play(const KebriArguments& arguments, std::ostream& error) {
     ::close(pipeEnds[0]);
     // Descriptors of whoever started us (a test's pipes) must not stay open
     // for the player's lifetime.
-    const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
-    for (int fd = 3; fd < limit; ++fd)
-      if (fd != pipeEnds[1]) ::close(fd);
+    CloseInheritedDescriptors(pipeEnds[1]);
     ::setsid();
     // A shell's kebri that is gone before the report must not end the player.
     ::signal(SIGPIPE, SIG_IGN);
