@@ -165,6 +165,26 @@ TEST_F(KebriTest, ThePlayerKeepsNoneOfItsStartersDescriptors) {
   EXPECT_GE(open, 3) << "the standard three, on /dev/null";
 }
 
+// FluidSynth and what it brings load only for an output of the synthesizer.
+TEST_F(KebriTest, TheSynthesizersLibrariesLoadOnlyForTheSynthesizer) {
+  const auto maps = [this] { return Read("/proc/" + std::to_string(Owner().pid) + "/maps"); };
+  ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
+  EXPECT_EQ(maps().find("libfluidsynth"), std::string::npos);
+  EXPECT_EQ(maps().find("libtavlo-synth"), std::string::npos);
+  if (!std::filesystem::exists("/usr/share/sounds/sf2/FluidR3_GM.sf2"))
+    GTEST_SKIP() << "no SoundFont installed";
+  const std::string wav = Log("tune.wav");
+  const KebriRun run = Kebri(Tune("tune.mid", "Tune") + " --out=wav:" + wav +
+                             ":/usr/share/sounds/sf2/FluidR3_GM.sf2");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(maps().find("libtavlo-synth"), std::string::npos);
+  EXPECT_NE(maps().find("libfluidsynth"), std::string::npos);
+  // It renders: the file grows past its header as the notes play.
+  for (int i = 0; i < 300 && std::filesystem::file_size(wav) <= 44; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(std::filesystem::file_size(wav), 44u);
+}
+
 TEST_F(KebriTest, AKilledPlayersSegmentIsNoPlayer) {
   ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
   midi::PlayerLink link;

@@ -7,8 +7,7 @@
 #include "host/outputs/ReconnectingOutput.h"
 #include "host/outputs/RtMidiOutput.h"
 #include "host/outputs/SerialOutput.h"
-#include "host/synth/SynthOutput.h"
-#include "host/synth/WavOutput.h"
+#include "host/outputs/SynthLibrary.h"
 
 namespace tavlo::host::outputs {
 
@@ -88,9 +87,9 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
                                                  : std::vector<std::string>{choice.soundFont};
   switch (choice.kind) {
     case OutputKind::Synth:
-      return SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status);
+      return SynthLibrary::OpenSynth(soundFont, choice.audioDriver, choice.audioDevice, status);
     case OutputKind::Wav:
-      return WavOutput::Open(choice.target, soundFont, environment.microseconds, status);
+      return SynthLibrary::OpenWav(choice.target, soundFont, environment.microseconds, status);
     case OutputKind::Alsa:
       return OpenWatchedPort(MidiApi::Alsa, choice.target, environment, status);
     case OutputKind::Jack:
