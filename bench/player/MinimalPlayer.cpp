@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -31,6 +32,7 @@ std::vector<Event> events;
 jack_client_t* client;
 jack_port_t* port;
 size_t next = 0;
+std::atomic<bool> connected{false};
 bool started = false;
 jack_nframes_t origin = 0;
 
@@ -83,7 +85,9 @@ bool Read(const char* path, uint32_t rate) {
   }
   std::stable_sort(events.begin(), events.end(),
                    [](const Event& a, const Event& b) { return a.tick < b.tick; });
-  std::stable_sort(tempos.begin(), tempos.end());
+  // By tick only: a tempo at tick 0 comes after the default and replaces it.
+  std::stable_sort(tempos.begin(), tempos.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   // Frames from the tempo map: the time at each tempo change, then the rest.
   size_t tempo = 0;
   double atTempo = 0;
@@ -101,6 +105,8 @@ bool Read(const char* path, uint32_t rate) {
 int Process(jack_nframes_t frames, void*) {
   void* buffer = jack_port_get_buffer(port, frames);
   jack_midi_clear_buffer(buffer);
+  // What goes out before the port is connected would be lost.
+  if (!connected) return 0;
   const jack_nframes_t now = jack_last_frame_time(client);
   if (!started) origin = now, started = true;
   const uint64_t start = now - origin;
@@ -144,6 +150,7 @@ int main(int argc, char** argv) {
   if (!port || jack_activate(client) != 0 ||
       jack_connect(client, jack_port_name(port), argv[2]) != 0)
     return 1;
+  connected = true;
   std::printf("playing\n");
   std::fflush(stdout);
   int signal = 0;
