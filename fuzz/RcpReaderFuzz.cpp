@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tavlo::player::RcpLayoutOf(file) != layout) __builtin_trap();
   std::string error;
   // Small bounds keep each input quick; the paths that hit them are the same.
-  const tavlo::player::RcpLimits limits{1u << 12, 1u << 10};
+  const tavlo::player::RcpLimits limits{1u << 12, 1u << 15};
   const auto song = tavlo::player::ReadRcpSong(file, layout, error, limits);
   if (!song) {
     if (error.empty()) __builtin_trap();

@@ -38,6 +38,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       instrument_(console_, model_, send_),
       outputs_(std::move(outputs)) {
   console_.SetWaitHooks(this);
+  monitor_.OnNewSong([this] { TakeUpNewSong(); });
   exitSave_ = MakeExitSave(*this);
   commandPopup_ = std::make_unique<CommandPopup>(
       console_, model_, send_,
@@ -156,11 +157,25 @@ void App::RestartFromDefaults() {
   console_.ClearScreen();
   DrawMainScreen();
   console_.LastKey() = console::Console::KeyText(Key::F2);
-  if (resident_.Resident() && resident_.Above(midi::PlayerVersion::kSongTakeover))
-    PlayerStartUp(console_, resident_, model_,
-                  {console_.LastKey(), songPath_, basePath_, [this](const std::string& name) {
-                     files::GsdFiles(console_, model_, send_).LoadGsd(name, true);
-                   }});
+  if (resident_.Resident() && resident_.Above(midi::PlayerVersion::kSongTakeover)) TakeOverSong();
+}
+
+void App::TakeOverSong() {
+  PlayerStartUp(console_, resident_, model_,
+                {console_.LastKey(), songPath_, basePath_, [this](const std::string& name) {
+                   files::GsdFiles(console_, model_, send_).LoadGsd(name, true);
+                 }});
+}
+
+// A new song under the running editor: its title, path, GSD file and colour
+// marks as at the start, and Part2 drawn again with the values it loaded.
+void App::TakeUpNewSong() {
+  if (!resident_.Above(midi::PlayerVersion::kSongTakeover)) return;
+  const int row = model_.currentRow;
+  resident_.ShowPlayerLine();
+  TakeOverSong();
+  model_.currentRow = row;
+  console_.UnreadKey(console_.LastKey());
 }
 
 // --- main screen -------------------------------------------------------------
@@ -301,8 +316,11 @@ void App::CommonKeys(int& flag) {
       resident_.TogglePause();
       return;
     case Key::Help:
-      commandPopup_->Run(songPath_, CurrentMode());
-      flag = -1;
+      // The screen goes on under a pop-up that put back what it covered.
+      if (commandPopup_->Run(songPath_, CurrentMode(),
+                             screens_[RowIndex(RowOf(currentMode_))].get()) ==
+          CommandPopup::End::Redrawn)
+        flag = -1;
       return;
     case Key::Space:
       if (channelOn) send_.SendAllNotesOff(part);

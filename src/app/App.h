@@ -65,9 +65,8 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   // console::WaitHooks
   void BeginWait() override { monitor_.BeginWait(); }
   void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
-  bool Monitoring() const override {
-    return resident_.Resident() && resident_.Above(midi::PlayerVersion::kMonitor);
-  }
+  // Also while a player that was there has ended: the passes look for a new one.
+  bool Monitoring() const override { return resident_.Above(midi::PlayerVersion::kMonitor); }
   void PlayKeyboard(std::string& lastKey) override;
   void CloseRequested() override;
 
@@ -86,6 +85,8 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void ReturnToPreviousScreen();
   void SetPartButton(int part);
   void MarkNoteReceive(int part, bool on);
+  void TakeOverSong();
+  void TakeUpNewSong();
   void PrintUsageText();
   void LoadConfigurationOrEnd();
   void AttachOutputs();

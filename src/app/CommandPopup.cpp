@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "app/ShellSession.h"
+#include "console/FileErrorLine.h"
 #include "host/PseudoTerminal.h"
 #include "host/TextEncoding.h"
 #include "params/EditingRules.h"
@@ -30,6 +32,35 @@ std::string HostText(const std::string& cp932) {
   return plain ? cp932 : host::Cp932ToUtf8(cp932);
 }
 
+// The text and the pixels under the pop-up's panel (the monitor keeps the
+// channel numbers beside it up to date meanwhile).
+class Underneath {
+ public:
+  static constexpr int kLeft = 228, kRight = 506, kHeight = 40;
+  static constexpr int kFirstColumn = 27, kColumns = 37;  // 0-based
+  Underneath(const host::Machine& machine, int top, int y) : top_(top), y_(y) {
+    for (int row = top; row < top + 3; ++row)
+      for (int column = kFirstColumn; column < kFirstColumn + kColumns; ++column)
+        cells_.push_back(machine.Text().At(row - 1, column));
+    for (int py = y; py <= y + kHeight; ++py)
+      for (int px = kLeft; px <= kRight; ++px) pixels_.push_back(machine.Graphics().Pixel(px, py));
+  }
+  void PutBack(host::Machine& machine) const {
+    size_t i = 0;
+    for (int row = top_; row < top_ + 3; ++row)
+      for (int column = kFirstColumn; column < kFirstColumn + kColumns; ++column)
+        machine.Text().Put(row - 1, column, cells_[i++]);
+    i = 0;
+    for (int py = y_; py <= y_ + kHeight; ++py)
+      for (int px = kLeft; px <= kRight; ++px) machine.Graphics().SetPixel(px, py, pixels_[i++]);
+  }
+
+ private:
+  int top_, y_;
+  std::vector<host::TextCell> cells_;
+  std::vector<uint8_t> pixels_;
+};
+
 int AddColour(int value, int step) {
   value += step;
   return value > 0xFFF ? value - 0xFFF : value;
@@ -41,11 +72,13 @@ CommandPopup::CommandPopup(console::Console& console, params::ParameterModel& mo
                            midi::SendPath& sendPath, Context context)
     : console_(console), model_(model), send_(sendPath), context_(std::move(context)) {}
 
-void CommandPopup::Run(std::string& path, int currentMode) {
+CommandPopup::End CommandPopup::Run(std::string& path, int currentMode, params::Screen* screen) {
   if (currentMode < kFirstPopupMode) console_.SaveTextPage();
   const bool high = model_.currentPart > 10;
   const int top = high ? 10 : 20;
   const int y = high ? 148 : 308;
+  // What the pop-up covers, to put back when the screen goes on beneath it.
+  const Underneath under(console_.Machine(), top, y);
   const console::ColourRoles& roles = console_.Roles();
   console_.DrawPanel(228, y, 506, y + 40, roles.colShadow, roles.colDesk);
   console_.SetColour(console::kWhite);
@@ -64,17 +97,21 @@ void CommandPopup::Run(std::string& path, int currentMode) {
   if (command == "OP") {
     EditOptions(top + 1);
   } else if (command.starts_with("/") || command == "0") {
-    SetCurrentValue(command);
+    SetHighlightedValue(command, screen);
   } else if (command == "H" || command == "?" || command == "TXT") {
     ShowDocument(path, command);
-    return;
+    return End::Redrawn;
   } else if (command == "C") {
     TuneColours(top + 1);
   } else if (!command.empty()) {
     RunCommandLine(text);
+    context_.drawMainFrame();
+    console_.RestoreTextPage();
+    return End::Redrawn;
   }
-  context_.drawMainFrame();
-  console_.RestoreTextPage();
+  console_.HideCursor();
+  under.PutBack(console_.Machine());
+  return End::Kept;
 }
 
 // The first 30 characters of the switches, edited; the result is the whole
@@ -90,25 +127,11 @@ void CommandPopup::EditOptions(int row) {
   context_.options.SetOptionString(text);
 }
 
-// "/n": the current parameter of the current part becomes n, held to the
-// parameter's range (a beep when n was outside it), and is sent; the partial
-// reserve is stored without a message, as on the Part1 screen.
-void CommandPopup::SetCurrentValue(const std::string& text) {
-  const int part = model_.currentPart;
-  const int row = model_.currentRow;
-  if (row < 1 || row > params::Row::BendRange) return;
+// "/n": the screen sets the value it highlights to n, as its own keys would;
+// a screen that highlights none (the Display screen's dots) beeps.
+void CommandPopup::SetHighlightedValue(const std::string& text, params::Screen* screen) {
   const int wanted = text == "0" ? 0 : Options::Number(text.substr(1));
-  const int current = model_.Value(row, part);
-  const int value = params::StepPartValue(model_, console_, part, row, wanted - current);
-  if (row == params::Row::PartialReserve && params::PartialReserveExceeds(model_, part, value)) {
-    console_.Beep();
-    return;
-  }
-  model_.Value(row, part) = static_cast<int16_t>(value);
-  if (row < params::Row::PartialReserve)
-    send_.SendParameter(row, part);
-  else if (row > params::Row::PartialReserve)
-    send_.SendChannelParameter(part, row);
+  if (screen == nullptr || !screen->SetHighlightedValue(wanted)) console_.Beep();
 }
 
 std::string CommandPopup::DocumentPath(const host::HostAccess& host, const std::string& songPath,
@@ -137,7 +160,18 @@ void CommandPopup::ShowDocument(std::string& path, const std::string& command) {
   }
   console_.SetColour(console::kWhite);
   console_.ClearScreen();
-  ShellSession(console_).Run(1, viewer + " " + host::ShellQuote(path));
+  // The viewer's own words as the user wrote them; the path (a song's name
+  // may hold anything) is one more argument that no shell reads.
+  std::optional<std::vector<std::string>> arguments = host::SplitCommand(viewer);
+  if (!arguments || arguments->empty()) {
+    console_.Beep();
+    console_.Print("cannot run the viewer: " + console::ScreenName(viewer));
+    console_.ReadChar();
+  } else {
+    // A path that starts with "-" would be taken for an option.
+    arguments->push_back(path.starts_with('-') ? "./" + path : path);
+    ShellSession(console_).RunProgram(1, *arguments);
+  }
   console_.HideCursor();
   context_.drawMainScreen();
 }

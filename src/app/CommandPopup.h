@@ -8,13 +8,15 @@
 #include "host/HostAccess.h"
 #include "midi/SendPath.h"
 #include "params/ParameterModel.h"
+#include "params/Screen.h"
 
 namespace tavlo::app {
 
 // HELP: a one-line command pop-up that never covers the current part's row.
-// "OP" edits the switches, "/n" (or "0") sets the current value, "H", "?"
-// and "TXT" show the song's document in the viewer of tavlo.ini, "C" tunes
-// the two background colours; any other text runs as a command line.
+// "OP" edits the switches, "/n" (or "0") sets the value the screen
+// highlights, "H", "?" and "TXT" show the song's document in the viewer of
+// tavlo.ini, "C" tunes the two background colours; any other text runs as a
+// command line.
 class CommandPopup {
  public:
   struct Context {
@@ -28,9 +30,16 @@ class CommandPopup {
   CommandPopup(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
                Context context);
 
+  // How the screen under the pop-up stands afterwards.
+  enum class End {
+    Kept,     // as it was, with what "/n" changed shown: the screen goes on
+    Redrawn,  // the main screen was drawn anew: the screen must start again
+  };
+
   // path: the song's path; the document command leaves the document's path
-  // there. currentMode: the command or screen in force.
-  void Run(std::string& path, int currentMode);
+  // there. currentMode: the command or screen in force; screen: the one
+  // running, which "/n" asks to set its highlighted value (none: a beep).
+  End Run(std::string& path, int currentMode, params::Screen* screen);
 
   // The song's document: its path up to the first "." of the file name and
   // the extension (in either case, as it exists), else docDefault.
@@ -39,7 +48,7 @@ class CommandPopup {
 
  private:
   void EditOptions(int row);
-  void SetCurrentValue(const std::string& text);
+  void SetHighlightedValue(const std::string& text, params::Screen* screen);
   void ShowDocument(std::string& path, const std::string& command);
   void TuneColours(int row);
   void RunCommandLine(const std::string& text);

@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "host/FileSystem.h"
+#include "host/PlayerProtocol.h"
 
 namespace tavlo::app {
 
 namespace {
 
-constexpr uint16_t kSongPath = 0x0500;
-constexpr uint16_t kColours = 0x0800;
-constexpr size_t kLongestSongPath = 4095;
+constexpr uint16_t kSongPath = host::PlayerProtocol::Service::kSongPath;
+constexpr uint16_t kColours = host::PlayerProtocol::Service::kColours;
+constexpr size_t kLongestSongPath = host::PlayerProtocol::kSongPathLength - 1;
 
 // Where a header keeps the name of the song's GSD file.
 struct NameField {

@@ -64,9 +64,20 @@ void Type(const std::string& key, host::PseudoTerminal& terminal, host::Terminal
 ShellSession::ShellSession(console::Console& console) : console_(console) {}
 
 void ShellSession::Run(int firstRow, const std::string& commandLine) {
+  const int rows = host::kTextRows - firstRow + 1;
+  host::PseudoTerminal terminal(console_.Machine().Host(), rows, host::kTextColumns, commandLine);
+  Show(firstRow, terminal);
+}
+
+void ShellSession::RunProgram(int firstRow, const std::vector<std::string>& arguments) {
+  const int rows = host::kTextRows - firstRow + 1;
+  host::PseudoTerminal terminal(rows, host::kTextColumns, arguments);
+  Show(firstRow, terminal);
+}
+
+void ShellSession::Show(int firstRow, host::PseudoTerminal& terminal) {
   host::Machine& machine = console_.Machine();
   const int rows = host::kTextRows - firstRow + 1;
-  host::PseudoTerminal terminal(machine.Host(), rows, host::kTextColumns, commandLine);
   if (!terminal.Started()) {
     console_.Beep();
     console_.LocateRowColumn(firstRow, 1);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/Console.h"
+#include "host/PseudoTerminal.h"
 
 namespace tavlo::app {
 
@@ -16,8 +18,13 @@ class ShellSession {
   // commandLine empty: the interactive command processor; otherwise that
   // one command line, run as typed. firstRow is 1-based.
   void Run(int firstRow, const std::string& commandLine = "");
+  // A program the editor starts itself, with its arguments as they are: no
+  // shell reads them.
+  void RunProgram(int firstRow, const std::vector<std::string>& arguments);
 
  private:
+  void Show(int firstRow, host::PseudoTerminal& terminal);
+
   console::Console& console_;
 };
 

@@ -20,8 +20,18 @@ void ShowFileError(Console& console, std::string_view reason);
 inline void ShowFileError(Console& console, host::FileError error) {
   ShowFileError(console, FileErrorReason(error));
 }
+// The same naming the file that failed ("song.def: Permission denied."),
+// its name cut to what row 25 has room for.
+void ShowFileError(Console& console, const host::FileResult& result);
+
+// How a name from the file system shows on the screen: CP932, "?" for what
+// CP932 cannot show.
+std::string ScreenName(std::string_view hostName);
 
 inline constexpr std::string_view kBadFileName = "Bad file name.";
 inline constexpr std::string_view kFileTooShort = "File too short.";
+inline constexpr std::string_view kFileNotFound = "File not found.";
+inline constexpr std::string_view kNotSettingsFile = "Not a settings file.";
+inline constexpr std::string_view kNotGsdFile = "Not a GSD file.";
 
 }  // namespace tavlo::console

@@ -25,11 +25,7 @@ bool IsAscii(std::string_view text) {
 FileNameDialog::FileNameDialog(console::Console& console) : console_(console) {}
 
 std::string FileNameDialog::DisplayName(std::string_view hostName) {
-  if (IsAscii(hostName)) return std::string(hostName);
-  if (host::IsValidUtf8(hostName)) return host::Utf8ToCp932(hostName);
-  std::string shown;
-  for (const char c : hostName) shown += (c & 0x80) ? '?' : c;
-  return shown;
+  return console::ScreenName(hostName);
 }
 
 void FileNameDialog::Remember(const std::string& hostName) {

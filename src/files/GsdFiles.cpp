@@ -26,16 +26,14 @@ void GsdFiles::SaveGsd(const std::string& name) {
   const std::string path = host::FileWithExtension(name, ".gsd");
   std::string bytes;
   const host::FileResult read = console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
-  const bool missing =
-      read.error == host::FileError::CannotRead && !console_.Machine().Host().IsRegularFile(path);
-  if (!read && !missing) {
-    console::ShowFileError(console_, read.error);
+  if (!read && read.error != host::FileError::NotFound) {
+    console::ShowFileError(console_, read);
     return;
   }
   if (!read || !IsGsdFile(bytes)) bytes = NewGsdFile(model_);
   WriteGsdFields(model_, bytes);
   if (const host::FileResult result = host::ReplaceFile(path, bytes); !result)
-    console::ShowFileError(console_, result.error);
+    console::ShowFileError(console_, result);
 }
 
 void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
@@ -44,7 +42,8 @@ void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
   if (const host::FileResult read =
           console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
       !read) {
-    if (read.error != host::FileError::CannotRead || console_.Machine().Host().IsRegularFile(path))
+    // The start-up looks for the song's GSD file, which most songs lack.
+    if (!quiet || read.error != host::FileError::NotFound)
       console::ShowFileError(console_, read.error);
     return;
   }
@@ -52,6 +51,7 @@ void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
 }
 
 void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
+  if (!quiet && !IsGsdFile(bytes)) console::ShowFileError(console_, console::kNotGsdFile);
   const int rememberedPart = model_.currentPart;
   if (IsGsdFile(bytes)) {
     if (bytes.size() < kGsdLoadableSize) {

@@ -19,9 +19,10 @@ class GsdFiles {
   // new file. A failure beeps, shows why and leaves the old file as it was.
   void SaveGsd(const std::string& name);
 
-  // Reads name + ".gsd" (a missing file does nothing) and stores its values;
-  // unless quiet, sends those off their defaults, the receive channels and
-  // the drum map. A short GSD file beeps, shows why and changes nothing.
+  // Reads name + ".gsd" and stores its values; unless quiet, sends those off
+  // their defaults, the receive channels and the drum map. A file that is
+  // missing (only when not quiet), unreadable, short or not a GSD file
+  // beeps, says so on row 25 and changes nothing.
   void LoadGsd(const std::string& name, bool quiet);
   // The same for the bytes of a file read already.
   void LoadGsdFrom(std::string_view bytes, bool quiet);

@@ -53,7 +53,7 @@ void MessageListExport::WriteRaw(const std::string& text) {
   raw_.insert(raw_.end(), bytes.begin(), bytes.end());
 }
 
-host::FileResult MessageListExport::Export(const std::string& base, const ExportOptions& options) {
+void MessageListExport::Build(const ExportOptions& options) {
   list_.clear();
   raw_.clear();
   WriteRaw(midi::BytesToText(midi::kGsReset));
@@ -65,18 +65,21 @@ host::FileResult MessageListExport::Export(const std::string& base, const Export
   ControlChangeSection(options.selection);
   PartialReserveSection();
   DrumSections();
+}
 
-  if (!options.listToNull)
-    if (host::FileResult result = host::ReplaceFile(host::FileWithExtension(base, ".def"), list_);
-        !result)
-      return result;
-  if (!options.rawToNull) {
-    const std::string_view raw(reinterpret_cast<const char*>(raw_.data()), raw_.size());
-    if (host::FileResult result = host::ReplaceFile(host::FileWithExtension(base, ".ex"), raw);
-        !result)
-      return result;
-  }
-  return {};
+std::vector<host::FileContent> MessageListExport::Files(const std::string& base,
+                                                        const ExportOptions& options) const {
+  std::vector<host::FileContent> files;
+  if (!options.listToNull) files.push_back({host::FileWithExtension(base, ".def"), list_});
+  if (!options.rawToNull)
+    files.push_back({host::FileWithExtension(base, ".ex"),
+                     std::string_view(reinterpret_cast<const char*>(raw_.data()), raw_.size())});
+  return files;
+}
+
+host::FileResult MessageListExport::Export(const std::string& base, const ExportOptions& options) {
+  Build(options);
+  return host::ReplaceFiles(Files(base, options));
 }
 
 // One message on four lines: the header and bytes 1-11, bytes 12-30, 31-49,

@@ -26,8 +26,13 @@ class MessageListExport {
  public:
   MessageListExport(const params::ParameterModel& model, midi::SendPath& sendPath);
 
-  // Builds both files (sending as it goes) and replaces them. On failure the
-  // file that failed is left as it was and the error says why.
+  // Builds both texts, sending as it goes.
+  void Build(const ExportOptions& options);
+  // The files the last Build makes under base (none for what goes to the
+  // null device); they refer to this object's texts.
+  std::vector<host::FileContent> Files(const std::string& base, const ExportOptions& options) const;
+  // Builds both files and replaces them together: on failure neither changes
+  // and the error says why.
   host::FileResult Export(const std::string& base, const ExportOptions& options);
 
   // The texts the last Export built.

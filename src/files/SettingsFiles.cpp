@@ -1,6 +1,7 @@
 #include "files/SettingsFiles.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "console/FileErrorLine.h"
 #include "files/LoadedValues.h"
@@ -29,28 +30,23 @@ SettingsFiles::SettingsFiles(console::Console& console, params::ParameterModel& 
     : console_(console), model_(model), sendPath_(sendPath) {}
 
 bool SettingsFiles::SaveSettings(std::string& name, const ExportOptions& options) {
-  bool written = true;
-  std::string base = BaseName(name);
-  if (base.empty()) {
-    base = "TAVLO";
-  } else if (base.ends_with('/')) {
-    console::ShowFileError(console_, console::kBadFileName);  // a directory has no base name
-    base = "TAVLO";
-    written = false;
+  bool written = false;
+  const std::string base = BaseName(name);
+  if (base.empty() || base.ends_with('/')) {
+    // Only a directory, or only an extension: no name to write under.
+    console::ShowFileError(console_, console::kBadFileName);
   } else {
+    name = base;
     MessageListExport list(model_, sendPath_);
-    if (const host::FileResult result = list.Export(base, options); !result) {
-      console::ShowFileError(console_, result.error);
-      base = "TAVLO";
-      written = false;
-    }
-  }
-  name = base;
-  if (const host::FileResult result =
-          host::ReplaceFile(host::FileWithExtension(base, ".set"), EncodeSettings(model_));
-      !result) {
-    console::ShowFileError(console_, result.error);
-    written = false;
+    list.Build(options);
+    const std::string settings = EncodeSettings(model_);
+    std::vector<host::FileContent> files = list.Files(base, options);
+    files.push_back({host::FileWithExtension(base, ".set"), settings});
+    // The three files belong together: all of them are written or none.
+    if (const host::FileResult result = host::ReplaceFiles(files); !result)
+      console::ShowFileError(console_, result);
+    else
+      written = true;
   }
   console_.LocateRowColumn(12, 13, false);
   console_.FilledBox(100, 183, 492, 231, console_.Roles().colPanel);
@@ -63,11 +59,7 @@ void SettingsFiles::LoadSettings(const std::string& name) {
   if (const host::FileResult result =
           console_.Machine().Host().ReadFile(path, bytes, kLargestSettingsFile);
       !result) {
-    if (result.error == host::FileError::CannotRead &&
-        !console_.Machine().Host().IsRegularFile(path))
-      console_.Beep();
-    else
-      console::ShowFileError(console_, result.error);
+    console::ShowFileError(console_, result.error);
     return;
   }
   LoadSettingsFrom(bytes, name);
@@ -76,35 +68,34 @@ void SettingsFiles::LoadSettings(const std::string& name) {
 void SettingsFiles::LoadSettingsFrom(std::string_view bytes, const std::string& name) {
   SettingsImage image;
   const SettingsRead read = DecodeSettings(bytes, model_, image);
-  if (read == SettingsRead::Short) {
-    console::ShowFileError(console_, console::kFileTooShort);
+  if (read != SettingsRead::Loaded) {
+    console::ShowFileError(
+        console_, read == SettingsRead::Short ? console::kFileTooShort : console::kNotSettingsFile);
     return;
   }
   const int rememberedPart = model_.currentPart;
-  if (read == SettingsRead::Loaded) {
-    model_.displayPattern = image.displayPattern;
-    std::copy(image.systemValues.begin(), image.systemValues.end(), model_.SystemValues.begin());
-    ShowLoadedSystemValues(console_, model_, sendPath_, model_.currentPart);
-    for (int row = 0; row <= 20; ++row)
-      for (int part = 1; part <= params::kParts; ++part) {
-        const int16_t value = image.partValues[static_cast<size_t>(row)][static_cast<size_t>(part)];
-        if (StoredAlways(row)) {
-          model_.PartValueTable[row][part] = value;
-          continue;
-        }
-        if (value == model_.PartValueTable[row][params::kDefaultColumn]) continue;
+  model_.displayPattern = image.displayPattern;
+  std::copy(image.systemValues.begin(), image.systemValues.end(), model_.SystemValues.begin());
+  ShowLoadedSystemValues(console_, model_, sendPath_, model_.currentPart);
+  for (int row = 0; row <= 20; ++row)
+    for (int part = 1; part <= params::kParts; ++part) {
+      const int16_t value = image.partValues[static_cast<size_t>(row)][static_cast<size_t>(part)];
+      if (StoredAlways(row)) {
         model_.PartValueTable[row][part] = value;
-        SendLoadedPartValue(model_, sendPath_, part, row);
+        continue;
       }
-    console_.Sleep(1);
-    console_.SetColour(console::kWhite);
-    console_.LocateRowColumn(13, 20);
-    console_.Print(std::string(std::min<size_t>(name.size() + 16, 61), ' '));
-    for (int n = 0; n < params::kDrumNotes; ++n)
-      std::copy_n(image.drumValues[static_cast<size_t>(n)].begin(), 4,
-                  model_.DrumValues[static_cast<size_t>(n)].begin());
-  }
-  RefreshChannels(read == SettingsRead::Loaded && image.oldVersion);
+      if (value == model_.PartValueTable[row][params::kDefaultColumn]) continue;
+      model_.PartValueTable[row][part] = value;
+      SendLoadedPartValue(model_, sendPath_, part, row);
+    }
+  console_.Sleep(1);
+  console_.SetColour(console::kWhite);
+  console_.LocateRowColumn(13, 20);
+  console_.Print(std::string(std::min<size_t>(name.size() + 16, 61), ' '));
+  for (int n = 0; n < params::kDrumNotes; ++n)
+    std::copy_n(image.drumValues[static_cast<size_t>(n)].begin(), 4,
+                model_.DrumValues[static_cast<size_t>(n)].begin());
+  RefreshChannels(image.oldVersion);
   model_.currentPart = rememberedPart;
   model_.drumKitMarker = model_.PartValueTable[params::Row::Program][10];
 }

@@ -16,16 +16,15 @@ class SettingsFiles {
   SettingsFiles(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath);
 
   // Writes base + ".def" and ".ex" (the message list) and base + ".set",
-  // base being name cut to its base name; name becomes that base. A list
-  // that cannot be written is reported and the settings file goes to
-  // "TAVLO" in the current directory instead. No file is ever left half
-  // written. True when every file was written under the name asked for.
+  // base being name cut to its base name; name becomes that base. The three
+  // are written together or not at all: a failure beeps, names the file and
+  // the reason on row 25 and changes nothing on disk, and a name without a
+  // base name (a directory) is a bad file name. True when all were written.
   bool SaveSettings(std::string& name, const ExportOptions& options);
 
-  // Reads name + ".set", stores it and sends what changed. A missing file
-  // beeps; a short or unreadable one beeps and shows why; both change
-  // nothing. A file that is not a settings file only refreshes the receive
-  // channels.
+  // Reads name + ".set", stores it and sends what changed. A file that is
+  // missing, unreadable, short or not a settings file beeps, says so on row
+  // 25 and changes and sends nothing.
   void LoadSettings(const std::string& name);
   // The same for the bytes of a file read already (name as the user gave it).
   void LoadSettingsFrom(std::string_view bytes, const std::string& name);

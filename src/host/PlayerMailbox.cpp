@@ -56,9 +56,11 @@ void PlayerMailbox::SetHalf(size_t offset, uint16_t value) const {
 }
 
 // Several editors may call one player: the mailbox belongs to one caller at
-// a time, and a caller that died holding it loses it.
+// a time, and a caller that died holding it loses it. A caller waits for it
+// as long as the player lives, up to the deadline.
 bool PlayerMailbox::Lock(Clock::time_point deadline) const {
   const auto self = static_cast<uint32_t>(::getpid());
+  Clock::time_point nextCheck = Clock::now() + std::chrono::milliseconds(1);
   for (;;) {
     uint32_t holder = 0;
     if (Word(kOwnerOffset).compare_exchange_strong(holder, self, std::memory_order_acquire))
@@ -67,49 +69,61 @@ bool PlayerMailbox::Lock(Clock::time_point deadline) const {
     if (ProcessGone(holder) &&
         Word(kOwnerOffset).compare_exchange_strong(holder, self, std::memory_order_acquire))
       return true;
-    if (Clock::now() >= deadline) return false;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    if (now >= nextCheck) {
+      if (!segment_.OwnerAlive()) return false;
+      nextCheck = now + std::chrono::milliseconds(1);
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(20));
+  }
+}
+
+// Waits until the player has answered request number, it has ended, or the
+// deadline has passed. A live player answers within a millisecond; past
+// each one, make sure it still runs (a killed one may linger as a zombie, or
+// its id may belong to another process by now).
+bool PlayerMailbox::AwaitAnswer(uint32_t number, Clock::time_point deadline) const {
+  Clock::time_point nextCheck = Clock::now() + std::chrono::milliseconds(1);
+  for (;;) {
+    const uint32_t answered = Word(kAnswerOffset).load(std::memory_order_acquire);
+    if (answered == number) return true;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    if (now >= nextCheck) {
+      if (!segment_.OwnerAlive()) return false;
+      nextCheck = now + std::chrono::milliseconds(1);
+    }
+    FutexWait(Address(kAnswerOffset), answered, std::min(deadline, nextCheck));
   }
 }
 
 std::optional<PlayerMailbox::Answer> PlayerMailbox::Call(uint16_t ax, uint16_t dx,
                                                          std::span<const uint8_t> data,
-                                                         std::chrono::microseconds limit) const {
+                                                         std::chrono::microseconds patience) const {
   if (!segment_.Holds(PlayerSegment::kMailboxOffset, kSize)) return std::nullopt;
   const uint32_t player =
       segment_.Owner().pid > 0 ? static_cast<uint32_t>(segment_.Owner().pid) : 0;
   if (player == 0 || ProcessGone(player)) return std::nullopt;
-  const Clock::time_point deadline = Clock::now() + limit;
-  if (!Lock(deadline)) return std::nullopt;
-  SetHalf(kAxOffset, ax);
-  SetHalf(kDxOffset, dx);
-  const size_t length = std::min(data.size(), kDataCapacity);
-  for (size_t i = 0; i < length; ++i)
-    segment_.Byte(PlayerSegment::kMailboxOffset + kDataOffset + i)
-        .store(data[i], std::memory_order_relaxed);
-  SetHalf(kDataLengthOffset, static_cast<uint16_t>(length));
-  const uint32_t number = Word(kRequestOffset).load(std::memory_order_relaxed) + 1;
-  Word(kRequestOffset).store(number, std::memory_order_release);
-  FutexWake(Address(kRequestOffset));
-  Clock::time_point nextCheck = Clock::now() + std::chrono::milliseconds(1);
-
+  if (!Lock(Clock::now() + patience)) return std::nullopt;
   std::optional<Answer> answer;
-  for (;;) {
-    const uint32_t answered = Word(kAnswerOffset).load(std::memory_order_acquire);
-    if (answered == number) {
+  // A caller that gave up on a held-up player leaves its request posted:
+  // the player answers it first, and its fields stay as they are until then.
+  if (AwaitAnswer(Word(kRequestOffset).load(std::memory_order_acquire), Clock::now() + patience)) {
+    SetHalf(kAxOffset, ax);
+    SetHalf(kDxOffset, dx);
+    const size_t length = std::min(data.size(), kDataCapacity);
+    for (size_t i = 0; i < length; ++i)
+      segment_.Byte(PlayerSegment::kMailboxOffset + kDataOffset + i)
+          .store(data[i], std::memory_order_relaxed);
+    SetHalf(kDataLengthOffset, static_cast<uint16_t>(length));
+    const uint32_t number = Word(kRequestOffset).load(std::memory_order_relaxed) + 1;
+    Word(kRequestOffset).store(number, std::memory_order_release);
+    FutexWake(Address(kRequestOffset));
+    // The time counts from here: waiting for the mailbox is not the
+    // player's answer being late.
+    if (AwaitAnswer(number, Clock::now() + patience))
       answer = Answer{Half(kResultAxOffset), Half(kResultSegmentOffset)};
-      break;
-    }
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) break;
-    // A live player answers within a millisecond; past each one, make sure
-    // it still runs (a killed one may linger as a zombie, or its id may
-    // belong to another process by now).
-    if (now >= nextCheck) {
-      if (!segment_.OwnerAlive()) break;
-      nextCheck = now + std::chrono::milliseconds(1);
-    }
-    FutexWait(Address(kAnswerOffset), answered, std::min(deadline, nextCheck));
   }
   Word(kOwnerOffset).store(0, std::memory_order_release);
   return answer;

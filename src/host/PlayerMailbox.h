@@ -14,21 +14,21 @@ namespace tavlo::host {
 // AX and DX of the original's call, and for 29h the bytes) in the segment,
 // the player's thread answers it with AX and a segment word. Both sides
 // wake each other through futexes on the shared words, so a call takes
-// microseconds; a caller never waits longer than its limit on a player
-// that has died or stopped.
+// microseconds; a caller notices a player that has died within a
+// millisecond and waits for a live one up to its patience.
 class PlayerMailbox {
  public:
-  static constexpr size_t kOwnerOffset = 0;    // pid of the caller holding the mailbox
-  static constexpr size_t kRequestOffset = 4;  // raised by the caller for each request
-  static constexpr size_t kAnswerOffset = 8;   // the request number last answered
-  static constexpr size_t kAxOffset = 12;
-  static constexpr size_t kDxOffset = 14;
-  static constexpr size_t kResultAxOffset = 16;
-  static constexpr size_t kResultSegmentOffset = 18;
-  static constexpr size_t kDataLengthOffset = 20;
-  static constexpr size_t kDataOffset = 24;
-  static constexpr size_t kDataCapacity = 256;
-  static constexpr size_t kSize = kDataOffset + kDataCapacity;
+  static constexpr size_t kOwnerOffset = PlayerProtocol::Mailbox::kOwnerOffset;
+  static constexpr size_t kRequestOffset = PlayerProtocol::Mailbox::kRequestOffset;
+  static constexpr size_t kAnswerOffset = PlayerProtocol::Mailbox::kAnswerOffset;
+  static constexpr size_t kAxOffset = PlayerProtocol::Mailbox::kAxOffset;
+  static constexpr size_t kDxOffset = PlayerProtocol::Mailbox::kDxOffset;
+  static constexpr size_t kResultAxOffset = PlayerProtocol::Mailbox::kResultAxOffset;
+  static constexpr size_t kResultSegmentOffset = PlayerProtocol::Mailbox::kResultSegmentOffset;
+  static constexpr size_t kDataLengthOffset = PlayerProtocol::Mailbox::kDataLengthOffset;
+  static constexpr size_t kDataOffset = PlayerProtocol::Mailbox::kDataOffset;
+  static constexpr size_t kDataCapacity = PlayerProtocol::Mailbox::kDataCapacity;
+  static constexpr size_t kSize = PlayerProtocol::Mailbox::kSize;
 
   struct Answer {
     uint16_t ax = 0;
@@ -40,15 +40,20 @@ class PlayerMailbox {
     std::vector<uint8_t> data;
   };
 
-  static constexpr std::chrono::milliseconds kCallLimit{50};
+  // How long a caller waits for a live player: one held up (stopped, busy
+  // with a burst of events, on a loaded machine) answers late but answers.
+  static constexpr std::chrono::milliseconds kPatience{1000};
 
   explicit PlayerMailbox(const PlayerSegment& segment);
 
-  // Caller side: one service call; nullopt when the player did not answer
-  // within the limit (or holds no mailbox). Data longer than the capacity
-  // is cut; callers hand long byte strings over in pieces.
+  // Caller side: one service call. It waits for the mailbox, then for the
+  // answer, each as long as the player runs and at most patience; nullopt
+  // when the player has ended, held the call up longer, or holds no
+  // mailbox. A request given up stays posted and is answered before the
+  // next one is posted, so none is lost, sent twice or torn. Data longer
+  // than the capacity is cut; callers hand long byte strings over in pieces.
   std::optional<Answer> Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data = {},
-                             std::chrono::microseconds limit = kCallLimit) const;
+                             std::chrono::microseconds patience = kPatience) const;
 
   // Player side: waits until a request is posted or the deadline on the
   // monotonic clock passes; true when a request waits.
@@ -69,6 +74,7 @@ class PlayerMailbox {
   uint16_t Half(size_t offset) const;
   void SetHalf(size_t offset, uint16_t value) const;
   bool Lock(std::chrono::steady_clock::time_point deadline) const;
+  bool AwaitAnswer(uint32_t number, std::chrono::steady_clock::time_point deadline) const;
 
   const PlayerSegment& segment_;
   mutable uint32_t taken_ = 0;  // the request being answered

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "host/PlayerProtocol.h"
+
 namespace tavlo::host {
 
 // A process told apart from a later one that got the same id.
@@ -46,40 +48,64 @@ class ProcessWatch {
 // Every table byte is read and written as a single relaxed atomic byte.
 class PlayerSegment {
  public:
-  // The header.
-  static constexpr size_t kSignatureOffset = 2;  // five bytes "KEBRI"
-  static constexpr size_t kSignatureLength = 5;
-  static constexpr size_t kServiceEntryOffset = 8;  // mailbox offset word, segment word 0
-  static constexpr size_t kPidOffset = 12;          // 32 bits
-  static constexpr size_t kStartTimeOffset = 16;    // 64 bits
-  static constexpr size_t kPausedOffset = 24;       // 1 while the song is paused
-  static constexpr size_t kPortCountOffset = 25;    // ports the player plays to
-  static constexpr size_t kHeaderSize = 32;
-  // The areas the services hand out addresses of.
-  static constexpr size_t kMailboxOffset = 0x040;
-  static constexpr size_t kTitleOffset = 0x200;
-  static constexpr size_t kTitleLength = 66;
-  static constexpr size_t kColourOffset = 0x250;  // 16 bytes, one per channel
-  static constexpr size_t kNoteTableOffset = 0x280;
-  static constexpr size_t kNoteTableLength = 0x80;
-  static constexpr size_t kControllerTableOffset = 0x300;
-  static constexpr size_t kControllerTableLength = 0x240;
-  static constexpr size_t kSongPathOffset = 0x600;
-  static constexpr size_t kSongPathLength = 0x1000;  // zero-terminated
-  static constexpr size_t kSize = kSongPathOffset + kSongPathLength;
+  // The layout, as PlayerProtocol.h defines it.
+  static constexpr size_t kSignatureOffset = PlayerProtocol::kSignatureOffset;
+  static constexpr size_t kSignatureLength = PlayerProtocol::kSignatureLength;
+  static constexpr size_t kServiceEntryOffset = PlayerProtocol::kServiceEntryOffset;
+  static constexpr size_t kPidOffset = PlayerProtocol::kPidOffset;
+  static constexpr size_t kStartTimeOffset = PlayerProtocol::kStartTimeOffset;
+  static constexpr size_t kPausedOffset = PlayerProtocol::kPausedOffset;
+  static constexpr size_t kPortCountOffset = PlayerProtocol::kPortCountOffset;
+  static constexpr size_t kHeaderSize = PlayerProtocol::kHeaderSize;
+  static constexpr size_t kMailboxOffset = PlayerProtocol::kMailboxOffset;
+  static constexpr size_t kTitleOffset = PlayerProtocol::kTitleOffset;
+  static constexpr size_t kTitleLength = PlayerProtocol::kTitleLength;
+  static constexpr size_t kColourOffset = PlayerProtocol::kColourOffset;
+  static constexpr size_t kNoteTableOffset = PlayerProtocol::kNoteTableOffset;
+  static constexpr size_t kNoteTableLength = PlayerProtocol::kNoteTableLength;
+  static constexpr size_t kControllerTableOffset = PlayerProtocol::kControllerTableOffset;
+  static constexpr size_t kControllerTableLength = PlayerProtocol::kControllerTableLength;
+  static constexpr size_t kSongPathOffset = PlayerProtocol::kSongPathOffset;
+  static constexpr size_t kSongPathLength = PlayerProtocol::kSongPathLength;
+  static constexpr size_t kSize = PlayerProtocol::kSize;
 
-  // The segment's well-known name for this user ("/kebri-UID"), or the one
-  // the environment variable KEBRI_SEGMENT gives.
+  // Where this user's player keeps its segment: the file "kebri" in
+  // $XDG_RUNTIME_DIR when that is a directory of this user's that no one
+  // else may enter; else the shared-memory name "/kebri-UID" (or the one
+  // the environment variable KEBRI_SEGMENT gives, for tests), or, when
+  // another user holds that name, the first of "NAME.1" to "NAME.7" that no
+  // other user holds. A name of one leading "/" is one of /dev/shm, any
+  // other a path.
   static std::string Name();
+  static std::string PathOf(const std::string& name);
   // Maps an existing segment read-write; nullptr when there is none, it is
-  // another user's, or it is too small to hold the header.
+  // not a regular file of this user's (a link is never followed), or it is
+  // too small to hold the header.
   static std::unique_ptr<PlayerSegment> OpenExisting(const std::string& name = Name());
-  // Makes a new, empty segment of kSize under name (mode 0600), owned by
-  // this process from the start, so that another new player never takes it
-  // for a stale one; nullptr with the reason when one exists already or it
-  // cannot be made.
+  // Makes a new, empty segment of kSize (mode 0600) under a temporary name,
+  // owned by this process, and then puts it in place of whatever segment
+  // was under name: no reader ever sees it half made or without its owner.
+  // nullptr with the reason when it cannot be made.
   static std::unique_ptr<PlayerSegment> Create(const std::string& name, std::string& error);
   static void Remove(const std::string& name);
+
+  // The start-up and the end of players under one name, one at a time: a
+  // lock on the file NAME.lock beside the segment, held while it lives. A
+  // lock file that is not this user's is not used.
+  class StartUpLock {
+   public:
+    explicit StartUpLock(const std::string& name);
+    ~StartUpLock();
+    StartUpLock(const StartUpLock&) = delete;
+    StartUpLock& operator=(const StartUpLock&) = delete;
+
+   private:
+    int fd_ = -1;
+  };
+
+  // Whether the segment under name is still this one (a newer player puts
+  // its own in its place).
+  bool StillAt(const std::string& name) const;
 
   ~PlayerSegment();
   PlayerSegment(const PlayerSegment&) = delete;
@@ -107,17 +133,26 @@ class PlayerSegment {
   ProcessIdentity Owner() const;
   // Whether that process still runs; a segment of a dead player is no player.
   bool OwnerAlive() const;
-  // Player side: sets the service entry, then the signature, so a reader
-  // that sees "KEBRI" sees the rest.
+  // The layout version the player wrote (0 from one that wrote none).
+  uint32_t LayoutVersion() const;
+  // The number of the song the player plays (0 from a player that keeps none).
+  uint32_t SongNumber() const;
+  // Player side: the song number, before Publish.
+  void SetSongNumber(uint32_t number) const;
+  // Player side: sets the service entry and the layout version, then the
+  // signature, so a reader that sees "KEBRI" sees the rest.
   void Publish();
   // Player side: clears the signature before the segment goes.
   void Withdraw();
 
  private:
-  PlayerSegment(uint8_t* data, size_t size) : data_(data), size_(size) {}
+  PlayerSegment(uint8_t* data, size_t size, dev_t device, ino_t inode)
+      : data_(data), size_(size), device_(device), inode_(inode) {}
   void SetOwner(const ProcessIdentity& owner);
   uint8_t* data_;
   size_t size_;
+  dev_t device_;
+  ino_t inode_;
 };
 
 }  // namespace tavlo::host

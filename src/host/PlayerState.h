@@ -16,16 +16,13 @@ namespace tavlo::host {
 // the fields, lets a reader take all of them from one moment.
 class PlayerState {
  public:
-  // Between the mailbox and the title.
-  static constexpr size_t kOffset = 0x180;
-  static constexpr size_t kSequenceOffset = 0;  // 0 until the first values
-  static constexpr size_t kBarOffset = 4;
-  static constexpr size_t kTempoOffset = 8;
-  static constexpr size_t kVolumeOffset = 12;
-  static constexpr size_t kPausedOffset = 16;
-  static constexpr size_t kSize = 20;
-  static_assert(PlayerSegment::kMailboxOffset + PlayerMailbox::kSize <= kOffset);
-  static_assert(kOffset + kSize <= PlayerSegment::kTitleOffset);
+  static constexpr size_t kOffset = PlayerProtocol::kStateOffset;
+  static constexpr size_t kSequenceOffset = PlayerProtocol::State::kSequenceOffset;
+  static constexpr size_t kBarOffset = PlayerProtocol::State::kBarOffset;
+  static constexpr size_t kTempoOffset = PlayerProtocol::State::kTempoOffset;
+  static constexpr size_t kVolumeOffset = PlayerProtocol::State::kVolumeOffset;
+  static constexpr size_t kPausedOffset = PlayerProtocol::State::kPausedOffset;
+  static constexpr size_t kSize = PlayerProtocol::State::kSize;
 
   struct Values {
     uint16_t bar = 1;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wordexp.h>
 
 #include <cerrno>
 #include <chrono>
@@ -26,6 +27,28 @@ std::string PseudoTerminal::CommandProcessor(const HostAccess& host) {
 PseudoTerminal::PseudoTerminal(const HostAccess& host, int rows, int columns,
                                const std::string& commandLine) {
   const std::string shell = CommandProcessor(host);
+  if (commandLine.empty())
+    Start(rows, columns, {shell}, false);
+  else
+    Start(rows, columns, {shell, "-c", commandLine}, false);
+}
+
+PseudoTerminal::PseudoTerminal(int rows, int columns, const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments.front().empty()) {
+    error_ = "no program to run";
+    return;
+  }
+  Start(rows, columns, arguments, true);
+}
+
+void PseudoTerminal::Start(int rows, int columns, const std::vector<std::string>& arguments,
+                           bool searchPath) {
+  // Made before the fork: the child only calls what is safe there.
+  std::vector<char*> argv;
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string failure = "cannot run " + arguments.front() + ": ";
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -46,12 +69,15 @@ PseudoTerminal::PseudoTerminal(const HostAccess& host, int rows, int columns,
     ::setenv("TERM", "xterm-color", 1);
     ::setenv("LINES", std::to_string(rows).c_str(), 1);
     ::setenv("COLUMNS", std::to_string(columns).c_str(), 1);
-    if (commandLine.empty())
-      ::execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
+    if (searchPath)
+      ::execvp(argv[0], argv.data());
     else
-      ::execl(shell.c_str(), shell.c_str(), "-c", commandLine.c_str(), static_cast<char*>(nullptr));
-    const std::string message = "cannot run " + shell + ": " + std::strerror(errno) + "\r\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
+      ::execv(argv[0], argv.data());
+    const char* reason = std::strerror(errno);
+    for (const std::string_view part :
+         {std::string_view(failure), std::string_view(reason), std::string_view("\n")}) {
+      [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, part.data(), part.size());
+    }
     ::_exit(127);
   }
   child_ = pid;
@@ -107,15 +133,15 @@ void PseudoTerminal::Write(std::string_view bytes) {
   }
 }
 
-std::string ShellQuote(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
+std::optional<std::vector<std::string>> SplitCommand(const std::string& command) {
+  wordexp_t words{};
+  if (::wordexp(command.c_str(), &words, WRDE_NOCMD) != 0) {
+    ::wordfree(&words);
+    return std::nullopt;
   }
-  return quoted + "'";
+  std::vector<std::string> split(words.we_wordv, words.we_wordv + words.we_wordc);
+  ::wordfree(&words);
+  return split;
 }
 
 }  // namespace tavlo::host

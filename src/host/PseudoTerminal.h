@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,10 @@ namespace tavlo::host {
 class HostAccess;
 
 // A child process on a pseudo-terminal of the given size: the command
-// processor ($SHELL, else /bin/sh), interactive or running one command line.
-// Ending the object ends the child (hang-up, then kill) and reaps it.
+// processor ($SHELL, else /bin/sh), interactive or running one command line
+// the user typed, or a program the editor starts itself with its arguments
+// (no shell reads them). Ending the object ends the child (hang-up, then
+// kill) and reaps it.
 class PseudoTerminal {
  public:
   // The command processor the user runs: $SHELL when it names an absolute
@@ -24,6 +27,8 @@ class PseudoTerminal {
   // line (-c) and ends. On failure Started() is false and Error() says why.
   PseudoTerminal(const HostAccess& host, int rows, int columns,
                  const std::string& commandLine = "");
+  // Runs arguments[0] (looked up in PATH) with the arguments as they are.
+  PseudoTerminal(int rows, int columns, const std::vector<std::string>& arguments);
   ~PseudoTerminal();
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -42,13 +47,18 @@ class PseudoTerminal {
   void Write(std::string_view bytes);
 
  private:
+  // Forks the child on the terminal; in the child, runs exec and reports
+  // what it could not run.
+  void Start(int rows, int columns, const std::vector<std::string>& arguments, bool searchPath);
+
   int master_ = -1;
   pid_t child_ = -1;
   std::string error_;
 };
 
-// One argument for a shell command line: the text in single quotes, each
-// single quote in it written as '\'' so nothing in it is interpreted.
-std::string ShellQuote(std::string_view text);
+// The words of a command the user configured ("less -R", "'my viewer' -x"),
+// split as a POSIX shell splits them, quotes and all, but with no command
+// substitution; nothing when the text does not split.
+std::optional<std::vector<std::string>> SplitCommand(const std::string& command);
 
 }  // namespace tavlo::host

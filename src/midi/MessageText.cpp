@@ -25,8 +25,6 @@ int DigitValue(char c) {
 
 }  // namespace
 
-int ExclusiveChecksum(int sum) { return (-sum) & 0x7F; }
-
 std::string HexPair(int value) {
   const int byte = value & 0xFF;
   return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F], ' '};
@@ -60,7 +58,7 @@ MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
       AppendHexPair(text, b);
       sum += b;
     }
-  AppendHexPair(text, static_cast<uint8_t>(ExclusiveChecksum(sum)));
+  AppendHexPair(text, ExclusiveChecksum(sum));
   text += "F7 ";
   return text;
 }

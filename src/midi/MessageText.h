@@ -7,14 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "gs/Checksum.h"
+
 namespace tavlo::midi {
 
 // A message text: each byte as two upper-case hex digits and a space, the
 // last byte included ("F0 41 10 ... F7 ").
 using MessageText = std::string;
 
-// (-sum) AND 7Fh.
-int ExclusiveChecksum(int sum);
+using gs::ExclusiveChecksum;
 // Two hex digits of (value AND FFh) and a space.
 std::string HexPair(int value);
 // A data set of the module: head (the text of F0h, maker, device ID, model

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/PlayerMailbox.h"
+#include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 
 namespace tavlo::midi {
@@ -16,7 +17,7 @@ void PlayerLink::Detect(const std::string& segmentName) {
   segmentName_ = segmentName;
   MarkAbsent();
   if (!Attach()) return;
-  const auto version = CallPlayer(0x0000, 0x0000);
+  const auto version = CallPlayer(host::PlayerProtocol::Service::kVersion, 0);
   if (version) versionWord_ = *version;
 }
 
@@ -28,7 +29,8 @@ void PlayerLink::MarkAbsent() {
   versionWord_ = 0;
 }
 
-// Maps the segment when a live player owns it.
+// Maps the segment when a live player owns it. A player, or a song, other
+// than the one last seen is a new song.
 bool PlayerLink::Attach() {
   mailbox_.reset();
   ownerWatch_.reset();
@@ -41,7 +43,40 @@ bool PlayerLink::Attach() {
   ownerWatch_ = std::make_unique<host::ProcessWatch>(segment_->Owner());
   signature_ = segment_->Signature();
   mailbox_ = std::make_unique<host::PlayerMailbox>(*segment_);
+  NoteSong();
   return true;
+}
+
+void PlayerLink::NoteSong() {
+  const SongKey key{segment_->Owner(), segment_->SongNumber()};
+  if (key == song_) return;
+  song_ = key;
+  ++songGeneration_;
+}
+
+bool PlayerLink::LookAgain() {
+  if (Resident() || segmentName_.empty()) return Resident();
+  const auto now = std::chrono::steady_clock::now();
+  if (lookedAt_ != std::chrono::steady_clock::time_point{} && now - lookedAt_ < kLookPeriod)
+    return false;
+  lookedAt_ = now;
+  if (!Attach()) {
+    MarkAbsent();
+    return false;
+  }
+  const auto version = CallOnce(host::PlayerProtocol::Service::kVersion, 0, {});
+  if (!version) {
+    MarkAbsent();
+    return false;
+  }
+  versionWord_ = *version;
+  return true;
+}
+
+// The pidfd shows the end once every thread has gone; /proc shows the
+// leader a zombie a moment before.
+bool PlayerLink::OwnerEnded() const {
+  return !ownerWatch_ || !segment_ || ownerWatch_->Ended() || !segment_->OwnerAlive();
 }
 
 std::optional<uint16_t> PlayerLink::CallOnce(uint16_t ax, uint16_t dx,
@@ -55,18 +90,20 @@ std::optional<uint16_t> PlayerLink::CallPlayer(uint16_t ax, uint16_t dx) {
   return Call(ax, dx, {});
 }
 
-// A player that still runs but did not answer in time is given up at once;
-// one that has ended may have been replaced by a new kebri under the name.
+// The mailbox waits for a live player that answers late; a call that still
+// failed leaves the player in place as long as its process runs. One that
+// has ended may have been replaced by a new kebri under the name.
 std::optional<uint16_t> PlayerLink::Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data) {
   if (!segment_) return std::nullopt;
   if (auto result = CallOnce(ax, dx, data)) return result;
+  if (!OwnerEnded()) return std::nullopt;
   const uint16_t version = versionWord_;
-  if (segment_->OwnerAlive() || !Attach()) {
+  if (!Attach()) {
     MarkAbsent();
     return std::nullopt;
   }
   auto result = CallOnce(ax, dx, data);
-  if (!result) {
+  if (!result && OwnerEnded()) {
     MarkAbsent();
     return std::nullopt;
   }
@@ -77,7 +114,7 @@ std::optional<uint16_t> PlayerLink::Call(uint16_t ax, uint16_t dx, std::span<con
 bool PlayerLink::SendThrough(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const auto piece = bytes.first(std::min(bytes.size(), host::PlayerMailbox::kDataCapacity));
-    if (!Call(0x2900, 0, piece)) return false;
+    if (!Call(host::PlayerProtocol::Service::kSendThrough, 0, piece)) return false;
     bytes = bytes.subspan(piece.size());
   }
   return true;
@@ -106,6 +143,7 @@ std::optional<host::PlayerState::Values> PlayerLink::State() {
     ownerAlive_ = !ownerWatch_->Ended();
   }
   if (!ownerAlive_) return std::nullopt;
+  NoteSong();
   return host::PlayerState(*segment_).Read();
 }
 

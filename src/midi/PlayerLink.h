@@ -26,6 +26,11 @@ class PlayerCalls {
   // read without a call; nullopt from a player that keeps none (or has
   // ended), which is asked instead.
   virtual std::optional<host::PlayerState::Values> State() = 0;
+  // After a player has ended: looks for one under the segment's name again
+  // (at most a few times a second); true when one is there.
+  virtual bool LookAgain() { return Resident(); }
+  // Goes up each time the link finds another player or another song.
+  virtual uint32_t SongGeneration() const { return 0; }
 };
 
 // The resident player as the editor finds it: through the host's shared
@@ -50,10 +55,10 @@ class PlayerLink final : public PlayerCalls {
   bool TakesMessages() const { return Resident() && versionWord_ > 0x356D; }
 
   // One service call: function code in AH, argument in AL and DX; the
-  // player's AX. A player that does not answer within 50 ms is marked
-  // absent and nullopt comes back; one that has ended is first looked for
-  // once more under the segment's name, since a new kebri replaces an old
-  // one.
+  // player's AX. A live player is waited for (up to the mailbox's
+  // patience) and kept even when it answers too late; one that has ended is
+  // first looked for once more under the segment's name, since a new kebri
+  // replaces an old one, and is marked absent when none is there.
   std::optional<uint16_t> CallPlayer(uint16_t ax, uint16_t dx) override;
   // Service 29h: the bytes (before the FFh that ends them in the original's
   // call) are transmitted in order.
@@ -65,6 +70,8 @@ class PlayerLink final : public PlayerCalls {
   uint8_t ReadByte(uint16_t address, size_t index = 0) const override;
   void WriteByte(uint16_t address, size_t index, uint8_t value) override;
   std::optional<host::PlayerState::Values> State() override;
+  bool LookAgain() override;
+  uint32_t SongGeneration() const override { return songGeneration_; }
   // count bytes from an address (a title, a path); with stopAtZero, up to
   // the first zero byte.
   std::string ReadBytes(uint16_t address, size_t count, bool stopAtZero = false) const;
@@ -72,6 +79,8 @@ class PlayerLink final : public PlayerCalls {
  private:
   bool Attach();
   void MarkAbsent();
+  void NoteSong();
+  bool OwnerEnded() const;
   std::optional<uint16_t> Call(uint16_t ax, uint16_t dx, std::span<const uint8_t> data);
   std::optional<uint16_t> CallOnce(uint16_t ax, uint16_t dx, std::span<const uint8_t> data);
 
@@ -85,6 +94,16 @@ class PlayerLink final : public PlayerCalls {
   std::unique_ptr<host::ProcessWatch> ownerWatch_;
   std::chrono::steady_clock::time_point ownerCheckedAt_{};
   bool ownerAlive_ = false;
+  // The player and the song last seen, and how often they changed.
+  struct SongKey {
+    host::ProcessIdentity owner;
+    uint32_t number = 0;
+    bool operator==(const SongKey&) const = default;
+  };
+  SongKey song_;
+  uint32_t songGeneration_ = 0;
+  static constexpr std::chrono::milliseconds kLookPeriod{250};
+  std::chrono::steady_clock::time_point lookedAt_{};
 };
 
 }  // namespace tavlo::midi

@@ -7,13 +7,14 @@ namespace tavlo::midi {
 
 namespace {
 
-constexpr uint16_t kPause = 0x2100;   // DX 1 pauses, 0 continues
-constexpr uint16_t kVolume = 0x2200;  // DX 00FFh asks, 0-100 sets
-constexpr uint16_t kVolumeQuery = 0x00FF;
-constexpr uint16_t kBar = 0x1000;
-constexpr uint16_t kTempo = 0x1200;
-constexpr uint16_t kInterface = 0x0100;
-constexpr uint16_t kTitle = 0x0400;
+namespace Service = host::PlayerProtocol::Service;
+constexpr uint16_t kPause = Service::kPause;
+constexpr uint16_t kVolume = Service::kVolume;
+constexpr uint16_t kVolumeQuery = Service::kVolumeQuery;
+constexpr uint16_t kBar = Service::kBar;
+constexpr uint16_t kTempo = Service::kTempo;
+constexpr uint16_t kInterface = Service::kInterface;
+constexpr uint16_t kTitle = Service::kTitle;
 constexpr int kShortTitle = 30, kLongTitle = 66;
 constexpr int kStatusWidth = 76;  // "HexDump:" and the longest echoed text
 
@@ -26,6 +27,26 @@ void ResidentPlayer::Start() {
   wasResident_ = calls_.Resident();
   versionWord_ = wasResident_ ? calls_.VersionWord() : 0;
   noPlayerOrPaused = wasResident_ ? 0 : 1;
+  songGeneration_ = calls_.SongGeneration();
+}
+
+bool ResidentPlayer::FindAgain() {
+  if (calls_.Resident()) return true;
+  if (!wasResident_ || !calls_.LookAgain()) return false;
+  const auto state = calls_.State();
+  noPlayerOrPaused = state && state->paused ? 1 : 0;
+  StatusLine(console::kGreen, "KEBRI is back: messages are sent through it.");
+  return true;
+}
+
+void ResidentPlayer::TakeNewSong() {
+  songGeneration_ = calls_.SongGeneration();
+  const auto state = calls_.State();
+  noPlayerOrPaused = state && state->paused ? 1 : 0;
+  console_.LocateRowColumn(1, 74);
+  console_.SetColourPair(0, noPlayerOrPaused ? console::kRed : console::kBlue);
+  console_.Print(noPlayerOrPaused ? "pause" : "     ");
+  console_.SetColour(console::kWhite);
 }
 
 std::optional<uint16_t> ResidentPlayer::Call(uint16_t ax, uint16_t dx) {
@@ -54,19 +75,24 @@ std::optional<uint16_t> ResidentPlayer::Ask(uint16_t ax, uint16_t dx) {
   return value;
 }
 
+// What the player keeps is outside input: a bar or tempo of 0, or a volume
+// past 100, is no value (a forged segment, a faulty player).
 std::optional<uint16_t> ResidentPlayer::Bar() {
-  if (const auto state = calls_.State()) return state->bar;
-  return Ask(kBar, 0);
+  const auto state = calls_.State();
+  const auto bar = state ? std::optional<uint16_t>(state->bar) : Ask(kBar, 0);
+  return bar && *bar > 0 && *bar < 0x8000 ? bar : std::nullopt;
 }
 
 std::optional<uint16_t> ResidentPlayer::Tempo() {
-  if (const auto state = calls_.State()) return state->tempo;
-  return Ask(kTempo, 0);
+  const auto state = calls_.State();
+  const auto tempo = state ? std::optional<uint16_t>(state->tempo) : Ask(kTempo, 0);
+  return tempo && *tempo > 0 && *tempo < 0x8000 ? tempo : std::nullopt;
 }
 
 std::optional<uint16_t> ResidentPlayer::Volume() {
-  if (const auto state = calls_.State()) return state->volume;
-  return Ask(kVolume, kVolumeQuery);
+  const auto state = calls_.State();
+  const auto volume = state ? std::optional<uint16_t>(state->volume) : Ask(kVolume, kVolumeQuery);
+  return volume && *volume <= kLargestVolume ? volume : std::nullopt;
 }
 
 // A player that has ended takes nothing: the editor's messages are dropped
@@ -74,16 +100,19 @@ std::optional<uint16_t> ResidentPlayer::Volume() {
 void ResidentPlayer::ReportGone() {
   noPlayerOrPaused = 1;
   if (!wasResident_) return;
-  console_.SetColour(console::kRed);
+  StatusLine(console::kRed, "KEBRI has ended: messages are not sent.");
+}
+
+void ResidentPlayer::StatusLine(int colour, std::string text) {
+  console_.SetColour(colour);
   console_.LocateRowColumn(25, 2);
-  std::string text = "KEBRI has ended: messages are not sent.";
   text.resize(kStatusWidth, ' ');
   console_.Print(text);
   console_.SetColour(console::kWhite);
 }
 
 void ResidentPlayer::SetVolume(int percent) {
-  if (!calls_.Resident()) {
+  if (!FindAgain()) {
     ReportGone();
     return;
   }
@@ -94,7 +123,7 @@ void ResidentPlayer::SetVolume(int percent) {
 // a longer message (a drum bulk) is sent with the song held so that its
 // chunks do not interleave with the song's own messages.
 void ResidentPlayer::SendThroughPlayer(std::span<const uint8_t> bytes) {
-  if (!calls_.Resident()) {
+  if (!FindAgain()) {
     ReportGone();
     return;
   }
@@ -114,7 +143,7 @@ void ResidentPlayer::SendThroughPlayer(std::span<const uint8_t> bytes) {
 }
 
 void ResidentPlayer::TogglePause() {
-  if (!calls_.Resident()) return;
+  if (!FindAgain()) return;
   console_.Beep();
   if (noPlayerOrPaused == 1) {
     Call(kPause, 0);
@@ -125,7 +154,9 @@ void ResidentPlayer::TogglePause() {
     return;
   }
   const auto answer = Call(kVolume, kVolumeQuery);
-  const int volume = answer ? Signed(*answer) : 0;
+  // A volume the player cannot have is taken as its highest: the fade
+  // stays as short as it can be.
+  const int volume = answer ? std::clamp(Signed(*answer), 0, int{kLargestVolume}) : 0;
   if (volume > 0) {
     for (int level = volume; level >= 0; level -= kFadeStep) {
       Call(kVolume, static_cast<uint16_t>(level));

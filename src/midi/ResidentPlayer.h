@@ -6,21 +6,14 @@
 #include <span>
 
 #include "console/Console.h"
+#include "host/PlayerProtocol.h"
 #include "midi/PlayerLink.h"
 #include "midi/PlayerService.h"
 
 namespace tavlo::midi {
 
 // The version words the editor's features depend on.
-namespace PlayerVersion {
-inline constexpr uint16_t kSendThrough = 0x356D;   // above: messages, volume, title
-inline constexpr uint16_t kSongTakeover = 0x3666;  // above: song GSD, colour marks, Part2 first
-inline constexpr uint16_t kMonitor = 0x3667;       // above: the player monitor
-inline constexpr uint16_t kWriteBack = 0x3700;     // above: edits go into the player's tables
-inline constexpr uint16_t kSecondBar = 0x3760;     // above: the second side bar
-inline constexpr uint16_t kTwoPorts = 0x4000;      // from here: ports A and B
-inline constexpr uint16_t kLongTitle = 0x4000;     // above: a title of 66 bytes
-}  // namespace PlayerVersion
+namespace PlayerVersion = host::PlayerProtocol::Version;
 
 // The editor's side of the link to the resident player: sending through
 // it, the pause with its fade, the master volume, the player line, and the
@@ -36,6 +29,14 @@ class ResidentPlayer final : public PlayerService {
 
   // After the player was looked for: what it offers, and noPlayerOrPaused.
   void Start();
+  // Whether a player is there; after one that was there at the start has
+  // ended, it is looked for again (a few times a second at most), and row
+  // 25 says when one is back.
+  bool FindAgain();
+  // Another song than the one the editor took over: a new kebri, or the
+  // player's next song. TakeNewSong takes it as the current one.
+  bool NewSong() const { return wasResident_ && calls_.SongGeneration() != songGeneration_; }
+  void TakeNewSong();
   bool Resident() const { return calls_.Resident(); }
   // The version word found at start (0 without a player); it stays when the
   // player goes, so the editor's layout does not change under the user.
@@ -64,7 +65,8 @@ class ResidentPlayer final : public PlayerService {
   static constexpr uint64_t kAnswerMicroseconds = 2000;
   std::optional<uint16_t> Ask(uint16_t ax, uint16_t dx);
   // The song's bar and tempo and the player's volume (percent): read in the
-  // segment where the player keeps them, else asked.
+  // segment where the player keeps them, else asked; nullopt for a value
+  // out of its range.
   std::optional<uint16_t> Bar();
   std::optional<uint16_t> Tempo();
   std::optional<uint16_t> Volume();
@@ -73,15 +75,20 @@ class ResidentPlayer final : public PlayerService {
   PlayerCalls& Calls() { return calls_; }
 
   int noPlayerOrPaused = 0;
-  int lastVolume = 0;  // the player's volume (percent) last shown or set
+  // The player's volume (percent) last shown or set; none before the
+  // monitor's first pass reads and shows it, a player at 0 % too.
+  int lastVolume = -1;
 
  private:
   void ReportGone();
+  void StatusLine(int colour, std::string text);
+  static constexpr uint16_t kLargestVolume = 100;
 
   console::Console& console_;
   PlayerCalls& calls_;
   uint16_t versionWord_ = 0;
   bool wasResident_ = false;
+  uint32_t songGeneration_ = 0;
   struct Answer {
     uint16_t ax = 0, dx = 0, value = 0;
     uint64_t at = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "host/PlayerProtocol.h"
 #include "params/ControllerTable.h"
 #include "params/EditingRules.h"
 #include "params/PartGraph.h"
@@ -14,15 +15,15 @@ namespace {
 constexpr int kFirstRow = kFirstPart2Row;
 constexpr int kLastRow = kLastPart2Row;
 
-// Player versions: the controller write-back, two ports.
-constexpr uint16_t kWriteBackVersion = 0x3700;
-constexpr uint16_t kTwoPortVersion = 0x4000;
+namespace Protocol = host::PlayerProtocol;
+constexpr uint16_t kWriteBackVersion = Protocol::Version::kWriteBack;
+constexpr uint16_t kTwoPortVersion = Protocol::Version::kTwoPorts;
 constexpr int kFollowCacheFirst = 0, kFollowCacheLast = 96;
 
-// Offsets of the controller state table entries of rows 12-17 (channel 0).
-constexpr std::array<int, 6> kOnePortOffsets = {0x00, 0x40, 0x60, 0xA0, 0xE0, 0x21};
-constexpr std::array<int, 6> kTwoPortOffsets = {0x000, 0x080, 0x0C0, 0x140, 0x1C0, 0x041};
-constexpr int kPortBOffset = 32;
+// The controller tables of rows 12-17, by their one-port bases.
+constexpr std::array<int, 6> kRowTables = {Protocol::Table::kProgram, Protocol::Table::kVolume,
+                                           Protocol::Table::kPan,     Protocol::Table::kReverb,
+                                           Protocol::Table::kChorus,  Protocol::Table::kBankHigh};
 
 constexpr int kVelocityStep = 5;
 
@@ -96,6 +97,14 @@ ScreenEnd Part2Screen::Run() {
   }
 }
 
+bool Part2Screen::SetHighlightedValue(int value) {
+  if (!SetPartValue(model_, console_, model_.currentPart, model_.currentRow, value)) return true;
+  WriteBack();
+  DrawPartBars(console_, model_, false);
+  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow);
+  return true;
+}
+
 void Part2Screen::StepValue(int delta) {
   const int value = StepPartValue(model_, console_, delta);
   model_.Value(model_.currentRow, model_.currentPart) = static_cast<int16_t>(value);
@@ -113,9 +122,8 @@ void Part2Screen::WriteBack() {
   const int part = model_.currentPart;
   if (host_.PlayerVersionWord() <= kWriteBackVersion || row > Row::Bank || !ChannelOn(model_, part))
     return;
-  int offset = (playerPorts_ == 2 ? kTwoPortOffsets : kOnePortOffsets)[row - kFirstRow] +
-               2 * model_.Channel(part);
-  if (playerPorts_ == 2 && model_.portB) offset += kPortBOffset;
+  const int offset = Protocol::Table::EntryOffset(kRowTables[row - kFirstRow], model_.Channel(part),
+                                                  playerPorts_, model_.portB);
   host_.WritePlayerController(offset, static_cast<uint8_t>(model_.Value(row, part)));
 }
 

@@ -21,6 +21,8 @@ class Part2Screen final : public EditingScreen {
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
   ScreenEnd Run() override;
+  // The current row of the current part.
+  bool SetHighlightedValue(int value) override;
 
   // With solo on, sends the current part's volume, a third of it when reduced.
   void SendSoloVolume(bool reduced);

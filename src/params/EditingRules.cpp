@@ -41,6 +41,16 @@ int StepPartValue(const ParameterModel& model, console::Console& console, int de
   return StepPartValue(model, console, model.currentPart, model.currentRow, delta);
 }
 
+bool SetPartValue(ParameterModel& model, console::Console& console, int part, int row, int value) {
+  const int held = StepPartValue(model, console, part, row, value - model.Value(row, part));
+  if (row == Row::PartialReserve && PartialReserveExceeds(model, part, held)) {
+    console.Beep();
+    return false;
+  }
+  model.Value(row, part) = static_cast<int16_t>(held);
+  return true;
+}
+
 bool PartialReserveAllowed(const ParameterModel& model) {
   int sum = 0;
   for (int part = 1; part <= kParts; ++part) sum += model.Value(Row::PartialReserve, part);

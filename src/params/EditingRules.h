@@ -28,6 +28,12 @@ int StepPartValueFrom(const ParameterModel& model, console::Console& console, in
 // The same for the current part and row.
 int StepPartValue(const ParameterModel& model, console::Console& console, int delta);
 
+// Row `row` of `part` set to value as HELP's "/n" sets it: held to the row's
+// limits as StepPartValue holds it (with its beeps); a partial reserve that
+// would break the limit beeps and stays as it was. False when nothing was
+// stored.
+bool SetPartValue(ParameterModel& model, console::Console& console, int part, int row, int value);
+
 // True while the partial reserve of parts 1-16 stays within
 // partialReserveLimit. The Part1 screen raises a value, asks, and takes the
 // increase back (with a beep) when this says no.

@@ -71,6 +71,15 @@ ScreenEnd Part1Screen::Run() {
   }
 }
 
+// The partial reserve is stored without a message, as its keys store it.
+bool Part1Screen::SetHighlightedValue(int value) {
+  const int part = model_.currentPart;
+  const int row = model_.currentRow;
+  if (SetPartValue(model_, console_, part, row, value) && row != kLastRow)
+    sendPath_.SendParameter(row, part);
+  return true;
+}
+
 void Part1Screen::PrintCell(int part, int row, CellStyle style) {
   const int value = model_.Value(row, part);
   params::PrintCell(console_, 8 + part, Part1CellColumn(row), "###", value,

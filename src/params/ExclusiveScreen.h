@@ -20,6 +20,8 @@ class Part1Screen final : public EditingScreen {
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
   ScreenEnd Run() override;
+  // The current row of the current part.
+  bool SetHighlightedValue(int value) override;
 
  private:
   // The current cell, highlighted or plain (Changed when it differs from

@@ -143,6 +143,13 @@ ScreenEnd PatchScreen::Run() {
   }
 }
 
+bool PatchScreen::SetHighlightedValue(int value) {
+  const bool pitch = column_ < kControlSources && row_ == kPitchRow;
+  SendPatchControl(pitch ? ClampWithBeep(console_, value, kLowestPitch, kHighestPitch)
+                         : ClampWithBeep(console_, value, 0, 127));
+  return true;
+}
+
 void PatchScreen::SendPatchControl(int value) {
   const bool pitch = column_ < kControlSources && row_ == kPitchRow;
   value = pitch ? std::clamp(value, kLowestPitch, kHighestPitch) : std::clamp(value, 0, 127);

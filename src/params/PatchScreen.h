@@ -21,6 +21,8 @@ class PatchScreen final : public EditingScreen {
   // Runs until ESC (Done) or a common key that ends it (Key; the key stays
   // in lastKey for the command loop).
   ScreenEnd Run() override;
+  // The value of the chosen row and column.
+  bool SetHighlightedValue(int value) override;
 
  private:
   // Stores value in the selected cell, held to its limits, and sends it

@@ -1,5 +1,6 @@
 #include "params/PlayerMonitor.h"
 
+#include "host/PlayerProtocol.h"
 #include "host/ProgramExit.h"
 #include "params/ControllerTable.h"
 #include "params/PartChannel.h"
@@ -9,21 +10,25 @@ namespace tavlo::params {
 
 namespace {
 
-constexpr uint16_t kControllerTables = 0x0600;
-constexpr uint16_t kNoteTable = 0x0700;
-
-constexpr int kPortBOffset = 32;
+namespace Protocol = host::PlayerProtocol;
+constexpr uint16_t kControllerTables = Protocol::Service::kControllerTables;
+constexpr uint16_t kNoteTable = Protocol::Service::kNoteTable;
 constexpr int kLoudLevel = 90;
 constexpr int kPassWrap = 17;
 constexpr int kDrumWindowMode = 11, kUserScreenMode = 14;
 constexpr int kFieldCalls = 32;
 
 // One-port bases of the controller tables.
-constexpr int kProgramBase = 0x00, kBankBase = 0x21, kVolumeBase = 0x40, kPanBase = 0x60,
-              kFirstSideBase = 0x80, kReverbBase = 0xA0, kChorusBase = 0xE0,
-              kSecondSideBase = 0x101;
+constexpr int kProgramBase = Protocol::Table::kProgram, kBankBase = Protocol::Table::kBankHigh,
+              kVolumeBase = Protocol::Table::kVolume, kPanBase = Protocol::Table::kPan,
+              kFirstSideBase = Protocol::Table::kModulation, kReverbBase = Protocol::Table::kReverb,
+              kChorusBase = Protocol::Table::kChorus, kSecondSideBase = Protocol::Table::kBend;
 
 int BarHeight(int level) { return level * 48 / 128; }
+
+// A table byte of the player's segment is a data byte; anything above is
+// held to the largest.
+int TableByte(uint8_t value) { return std::min<int>(value, Protocol::kLargestTableByte); }
 
 }  // namespace
 
@@ -38,6 +43,9 @@ PlayerMonitor::PlayerMonitor(console::Console& console, ParameterModel& model,
       switches_(std::move(switches)) {
   drawnLevels_.fill(-1);
   followCache_.fill(-1);
+  // No state shown yet: the first pass colours every channel number, even
+  // one whose level "/W:0" never lets decay.
+  partActivity_.fill(-1);
 }
 
 void PlayerMonitor::MarkFollowCacheUnseen(int first, int last) {
@@ -45,8 +53,7 @@ void PlayerMonitor::MarkFollowCacheUnseen(int first, int last) {
 }
 
 int PlayerMonitor::EntryOffset(int base, int channel, int ports, bool portB) {
-  if (ports == 1) return base + 2 * channel;
-  return 2 * base - base % 2 + 2 * channel + (portB ? kPortBOffset : 0);
+  return Protocol::Table::EntryOffset(base, channel, ports, portB);
 }
 
 // Every even entry below the second side-bar table, then that table's odd
@@ -64,7 +71,15 @@ std::vector<int> PlayerMonitor::FollowOffsets(int ports, bool portB) {
 }
 
 void PlayerMonitor::Pass(int& barFlag) {
-  if (!player_.Resident() || !player_.Above(midi::PlayerVersion::kMonitor)) return;
+  if (!player_.Above(midi::PlayerVersion::kMonitor) || !player_.FindAgain()) return;
+  // A new song is taken over as at the start, not taken for the old one
+  // back at its first bar.
+  if (player_.NewSong()) {
+    player_.TakeNewSong();
+    barFlag = 1;
+    if (newSong_) newSong_();
+    return;
+  }
   const MonitorSwitches switches = switches_ ? switches_() : MonitorSwitches{};
   decayStep_ = switches.decayStep;
   if (!notes_) notes_ = player_.Call(kNoteTable, kNoteTable);
@@ -75,10 +90,7 @@ void PlayerMonitor::Pass(int& barFlag) {
   const int ports = player_.Ports();
 
   ShowActivity(*notes, ports);
-  // The Map1 window publishes the first note of its list while it is open.
-  if (host_.CurrentMode() == kDrumWindowMode &&
-      model_.DrumWindowTopNote() != midi::ModelView::kNoDrumWindow)
-    ShowDrumNotes();
+  if (DrumListShown()) ShowDrumNotes();
   FollowVolume();
   if (FollowControllers(ports)) return;
   ShowTempoAndBar(barFlag, switches);
@@ -87,7 +99,10 @@ void PlayerMonitor::Pass(int& barFlag) {
 void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
   midi::PlayerCalls& calls = player_.Calls();
   const int row = model_.currentRow;
-  const int portShift = ports == 2 && model_.portB ? kPortBOffset : 0;
+  // Map1's note list marks the note part 10 (its current part) plays,
+  // whatever the row the part was left on.
+  const bool drumList = DrumListShown();
+  const bool portB = ports == 2 && model_.portB;
   for (int p = 1; p <= kParts; ++p) {
     const int channel = model_.Channel(p);
     if (channel < 0 || channel >= Row::ChannelOff) {
@@ -95,12 +110,12 @@ void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
       if (passCount_ == 1 && row == Row::Program) DrawActivityBar(p, 0);
       continue;
     }
-    const size_t entry = static_cast<size_t>(2 * channel + portShift);
-    int level = calls.ReadByte(notes, entry + 1);
+    const auto entry = static_cast<size_t>(Protocol::Notes::EntryOffset(channel, portB));
+    int level = TableByte(calls.ReadByte(notes, entry + 1));
 
     if (p == model_.currentPart) {
-      const int note = calls.ReadByte(notes, entry);
-      if (note != lastNote_ && row > 11) {
+      const int note = TableByte(calls.ReadByte(notes, entry));
+      if (note != lastNote_ && (row > 11 || drumList)) {
         console_.Box(2 * note - 48, 7, 2 * note - 47, 12, 4);
         console_.Box(2 * lastNote_ - 48, 7, 2 * lastNote_ - 47, 12, 5);
         lastNote_ = note;
@@ -136,6 +151,12 @@ void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
     calls.WriteByte(notes, entry + 1, static_cast<uint8_t>(level));
     if (row == Row::Program && passCount_ % 4 == 0) DrawActivityBar(p, level);
   }
+}
+
+// The Map1 window publishes the first note of its list while it is open.
+bool PlayerMonitor::DrumListShown() const {
+  return host_.CurrentMode() == kDrumWindowMode &&
+         model_.DrumWindowTopNote() != midi::ModelView::kNoDrumWindow;
 }
 
 void PlayerMonitor::DrawActivityBar(int part, int level) {
@@ -259,16 +280,16 @@ void PlayerMonitor::DrawSideBars(uint16_t tables, int channel, int ports) {
   const int y = 16 * model_.currentPart;
   midi::PlayerCalls& calls = player_.Calls();
   const int w =
-      calls.ReadByte(
-          tables, static_cast<size_t>(EntryOffset(kFirstSideBase, channel, ports, model_.portB))) /
+      TableByte(calls.ReadByte(
+          tables, static_cast<size_t>(EntryOffset(kFirstSideBase, channel, ports, model_.portB)))) /
       5;
   console_.FilledBox(248, y + 123, 248 + w, y + 121, 5);
   console_.FilledBox(248 + w, y + 121, 273, y + 123, 1);
   if (!player_.Above(midi::PlayerVersion::kSecondBar)) return;
   const int w2 =
       2 *
-      calls.ReadByte(
-          tables, static_cast<size_t>(EntryOffset(kSecondSideBase, channel, ports, model_.portB))) /
+      TableByte(calls.ReadByte(tables, static_cast<size_t>(EntryOffset(kSecondSideBase, channel,
+                                                                       ports, model_.portB)))) /
       5;
   console_.FilledBox(248, y + 126, 248 + w2, y + 124, 3);
   console_.FilledBox(248 + w2, y + 124, 273, y + 126, 4);
@@ -278,7 +299,8 @@ void PlayerMonitor::ShowTempoAndBar(int& barFlag, const MonitorSwitches& switche
   if (player_.noPlayerOrPaused != 0) return;
   const auto bar = player_.Bar();
   const auto tempo = player_.Tempo();
-  if (!bar || !tempo) return;
+  // Asking may have found a new player: its bar 1 is no loop of the old song.
+  if (!bar || !tempo || player_.NewSong()) return;
   console_.LocateRowColumn(2, 31);
   console_.SetColour(console::kWhite);
   console_.Print("Tp:");

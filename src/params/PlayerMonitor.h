@@ -41,6 +41,9 @@ class PlayerMonitor {
     tables_.reset();
   }
   void MarkFollowCacheUnseen(int first, int last);
+  // Runs when the player plays a song other than the one taken over (the
+  // start-up's takeover runs again).
+  void OnNewSong(std::function<void()> newSong) { newSong_ = std::move(newSong); }
   // One circle of the pan/reverb picture (bend-range column of Part2).
   void DrawSoundField(int part, int level);
 
@@ -51,12 +54,14 @@ class PlayerMonitor {
   // the selected port.
   static int EntryOffset(int base, int channel, int ports, bool portB);
 
-  // Activity state of a part: 0 loud, 1 sounding, 2 silent.
+  // Activity state of a part: 0 loud, 1 sounding, 2 silent (-1 before the
+  // first pass).
   int PartActivity(int part) const { return partActivity_[part]; }
 
  private:
   void ShowActivity(uint16_t notes, int ports);
   void DrawActivityBar(int part, int level);
+  bool DrumListShown() const;
   void ShowDrumNotes();
   void FollowVolume();
   // True when a changed entry was handled (the pass ends there).
@@ -74,6 +79,7 @@ class PlayerMonitor {
   midi::ResidentPlayer& player_;
   const ScreenHost& host_;
   std::function<MonitorSwitches()> switches_;
+  std::function<void()> newSong_;
 
   // The addresses of the note activity and controller tables in this wait:
   // each service call is a round trip to the player's process.

@@ -20,6 +20,13 @@ class Screen {
   // Runs until the common keys set the flag to end (the key that ended it
   // stays in lastKey) or until the work is done.
   virtual ScreenEnd Run() = 0;
+  // HELP's "/n" while the screen runs: the value it highlights becomes n
+  // (held to its range, with a beep when outside), is sent and shown as
+  // the screen's own keys would. False when it highlights no value.
+  virtual bool SetHighlightedValue(int value) {
+    (void)value;
+    return false;
+  }
 };
 
 }  // namespace tavlo::params

@@ -82,6 +82,15 @@ void SystemScreen::StepWorkingValue(int delta) {
   StoreAndSend();
 }
 
+bool SystemScreen::SetHighlightedValue(int value) {
+  model_.systemWorkingValue =
+      ClampWithBeep(console_, value, 0, SystemFieldTable[model_.systemField].maximum);
+  model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);
+  sendPath_.SendParameter(midi::kSystemBase + model_.systemField, model_.currentPart);
+  MacroFollowUp(model_, model_.systemField);
+  return true;
+}
+
 void SystemScreen::MoveField(int delta) {
   ShowCurrentField(CellStyle::Plain);
   model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);

@@ -26,6 +26,8 @@ class SystemScreen final : public EditingScreen {
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
   ScreenEnd Run() override;
+  // The current system field.
+  bool SetHighlightedValue(int value) override;
 
  private:
   void ShowCurrentField(CellStyle style);

@@ -10,14 +10,16 @@ namespace tavlo::player {
 
 using Message = std::vector<uint8_t>;
 
-// What the song has set on the 16 channels of one port, followed message by
-// message, so that a pause can silence exactly what sounds and a continue
-// can bring every channel back to where the song had it.
+// What the module was last sent on the 16 channels of one port, followed
+// message by message (the song's, those sent through the player, the
+// editor's table edits), so that a pause can silence exactly what sounds and
+// a continue or a volume change can bring every channel back to where it
+// was.
 class ChannelState {
  public:
   static constexpr int kDefaultVolume = 100;
 
-  // Takes note of a channel message as the song sends it.
+  // Takes note of a channel message as it goes out.
   void Follow(std::span<const uint8_t> message);
 
   // Note-offs for every sounding note, and the held pedals (64-67) back to
@@ -31,7 +33,7 @@ class ChannelState {
   // Every channel's volume, scaled to percent.
   std::vector<Message> Volumes(int percent) const;
 
-  // The song's own (unscaled) value of a controller, or -1.
+  // The last (unscaled) value of a controller, or -1.
   int Controller(int channel, int number) const { return channels_[channel].controller[number]; }
   static uint8_t Scaled(int volume, int percent) {
     return static_cast<uint8_t>(volume * percent / 100);

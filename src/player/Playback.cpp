@@ -9,6 +9,7 @@ namespace {
 
 using host::PlayerMailbox;
 using host::PlayerSegment;
+namespace Service = host::PlayerProtocol::Service;
 
 // A thread that was held up (the machine slept, the process was stopped)
 // this much behind the song starts again from where it is instead of
@@ -70,11 +71,14 @@ void Playback::Run() {
   ::prctl(PR_SET_TIMERSLACK, 1UL);
   while (!stopping_) {
     const Clock::time_point next = PlayDue(Clock::now());
-    if (!mailbox_.WaitForRequest(next)) continue;
-    if (const auto request = mailbox_.TakeRequest()) {
-      mailbox_.Reply(Serve(*request));
-      SendHandedOver(Clock::now());
-    }
+    if (mailbox_.WaitForRequest(next)) ServeWaiting();
+  }
+}
+
+void Playback::ServeWaiting() {
+  if (const auto request = mailbox_.TakeRequest()) {
+    mailbox_.Reply(Serve(*request));
+    SendHandedOver(Clock::now());
   }
 }
 
@@ -102,6 +106,10 @@ Clock::time_point Playback::PlayEvents(Clock::time_point now) {
     }
     Play(song_.events[next_], due);
     ++next_;
+    // A burst of due events does not hold a caller up; what it asks (a
+    // pause, a continue) may change what is due.
+    ServeWaiting();
+    if (paused_) return now + std::chrono::hours(1);
   }
 }
 
@@ -167,9 +175,20 @@ void Playback::SendThrough(std::span<const uint8_t> bytes) {
   }
 }
 
+// What goes out through the player is what the module holds: a pause,
+// continue or volume change sends from it, until the song sets it again.
 void Playback::SendHandedOver(Clock::time_point now) {
-  for (const Message& message : throughQueue_) Send(0, message, now);
+  for (const Message& message : throughQueue_) {
+    state_[0].Follow(message);
+    Send(0, message, now);
+  }
   throughQueue_.clear();
+}
+
+// The editor writes its edits into the tables too; they count as sent.
+void Playback::TakeWrittenBack() {
+  for (const PlayerTables::WrittenBack& entry : tables_.TakeWrittenBack())
+    state_[static_cast<size_t>(entry.port)].Follow(entry.message);
 }
 
 uint32_t Playback::TickAt(Clock::time_point now) const {
@@ -205,44 +224,46 @@ int Playback::Tempo(Clock::time_point now) const { return clock_.Tempo(TickAt(no
 
 PlayerMailbox::Answer Playback::Serve(const PlayerMailbox::Request& request) {
   const Clock::time_point now = Clock::now();
+  // Before the call: what the editor wrote back came before what it asks.
+  TakeWrittenBack();
   const auto address = [](size_t offset) {
     return PlayerMailbox::Answer{static_cast<uint16_t>(offset), 0};
   };
   const auto value = [](int ax) { return PlayerMailbox::Answer{static_cast<uint16_t>(ax), 0}; };
   switch (request.ax >> 8) {
-    case 0x00:
+    case Service::kVersion >> 8:
       return value(kVersionWord);
-    case 0x01:  // the interface number: how many ports play
+    case Service::kInterface >> 8:
       return value(outputs_[1] ? 2 : 1);
-    case 0x04:
+    case Service::kTitle >> 8:
       return address(PlayerSegment::kTitleOffset);
-    case 0x05:
+    case Service::kSongPath >> 8:
       return address(PlayerSegment::kSongPathOffset);
-    case 0x06:
+    case Service::kControllerTables >> 8:
       return address(PlayerSegment::kControllerTableOffset);
-    case 0x07:
+    case Service::kNoteTable >> 8:
       return address(PlayerSegment::kNoteTableOffset);
-    case 0x08:
+    case Service::kColours >> 8:
       return address(PlayerSegment::kColourOffset);
-    case 0x10:
+    case Service::kBar >> 8:
       return value(Bar(now));
-    case 0x12:
+    case Service::kTempo >> 8:
       return value(Tempo(now));
-    case 0x21:
+    case Service::kPause >> 8:
       if (request.dx == 1)
         Pause(now);
       else if (request.dx == 0)
         Continue(now);
       return value(0);
-    case 0x22:
-      if (request.dx == 0x00FF) return value(percent_);
+    case Service::kVolume >> 8:
+      if (request.dx == Service::kVolumeQuery) return value(percent_);
       SetVolume(request.dx, now);
       return value(0);
-    case 0x29:
+    case Service::kSendThrough >> 8:
       SendThrough(request.data);
       return value(0);
     default:
-      return value(0xFFFF);
+      return value(Service::kUnknown);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/PlayerMailbox.h"
+#include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 #include "host/PlayerState.h"
 #include "host/outputs/MessageAssembler.h"
@@ -27,7 +28,7 @@ namespace tavlo::player {
 // the pause go into the segment as they change.
 class Playback {
  public:
-  static constexpr uint16_t kVersionWord = 0x4061;
+  static constexpr uint16_t kVersionWord = host::PlayerProtocol::Version::kPlayer;
   // The shortest loop, so a song of no length does not repeat at once.
   static constexpr std::chrono::microseconds kShortestLoop{1000000};
 
@@ -60,6 +61,8 @@ class Playback {
 
  private:
   void Run();
+  // Answers a call that waits, if any.
+  void ServeWaiting();
   void Play(const SongEvent& event, Clock::time_point meant);
   void Send(int port, std::span<const uint8_t> message, Clock::time_point meant);
   void SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant);
@@ -67,6 +70,7 @@ class Playback {
   void Continue(Clock::time_point now);
   void SetVolume(int percent, Clock::time_point now);
   void SendThrough(std::span<const uint8_t> bytes);
+  void TakeWrittenBack();
   Clock::time_point PlayEvents(Clock::time_point now);
   // Writes bar, tempo, volume and the pause into the segment when they changed.
   void PublishState(Clock::time_point now);

@@ -25,10 +25,45 @@ constexpr FollowedController kFollowed[] = {
 
 }  // namespace
 
-void PlayerTables::Put(size_t base, SongPort port, int channel, uint8_t value) const {
-  const size_t at = PlayerSegment::kControllerTableOffset + base +
-                    2 * static_cast<size_t>(channel) + (port == SongPort::B ? 32 : 0);
-  segment_.Byte(at).store(value, std::memory_order_relaxed);
+PlayerTables::PlayerTables(const PlayerSegment& segment) : segment_(segment) {
+  for (size_t i = 0; i < written_.size(); ++i)
+    written_[i] =
+        segment_.Byte(PlayerSegment::kControllerTableOffset + i).load(std::memory_order_relaxed);
+}
+
+size_t PlayerTables::At(size_t base, SongPort port, int channel) {
+  return base + 2 * static_cast<size_t>(channel) +
+         (port == SongPort::B ? static_cast<size_t>(host::PlayerProtocol::Table::kPortB) : 0);
+}
+
+void PlayerTables::Put(size_t base, SongPort port, int channel, uint8_t value) {
+  const size_t at = At(base, port, channel);
+  written_[at] = value;
+  segment_.Byte(PlayerSegment::kControllerTableOffset + at).store(value, std::memory_order_relaxed);
+}
+
+std::vector<PlayerTables::WrittenBack> PlayerTables::TakeWrittenBack() {
+  std::vector<WrittenBack> out;
+  const auto look = [&](size_t base, SongPort port, int channel, std::vector<uint8_t> message) {
+    const size_t at = At(base, port, channel);
+    const uint8_t value =
+        segment_.Byte(PlayerSegment::kControllerTableOffset + at).load(std::memory_order_relaxed);
+    if (value == written_[at]) return;
+    written_[at] = value;
+    if (value > host::PlayerProtocol::kLargestTableByte) return;
+    message.push_back(value);
+    out.push_back({port, std::move(message)});
+  };
+  for (SongPort port : {SongPort::A, SongPort::B})
+    for (int c = 0; c < 16; ++c) {
+      const auto channel = static_cast<uint8_t>(c);
+      // Bank select before the program, as a module takes them.
+      for (const FollowedController& followed : kFollowed)
+        look(followed.base, port, c,
+             {static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(followed.number)});
+      look(kProgram, port, c, {static_cast<uint8_t>(0xC0 | channel)});
+    }
+  return out;
 }
 
 std::string PlayerTables::Title(const std::string& trackName) {
@@ -49,7 +84,7 @@ std::string PlayerTables::Title(const std::string& trackName) {
   return title;
 }
 
-void PlayerTables::Set(const Song& song, const std::string& songPath) const {
+void PlayerTables::Set(const Song& song, const std::string& songPath) {
   const std::string title = Title(song.title);
   for (size_t i = 0; i < title.size(); ++i)
     segment_.Byte(PlayerSegment::kTitleOffset + i).store(static_cast<uint8_t>(title[i]));
@@ -80,20 +115,21 @@ void PlayerTables::Set(const Song& song, const std::string& songPath) const {
     }
 }
 
-void PlayerTables::PutController(SongPort port, int channel, int number, uint8_t value) const {
+void PlayerTables::PutController(SongPort port, int channel, int number, uint8_t value) {
   for (const FollowedController& followed : kFollowed)
     if (followed.number == number) Put(followed.base, port, channel, value);
 }
 
-void PlayerTables::Follow(SongPort port, std::span<const uint8_t> message) const {
+void PlayerTables::Follow(SongPort port, std::span<const uint8_t> message) {
   if (message.size() < 2) return;
   const int channel = message[0] & 0x0F;
   const uint8_t second = message.size() > 2 ? message[2] : 0;
   switch (message[0] & 0xF0) {
     case 0x90:
       if (second > 0) {
-        const size_t at = PlayerSegment::kNoteTableOffset + 2 * static_cast<size_t>(channel) +
-                          (port == SongPort::B ? 32 : 0);
+        const size_t at = PlayerSegment::kNoteTableOffset +
+                          static_cast<size_t>(host::PlayerProtocol::Notes::EntryOffset(
+                              channel, port == SongPort::B));
         segment_.Byte(at).store(message[1], std::memory_order_relaxed);
         segment_.Byte(at + 1).store(second, std::memory_order_relaxed);
       }

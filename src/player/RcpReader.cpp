@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "gs/Checksum.h"
+
 namespace tavlo::player {
 namespace {
 
@@ -78,8 +80,6 @@ uint32_t Little(std::span<const uint8_t> bytes) {
 
 // The sequencer keeps transpositions in seven bits, two's complement.
 int Signed7(uint8_t value) { return value & 0x40 ? (value & 0x7F) - 128 : value & 0x7F; }
-
-uint8_t RolandChecksum(unsigned sum) { return static_cast<uint8_t>((128 - sum % 128) % 128); }
 
 struct Command {
   uint8_t code = 0;
@@ -189,7 +189,13 @@ bool ReadTracks(std::span<const uint8_t> file, RcpLayout layout, int count,
                 std::vector<TrackData>& tracks, std::string& error) {
   const LayoutFacts& facts = layout == RcpLayout::Rcp ? kRcpFacts : kG36Facts;
   size_t at = facts.headerSize;
-  for (int t = 0; t < count && at < file.size(); ++t) {
+  for (int t = 0; t < count; ++t) {
+    // A file cut after some of its tracks is damaged, not a shorter song.
+    if (at >= file.size()) {
+      error = "the file ends after " + std::to_string(t) + " of the " + std::to_string(count) +
+              " tracks its header announces";
+      return false;
+    }
     const std::string name = "track " + std::to_string(t + 1) + ": ";
     const size_t left = file.size() - at;
     if (left < facts.trackHeaderSize) {
@@ -233,7 +239,7 @@ bool ReadTracks(std::span<const uint8_t> file, RcpLayout layout, int count,
 class TrackWalker {
  public:
   TrackWalker(const TrackData& track, const Header& header, RcpLayout layout, Song& song,
-              const RcpLimits& limits, uint64_t& steps, size_t& events,
+              const RcpLimits& limits, uint64_t& steps, size_t& bytes,
               std::optional<uint64_t> fillUntil)
       : track_(track),
         header_(header),
@@ -242,7 +248,7 @@ class TrackWalker {
         song_(song),
         limits_(limits),
         steps_(steps),
-        events_(events),
+        bytes_(bytes),
         fillUntil_(fillUntil),
         channel_(track.channel),
         port_(track.port) {}
@@ -378,11 +384,16 @@ class TrackWalker {
     switch (c.code) {
       case kTrackExclusive: {
         std::vector<uint8_t> stream;
-        for (size_t i = index + 1; i < Count(); ++i) {
+        size_t i = index + 1;
+        for (; i < Count(); ++i) {
           const Command next = At(i);
           if (next.code != kContinuation) break;
           stream.insert(stream.end(), next.payload.begin(), next.payload.end());
         }
+        // Its end is an F7h in the stream or the next command; one that
+        // runs into the end of the track was cut off.
+        if (i == Count() && std::find(stream.begin(), stream.end(), kStreamEnd) == stream.end())
+          return "an exclusive without its end";
         return Exclusive(stream, c.First(), c.velocity);
       }
       case kYamahaBase:
@@ -422,7 +433,7 @@ class TrackWalker {
         return {};
       case kRolandParameter: {
         const uint8_t checksum =
-            RolandChecksum(0u + rolandAddress_[0] + rolandAddress_[1] + first + second);
+            gs::ExclusiveChecksum(0u + rolandAddress_[0] + rolandAddress_[1] + first + second);
         const std::array<uint8_t, 11> message{
             0xF0,  0x41,   rolandDevice_, rolandModel_, 0x12, rolandAddress_[0], rolandAddress_[1],
             first, second, checksum,      0xF7};
@@ -495,6 +506,9 @@ class TrackWalker {
     };
     const uint64_t ticks = c.velocity;
     const uint64_t parts = std::min<uint64_t>(ticks, 16);
+    if (std::string fault = Charge(std::max<uint64_t>(parts, 1) * sizeof(player::TempoChange));
+        !fault.empty())
+      return fault;
     for (uint64_t i = 1; i < parts; ++i) {
       const int64_t scale = tempoScale_ + (target - tempoScale_) * static_cast<int64_t>(i) /
                                               static_cast<int64_t>(parts);
@@ -512,13 +526,26 @@ class TrackWalker {
     const uint8_t velocity = c.velocity & 0x7F;
     if (c.gate == 0 || velocity == 0 || key < 0 || key > 127 || Silent()) return {};
     const auto note = static_cast<uint8_t>(key);
-    if (std::string fault = Channel(0x90, {note, velocity}); !fault.empty()) return fault;
     uint64_t off = Biased(tick_ + c.gate);
     if (fillUntil_) off = std::min(off, *fillUntil_);
     // A note that the step bias moves to the start keeps at least a tick.
     off = std::max(off, Biased(tick_) + 1);
+    // A note struck while the same key still sounds on the channel is tied
+    // to it, as the sequencer plays it: no second note-on, and the held note
+    // ends where the last one tied to it does.
+    size_t& sounding = sounding_[static_cast<size_t>(port_)][static_cast<size_t>(channel_)][note];
+    if (sounding != kNotSounding && pending_[sounding].tick > Biased(tick_)) {
+      Pending& held = pending_[sounding];
+      held.tick = held.event.tick = static_cast<uint32_t>(off);
+      end_ = std::max(end_, off);
+      return {};
+    }
+    if (std::string fault = Channel(0x90, {note, velocity}); !fault.empty()) return fault;
     const std::array<uint8_t, 3> noteOff{static_cast<uint8_t>(0x80 | channel_), note, 0x00};
-    return Add(off, true, SongEventKind::Message, noteOff);
+    if (std::string fault = Add(off, true, SongEventKind::Message, noteOff); !fault.empty())
+      return fault;
+    sounding = pending_.size() - 1;
+    return {};
   }
 
   std::string Channel(uint8_t status, std::initializer_list<uint8_t> data) {
@@ -555,7 +582,7 @@ class TrackWalker {
           sum = 0;
           break;
         case kChecksum:
-          message.push_back(RolandChecksum(sum));
+          message.push_back(gs::ExclusiveChecksum(sum));
           break;
         default:
           // Other status bytes cannot be inside a message.
@@ -573,11 +600,18 @@ class TrackWalker {
     return Add(Biased(tick_), false, kind, message);
   }
 
+  // Counts what a new entry takes toward the song's limit.
+  std::string Charge(size_t size) {
+    bytes_ += size;
+    return bytes_ > limits_.bytes ? "a song larger than the player holds" : std::string();
+  }
+
   std::string Add(uint64_t tick, bool noteOff, SongEventKind kind,
                   std::span<const uint8_t> message) {
     if (fillUntil_ && tick >= *fillUntil_ && !noteOff) return {};
     if (tick > kMaximumTick) return "events beyond the longest song";
-    if (++events_ > limits_.events) return "more events than the player holds";
+    if (std::string fault = Charge(2 * sizeof(SongEvent) + message.size()); !fault.empty())
+      return fault;
     end_ = std::max(end_, tick);
     SongEvent event;
     event.tick = static_cast<uint32_t>(tick);
@@ -597,7 +631,7 @@ class TrackWalker {
   Song& song_;
   const RcpLimits& limits_;
   uint64_t& steps_;
-  size_t& events_;
+  size_t& bytes_;
   std::optional<uint64_t> fillUntil_;
   int channel_;
   SongPort port_;
@@ -616,6 +650,15 @@ class TrackWalker {
   bool endless_ = false;
   bool stopped_ = false;
   std::vector<Pending> pending_;
+  // Per port, channel and key: the note-off of the note that sounds last.
+  static constexpr size_t kNotSounding = std::numeric_limits<size_t>::max();
+  using KeyTable = std::array<size_t, 128>;
+  std::array<std::array<KeyTable, 16>, 2> sounding_ = [] {
+    std::array<std::array<KeyTable, 16>, 2> table;
+    for (auto& port : table)
+      for (KeyTable& channel : port) channel.fill(kNotSounding);
+    return table;
+  }();
 };
 
 int DenominatorPower(uint8_t denominator) {
@@ -677,13 +720,13 @@ std::optional<Song> ReadRcpSong(std::span<const uint8_t> file, RcpLayout layout,
     song.timeSignatures.push_back({0, header.numerator, static_cast<uint8_t>(power)});
 
   uint64_t steps = 0;
-  size_t eventCount = 0;
+  size_t bytes = 0;
   std::vector<std::vector<Pending>> events(tracks.size());
   std::vector<bool> endless(tracks.size());
   uint64_t finiteEnd = 0, anyEnd = 0;
   bool anyFinite = false;
   const auto walk = [&](size_t t, std::optional<uint64_t> fillUntil, uint64_t& end) {
-    TrackWalker walker(tracks[t], header, layout, song, limits, steps, eventCount, fillUntil);
+    TrackWalker walker(tracks[t], header, layout, song, limits, steps, bytes, fillUntil);
     if (std::string fault = walker.Walk(); !fault.empty()) {
       error = "track " + std::to_string(t + 1) + ": " + fault;
       return false;

@@ -29,7 +29,9 @@ bool HasRcpExtension(std::string_view path);
 // bound the work and the memory a file can ask for (far above any real song).
 struct RcpLimits {
   uint64_t steps = 1u << 22;  // commands walked, over all tracks
-  size_t events = 1u << 21;   // events made, over all tracks
+  // What the song may take in memory, over all tracks: every event, tempo
+  // change and exclusive byte the reader makes counts toward it.
+  size_t bytes = size_t{64} << 20;
 };
 
 // Turns a song of the given layout into the player's event list: loops and

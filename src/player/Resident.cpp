@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/PlayerMailbox.h"
+#include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 #include "host/TextEncoding.h"
 #include "player/Playback.h"
@@ -23,11 +24,14 @@ namespace {
 using host::PlayerMailbox;
 using host::PlayerSegment;
 using host::ProcessIdentity;
+namespace Service = host::PlayerProtocol::Service;
 
 // Ends a player process and waits until it is gone: SIGTERM lets it end
 // cleanly (notes off, segment removed); one that does not within the limit
-// is killed and its segment removed here.
-bool EndPlayer(const ProcessIdentity& owner, const std::string& name) {
+// is killed and its segment removed here. The caller holds the start-up
+// lock, which the ending player's own removal waits for: it is told that
+// the segment goes with it.
+bool EndPlayer(const ProcessIdentity& owner, const std::string& name, bool removeSegment) {
   if (::kill(owner.pid, SIGTERM) != 0) return true;
   const auto gone = [&] { return ProcessIdentity::Of(owner.pid) != owner; };
   for (int i = 0; i < 500 && !gone(); ++i)
@@ -36,29 +40,33 @@ bool EndPlayer(const ProcessIdentity& owner, const std::string& name) {
     ::kill(owner.pid, SIGKILL);
     for (int i = 0; i < 100 && !gone(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    PlayerSegment::Remove(name);
+  }
+  if (removeSegment) {
+    if (auto left = PlayerSegment::OpenExisting(name); left && left->Owner() == owner)
+      PlayerSegment::Remove(name);
   }
   return gone();
 }
 
-// Makes this process's segment, replacing a running player or the segment
-// a dead one left.
+// Makes this process's segment in place of a running player's (which is
+// ended first) or the one a dead player left. The song number goes on from
+// the segment replaced. The caller holds the start-up lock.
 std::unique_ptr<PlayerSegment> TakeOverSegment(const std::string& name, std::string& error) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (auto old = PlayerSegment::OpenExisting(name)) {
-      const ProcessIdentity owner = old->Owner();
-      if (old->OwnerAlive() && owner.pid != ::getpid()) {
-        old.reset();
-        if (!EndPlayer(owner, name)) {
-          error = "the running player (process " + std::to_string(owner.pid) + ") does not end";
-          return nullptr;
-        }
+  uint32_t songNumber = 1;
+  if (auto old = PlayerSegment::OpenExisting(name)) {
+    songNumber = old->SongNumber() + 1;
+    const ProcessIdentity owner = old->Owner();
+    if (old->OwnerAlive() && owner.pid != ::getpid()) {
+      old.reset();
+      if (!EndPlayer(owner, name, false)) {
+        error = "the running player (process " + std::to_string(owner.pid) + ") does not end";
+        return nullptr;
       }
-      PlayerSegment::Remove(name);
     }
-    if (auto segment = PlayerSegment::Create(name, error)) return segment;
   }
-  return nullptr;
+  auto segment = PlayerSegment::Create(name, error);
+  if (segment) segment->SetSongNumber(songNumber == 0 ? 1 : songNumber);
+  return segment;
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -134,26 +142,35 @@ int Resident(const KebriArguments& arguments, const Song& song, int report, std:
 
   const std::string name = PlayerSegment::Name();
   std::string reason;
-  const auto segment = TakeOverSegment(name, reason);
-  if (!segment) return fail(reason);
-  PlayerTables(*segment).Set(song, AbsolutePath(arguments.song));
-  Playback playback(song, *segment, std::move(outputs));
-  playback.Start();
-  segment->Publish();
+  std::unique_ptr<PlayerSegment> segment;
+  std::unique_ptr<Playback> playback;
+  {
+    // Two players started at once take turns: the later one replaces the
+    // earlier as a new song does.
+    const PlayerSegment::StartUpLock lock(name);
+    segment = TakeOverSegment(name, reason);
+    if (!segment) return fail(reason);
+    PlayerTables(*segment).Set(song, AbsolutePath(arguments.song));
+    playback = std::make_unique<Playback>(song, *segment, std::move(outputs));
+    playback->Start();
+    segment->Publish();
+  }
   if (report >= 0) {
     Report(report, "OK\n");
     ::close(report);
     Detach();
   }
 
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  // A player whose segment another one has taken the place of (one that
+  // did not see it start) cannot be reached any more: it ends itself.
+  const timespec look{0, 250'000'000};
+  while (sigtimedwait(&stopSignals, nullptr, &look) < 0 && segment->StillAt(name)) {
+  }
   segment->Withdraw();
-  playback.Stop();
-  // A newer player may have made its own segment meanwhile: remove only ours.
-  if (auto current = PlayerSegment::OpenExisting(name);
-      current && current->Owner() == ProcessIdentity::Self())
-    PlayerSegment::Remove(name);
+  playback->Stop();
+  // A newer player may have put its own segment in place: remove only ours.
+  // (No lock here: a newer player holds it while it waits for this one.)
+  if (segment->StillAt(name)) PlayerSegment::Remove(name);
   return 0;
 }
 
@@ -215,7 +232,7 @@ int Control(const KebriArguments& arguments, std::ostream& out, std::ostream& er
     return 1;
   }
   if (arguments.command == KebriCommand::Stop) {
-    if (EndPlayer(segment->Owner(), name)) return 0;
+    if (EndPlayer(segment->Owner(), name, true)) return 0;
     error << "kebri: the player does not end\n";
     return 1;
   }
@@ -237,20 +254,21 @@ int Control(const KebriArguments& arguments, std::ostream& out, std::ostream& er
   };
   switch (arguments.command) {
     case KebriCommand::Pause:
-      call(0x2100, 1);
+      call(Service::kPause, 1);
       break;
     case KebriCommand::Continue:
-      call(0x2100, 0);
+      call(Service::kPause, 0);
       break;
     case KebriCommand::Volume:
-      call(0x2200, static_cast<uint16_t>(arguments.volume));
+      call(Service::kVolume, static_cast<uint16_t>(arguments.volume));
       break;
     case KebriCommand::Status: {
-      const std::string path = text(call(0x0500, 0), PlayerSegment::kSongPathLength);
-      const std::string title = Trimmed(text(call(0x0400, 0), PlayerSegment::kTitleLength));
-      const int bar = call(0x1000, 0);
-      const int tempo = call(0x1200, 0);
-      const int volume = call(0x2200, 0x00FF);
+      const std::string path = text(call(Service::kSongPath, 0), PlayerSegment::kSongPathLength);
+      const std::string title =
+          Trimmed(text(call(Service::kTitle, 0), PlayerSegment::kTitleLength));
+      const int bar = call(Service::kBar, 0);
+      const int tempo = call(Service::kTempo, 0);
+      const int volume = call(Service::kVolume, Service::kVolumeQuery);
       const bool paused = segment->Byte(PlayerSegment::kPausedOffset).load() != 0;
       if (!answered) break;
       out << "song:   " << path << "\n"

@@ -56,7 +56,7 @@ void DisplayScreen::WritePartFile() {
   if (const host::FileResult result =
           host::ReplaceFile(std::string(kPartFileName), PartFile(model_.displayPattern));
       !result)
-    console::ShowFileError(console_, result.error);
+    console::ShowFileError(console_, result);
 }
 
 void DisplayScreen::Move(int code) {

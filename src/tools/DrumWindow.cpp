@@ -104,12 +104,24 @@ params::ScreenEnd DrumWindow::Run() {
   }
 }
 
+bool DrumWindow::SetHighlightedValue(int value) {
+  if (CursorNote() < params::kFirstDrumNote || CursorNote() > kLastValueNote) return false;
+  CursorValue() = static_cast<uint8_t>(params::ClampWithBeep(console_, value, 0, 127));
+  Send();
+  return true;
+}
+
 void DrumWindow::SetValue(int value) {
   value = std::clamp(value, 0, 127);
   CursorValue() = static_cast<uint8_t>(value);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   // Only a run of value keys waits for its last value.
   if (params::SendDeferredBy(pending_)) return;
+  Send();
+}
+
+void DrumWindow::Send() {
+  const int value = CursorValue();
   const std::array<uint8_t, 3> address = {kDrumMap1, kAddressBytes[static_cast<size_t>(column_)],
                                           static_cast<uint8_t>(CursorNote())};
   const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};

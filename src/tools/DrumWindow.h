@@ -23,6 +23,9 @@ class DrumWindow final : public params::EditingScreen {
   // Runs until ESC (Done) or a common key that ends it (Key; the key stays
   // in lastKey for the command loop).
   params::ScreenEnd Run() override;
+  // The value under the cursor: the chosen column of the note on the
+  // cursor row (only notes with values take one).
+  bool SetHighlightedValue(int value) override;
 
   // The first note of the list; kept between openings.
   int TopNote() const { return topNote_; }
@@ -31,6 +34,8 @@ class DrumWindow final : public params::EditingScreen {
   int CursorNote() const { return topNote_ + 5; }
   uint8_t& CursorValue();
   void SetValue(int value);
+  // The value under the cursor to the module.
+  void Send();
   void PlayNote();
   void Redraw();
   void Close(int part);

@@ -85,6 +85,14 @@ void UserScreen::ShowValue(int row, bool highlighted) {
   }
 }
 
+bool UserScreen::SetHighlightedValue(int value) {
+  UserRow& row = Current();
+  if (!row.selectable) return false;
+  row.value = params::ClampWithBeep(console_, value, row.Lowest(), row.Highest());
+  Send();
+  return true;
+}
+
 void UserScreen::StepValue(int delta) {
   UserRow& row = Current();
   if (!row.selectable) return;

@@ -22,6 +22,8 @@ class UserScreen final : public params::EditingScreen {
 
   // Returns when ESC closes the screen.
   params::ScreenEnd Run() override;
+  // The value of the chosen line (a heading line takes none).
+  bool SetHighlightedValue(int value) override;
 
  private:
   UserRow& Current() { return page_.rows[static_cast<size_t>(row_ - 1)]; }

@@ -247,8 +247,8 @@ TEST(FileCommands, AFullDiskLeavesTheOldFilesAsTheyWere) {
     std::string error;
   };
   const Case cases[] = {
-      {"F6 " + TypeName(disk.Relative()), "         **Err : Disk full.                   "},
-      {"S-F6 " + TypeName(disk.Relative()), "         **Err : Disk full.                   "},
+      {"F6 " + TypeName(disk.Relative()), "         **Err : song.def: Disk full.         "},
+      {"S-F6 " + TypeName(disk.Relative()), "         **Err : song.gsd: Disk full.         "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +29,7 @@ namespace {
 
 using namespace player::testing;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 class EditorBesidePlayerTest : public ::testing::Test {
  protected:
@@ -237,6 +240,70 @@ TEST_F(EditorBesidePlayerTest, AKilledPlayerLeavesTheEditorWorking) {
   EXPECT_EQ(editor.screen.Text(25).substr(1, 39), "KEBRI has ended: messages are not sent.");
   EXPECT_EQ(editor.ReadFile("mpu.log"), "");
   EXPECT_EQ(Read(Path("kebri.log")).find("C0 02"), std::string::npos) << Read(Path("kebri.log"));
+}
+
+// What the editor finds at its start is shown at once, even when the song
+// never changes it again.
+TEST_F(EditorBesidePlayerTest, APlayerAtZeroPercentShowsAsZero) {
+  Play(Song());
+  Kebri("--volume 0");
+  const testing::RunResult editor = Editor("WAIT:1000 F2 WAIT:300");
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.screen.Text(2).substr(17, 3), "  0");
+}
+
+TEST_F(EditorBesidePlayerTest, WithW0TheActivityColoursShowAtStartUp) {
+  Play(Song());
+  // "/W:0": the level of part 1's note (velocity 100) stays loud.
+  const testing::RunResult editor = Editor("WAIT:1000", {"/W:0"});
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.screen.Attributes(9, 2, 2), "GG");   // loud: reverse yellow
+  EXPECT_EQ(editor.screen.Attributes(10, 2, 2), "33");  // part 2: silent
+}
+
+// Map1 lists the notes of part 10, and marks the one the song plays there.
+TEST_F(EditorBesidePlayerTest, Map1MarksTheNotePartTenPlays) {
+  Play(Write(
+      "drums.mid",
+      SongFile(
+          0, 480,
+          {Track({{0, Tempo(250000)}, {0, {0x99, 36, 100}}, {1920 * kLong, {0x89, 36, 0}}})})));
+  // "/W:0": the note stays as the player wrote it, however fast the passes.
+  const testing::RunResult editor = Editor("WAIT:1000 S-F1 WAIT:1000", {"/W:0"});
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  ASSERT_EQ(editor.screen.Text(17).substr(14, 2), "36");
+  EXPECT_EQ(editor.screen.Attributes(17, 15, 2), "GG");
+  EXPECT_EQ(editor.screen.Attributes(16, 15, 2), "77");
+}
+
+// HELP's document viewer gets the song's document as one argument, and no
+// shell reads it: the user's shell (here one that quotes its own way) is not
+// asked at all.
+TEST_F(EditorBesidePlayerTest, TheViewerShowsTheSongsDocumentWhateverItsName) {
+  const std::string name = "x';touch PWNED;#";
+  fs::copy_file(Song(), Path(name + ".mid"));
+  std::ofstream(Path(name + ".doc")) << "the song's notes\n";
+  const std::string shell = Path("fish");
+  std::ofstream(shell) << "#!/bin/sh\ntouch " << Path("SHELL-RAN") << "\n";
+  fs::permissions(shell, fs::perms::owner_all);
+  // The test's own command line quotes the name for /bin/sh.
+  int status = -1;
+  const std::string output = Kebri("'" + songs_.Path().string() + "/x'\\'';touch PWNED;#.mid'" +
+                                       " --out=log:" + Path("kebri.log"),
+                                   &status);
+  ASSERT_EQ(status, 0) << output;
+
+  std::ifstream shipped(fs::path(TAVLO_SOURCE_DIR) / "data" / "tavlo.ini", std::ios::binary);
+  std::string ini{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
+  ini.replace(ini.find("Editor=less"), 11, "Editor=sh -c 'printf \"[%s]\" \"$1\"; read x' view");
+  const testing::RunResult editor = testing::RunTavlo(
+      {"--real-time", "--mpu=log:mpu.log", "--keys=WAIT:1000 HELP h RET WAIT:500"},
+      {{"SHELL", shell}}, false, ini);
+  ASSERT_EQ(editor.status, 0) << editor.stderrText;
+  EXPECT_EQ(editor.screen.Text(1).substr(0, Path(name + ".doc").size() + 2),
+            "[" + Path(name + ".doc") + "]");
+  EXPECT_FALSE(fs::exists(editor.directory / "PWNED"));
+  EXPECT_FALSE(fs::exists(Path("SHELL-RAN")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -55,15 +56,16 @@ TEST_F(FileSizeLimitTest, ASaveThatHitsTheLimitLeavesTheOldFiles) {
     std::string name = song;
     SettingsFiles(console_, model_, send_).SaveSettings(name, {});
   });
-  EXPECT_EQ(settingsRow, "         **Err : Disk full.                   ");
+  EXPECT_EQ(settingsRow, "         **Err : song.def: Disk full.         ");
   const std::string gsdRow =
       SaveUnderLimit(2000, [&] { GsdFiles(console_, model_, send_).SaveGsd(song); });
-  EXPECT_EQ(gsdRow, "         **Err : Disk full.                   ");
+  EXPECT_EQ(gsdRow, "         **Err : song.gsd: Disk full.         ");
 
   for (const std::string& name : names) EXPECT_EQ(Read(name), "old " + name);
   for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name.starts_with("song.") || name == "TAVLO.set") << name << " left behind";
+    EXPECT_TRUE(std::find(names.begin(), names.end(), name) != names.end())
+        << name << " left behind";
   }
 }
 

@@ -9,6 +9,7 @@
 using namespace std::string_literals;
 
 #include "FilesFixture.h"
+#include "console/FileErrorLine.h"
 #include "files/GsdFiles.h"
 
 namespace tavlo::files::testing {
@@ -159,24 +160,32 @@ TEST_F(GsdFileTest, BytesOfEightyAndAboveAreHeldToTheFieldsRange) {
 TEST_F(GsdFileTest, ShortMissingOrForeignFilesChangeNoValue) {
   struct Case {
     std::string bytes;  // empty: no file
-    int beeps;
+    bool quiet;
+    std::string error;  // empty: no beep, row 25 as it was
     int marker;
   };
   const Case cases[] = {
-      {"", 0, -1},
-      {ForeignGsd(2333), 1, -1},
-      {std::string(2673, 'x'), 0, 0},  // not a GSD file: only the kit marker follows part 10
+      {"", false, "File not found.", -1},
+      {"", true, "", -1},  // the song's GSD file at start-up: most songs have none
+      {ForeignGsd(2333), false, "File too short.", -1},
+      // Not a GSD file: only the kit marker follows part 10.
+      {std::string(2673, 'x'), false, "Not a GSD file.", 0},
+      {std::string(2673, 'x'), true, "", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes.size());
+    SCOPED_TRACE(std::to_string(c.bytes.size()) + (c.quiet ? " quiet" : ""));
     std::filesystem::remove(PathOf("g.gsd"));
     if (!c.bytes.empty()) Write("g.gsd", c.bytes);
     model_.drumKitMarker = -1;
     model_.Value(params::Row::Volume, 2) = 33;
+    console_.LocateRowColumn(25, 1);
+    console_.Print(std::string(80, ' '));
     ClearSent();
     const int beeps = Beeps();
-    Files().LoadGsd(PathOf("g"), false);
-    EXPECT_EQ(Beeps() - beeps, c.beeps);
+    Files().LoadGsd(PathOf("g"), c.quiet);
+    EXPECT_EQ(Beeps() - beeps, c.error.empty() ? 0 : 1);
+    EXPECT_EQ(TextAt(25, 7, 46),
+              c.error.empty() ? std::string(46, ' ') : console::FileErrorText(c.error));
     EXPECT_EQ(model_.drumKitMarker, c.marker);
     EXPECT_EQ(model_.Value(params::Row::Volume, 2), 33);
     EXPECT_TRUE(Sent().empty());

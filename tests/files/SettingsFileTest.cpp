@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include "FilesFixture.h"
 #include "files/SettingsFile.h"
@@ -136,15 +138,41 @@ TEST_F(SettingsFileTest, CapitalisedFilesAreSavedOverAndLoaded) {
   EXPECT_EQ(Beeps(), 0);
 }
 
-TEST_F(SettingsFileTest, AListThatCannotBeWrittenSendsTheSettingsToTavloHere) {
+// Nothing is written under a name the user did not give, and the three
+// files change together or not at all.
+TEST_F(SettingsFileTest, AFailedSaveChangesNoFileAndNamesTheOneThatFailed) {
+  std::filesystem::create_directory(PathOf("set.set"));  // the last of the three fails
+  for (const char* old : {"set.def", "set.ex"}) Write(old, old);
+  struct Case {
+    std::string name;
+    std::string error;
+  };
+  const Case cases[] = {
+      {PathOf("no-such-directory/setup"), "         **Err : setup.def: Bad file name.    "},
+      {PathOf("set"), "         **Err : set.set: Not a regular file. "},
+      {PathOf("sub/"), "         **Err : Bad file name.               "},
+      {PathOf(".def"), "         **Err : Bad file name.               "},
+  };
+  const auto entries = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = entries();
   SettingsFiles files(console_, model_, send_);
-  std::string name = PathOf("no-such-directory/setup");
-  files.SaveSettings(name, {});
-  EXPECT_EQ(name, "TAVLO");
-  EXPECT_EQ(Read("TAVLO.set"), EncodeSettings(model_));
-  EXPECT_EQ(ErrorLine(), "         **Err : Bad file name.               ");
-  EXPECT_EQ(AttributeAt(25, 7), AttributeAt(25, 52));  // the whole text in one colour
-  EXPECT_EQ(Beeps(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int beeps = Beeps();
+    std::string name = c.name;
+    EXPECT_FALSE(files.SaveSettings(name, {}));
+    EXPECT_EQ(ErrorLine(), c.error);
+    EXPECT_EQ(AttributeAt(25, 7), AttributeAt(25, 52));  // the whole text in one colour
+    EXPECT_EQ(Beeps() - beeps, 1);
+    EXPECT_EQ(entries(), before);  // no TAVLO.set, no temporary
+    EXPECT_EQ(Read("set.def"), "set.def");
+    EXPECT_EQ(Read("set.ex"), "set.ex");
+  }
 }
 
 TEST_F(SettingsFileTest, LoadStoresTheFileAndSendsWhatIsOffItsDefault) {
@@ -193,21 +221,21 @@ TEST_F(SettingsFileTest, LoadStoresTheFileAndSendsWhatIsOffItsDefault) {
 TEST_F(SettingsFileTest, AFileThatIsNotWholeChangesNothing) {
   const std::string whole = EncodeSettings(model_);
   struct Case {
-    std::string bytes;  // empty: no file
-    int beeps;
-    std::string error;  // empty: the channel messages' echo stands there
-    size_t messages;
+    std::optional<std::string> bytes;  // none: no file
+    std::string error;
   };
   const Case cases[] = {
-      {"", 1, std::string(46, ' '), 0},
-      {whole.substr(0, 700), 1, "         **Err : File too short.              ", 0},
-      {"Not a settings file at all" + std::string(800, 'x'), 0, "", 16},
+      {std::nullopt, "         **Err : File not found.              "},
+      {whole.substr(0, 700), "         **Err : File too short.              "},
+      {"Not a settings file at all" + std::string(800, 'x'),
+       "         **Err : Not a settings file.         "},
+      {"", "         **Err : Not a settings file.         "},
   };
   SettingsFiles files(console_, model_, send_);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes.substr(0, 10));
+    SCOPED_TRACE(c.bytes ? c.bytes->substr(0, 10) : "no file");
     std::filesystem::remove(PathOf("part.set"));
-    if (!c.bytes.empty()) Write("part.set", c.bytes);
+    if (c.bytes) Write("part.set", *c.bytes);
     model_.Value(params::Row::Volume, 4) = 33;
     model_.SystemValues[2] = 99;
     console_.LocateRowColumn(25, 1);
@@ -215,11 +243,9 @@ TEST_F(SettingsFileTest, AFileThatIsNotWholeChangesNothing) {
     ClearSent();
     const int beeps = Beeps();
     files.LoadSettings(PathOf("part"));
-    EXPECT_EQ(Beeps() - beeps, c.beeps);
-    if (!c.error.empty()) {
-      EXPECT_EQ(ErrorLine(), c.error);
-    }
-    EXPECT_EQ(SentMessages().size(), c.messages);
+    EXPECT_EQ(Beeps() - beeps, 1);
+    EXPECT_EQ(ErrorLine(), c.error);
+    EXPECT_TRUE(SentMessages().empty());
     EXPECT_EQ(model_.Value(params::Row::Volume, 4), 33);
     EXPECT_EQ(model_.SystemValues[2], 99);
   }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "host/AtomicFile.h"
 #include "support/TemporaryDirectory.h"
@@ -54,6 +56,90 @@ TEST_F(AtomicFileTest, FollowsASymlinkAndReplacesItsTarget) {
   ASSERT_TRUE(ReplaceFile(PathOf("link.png"), "new"));
   EXPECT_TRUE(std::filesystem::is_symlink(PathOf("link.png")));
   EXPECT_EQ(Contents(target), "new");
+}
+
+TEST_F(AtomicFileTest, SeveralFilesAreReplacedAllOrNone) {
+  for (const char* name : {"a.def", "a.ex"}) Write(name, "old");
+  std::filesystem::create_directory(PathOf("a.set"));  // the last one cannot be replaced
+  const std::vector<FileContent> files = {
+      {PathOf("a.def"), "new"}, {PathOf("a.ex"), "new"}, {PathOf("a.set"), "new"}};
+  const FileResult failed = ReplaceFiles(files);
+  EXPECT_EQ(failed.error, FileError::NotRegular);
+  EXPECT_EQ(failed.path, PathOf("a.set"));
+  EXPECT_EQ(Contents(PathOf("a.def")), "old");
+  EXPECT_EQ(Contents(PathOf("a.ex")), "old");
+  EXPECT_EQ(Entries(), 3u);  // no temporary left behind
+
+  std::filesystem::remove(PathOf("a.set"));
+  ASSERT_TRUE(ReplaceFiles(files));
+  for (const char* name : {"a.def", "a.ex", "a.set"}) EXPECT_EQ(Contents(PathOf(name)), "new");
+  EXPECT_EQ(Entries(), 3u);
+}
+
+// A pid that ran and has ended.
+pid_t EndedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(AtomicFileTest, TemporariesOfEndedWritersAreRemovedBeforeAWrite) {
+  const std::string ended = std::to_string(EndedPid());
+  const std::string running = std::to_string(::getppid());
+  const std::vector<std::string> stale = {"song.set.tmp" + ended + "-0",
+                                          "song.set.tmp" + ended + "-old"};
+  const std::vector<std::string> kept = {"song.set.tmp" + running + "-0",  // its writer still runs
+                                         "other.set.tmp" + ended + "-0",   // beside another file
+                                         "song.set.tmpx-0",  // not a temporary of this program
+                                         "song.set.tmp" + ended};
+  for (const auto& name : stale) Write(name, "half");
+  for (const auto& name : kept) Write(name, "half");
+  ASSERT_TRUE(ReplaceFile(PathOf("song.set"), "new"));
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(PathOf(name))) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(PathOf(name))) << name;
+}
+
+// What the kernel's fs.protected_symlinks lets a user follow, whatever the
+// machine's setting: the test chowns links, so it runs as root.
+TEST_F(AtomicFileTest, LinksAreFollowedOnlyWhereTheKernelWouldFollowThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link another owner needs root";
+  constexpr uid_t kOther = 4242;
+  const std::string target = Write("victim", "victim's file");
+  struct Case {
+    mode_t directoryMode;
+    uid_t linkOwner;
+    uid_t directoryOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {01777, kOther, 0, false},      // another user's link in a shared sticky directory
+      {01777, 0, 0, true},            // the user's own link there
+      {01777, kOther, kOther, true},  // the directory's owner's link
+      {0777, kOther, 0, true},        // not sticky
+      {01755, kOther, 0, true},       // sticky, but not world-writable
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.directoryMode) + " " + std::to_string(c.linkOwner));
+    const std::string shared = PathOf("shared");
+    std::filesystem::remove_all(shared);
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), c.directoryMode), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.directoryOwner, 0), 0);
+    const std::string link = shared + "/song.set";
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+    std::ofstream(target, std::ios::binary) << "victim's file";
+
+    const FileResult result = ReplaceFile(link, "saved");
+    EXPECT_EQ(result.error, c.followed ? FileError::None : FileError::PermissionDenied)
+        << result.message;
+    EXPECT_EQ(Contents(target), c.followed ? "saved" : "victim's file");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));  // written through, never replaced
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 TEST_F(AtomicFileTest, RefusesWhatIsNotARegularFile) {
@@ -104,7 +190,7 @@ TEST_F(AtomicFileTest, ReadsOnlyRegularFilesWithinTheLimit) {
       {PathOf("fifo"), 100, FileError::NotRegular},
       {PathOf("directory"), 100, FileError::NotRegular},
       {"/dev/zero", 100, FileError::NotRegular},
-      {PathOf("missing"), 100, FileError::CannotRead},
+      {PathOf("missing"), 100, FileError::NotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/HostAccess.h"
 #include "host/PseudoTerminal.h"
@@ -21,15 +27,51 @@ std::string OutputOf(const std::string& commandLine) {
   return output;
 }
 
-// A path with spaces, quotes or ";" reaches the command as one argument and
-// runs nothing else.
-TEST(ShellQuoteTest, TextReachesTheCommandAsOneArgument) {
-  ::setenv("SHELL", "/bin/sh", 1);
-  for (const std::string text :
-       {"my song.doc", "it's.doc", "a;echo no.doc", "$(echo no) `x` \"q\".doc", "", "-n"}) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(OutputOf("printf '[%s]' " + ShellQuote(text)), "[" + text + "]");
+// Everything a program prints until it ends.
+std::string ProgramOutput(const std::vector<std::string>& arguments) {
+  PseudoTerminal terminal(24, 80, arguments);
+  EXPECT_TRUE(terminal.Started()) << terminal.Error();
+  std::string output;
+  for (int i = 0; i < 2000 && terminal.Running(); ++i) terminal.Read(output, 5000);
+  while (terminal.Read(output, 0)) {
   }
+  return output;
+}
+
+// A path with spaces, quotes or ";" reaches the program as one argument and
+// runs nothing else, whatever the user's shell is: none is asked.
+TEST(PseudoTerminalTest, AProgramGetsItsArgumentsAsTheyAre) {
+  const std::string marker = ::testing::TempDir() + "tavlo-shell-ran-" + std::to_string(::getpid());
+  const std::string shell = marker + ".sh";
+  {
+    std::ofstream script(shell);
+    script << "#!/bin/sh\ntouch " << marker << "\n";
+  }
+  ::chmod(shell.c_str(), 0755);
+  ::setenv("SHELL", shell.c_str(), 1);
+  for (const std::string text :
+       {"my song.doc", "it's.doc", "x';touch PWNED;#.mid", "$(echo no) `x` \"q\".doc", "", "-n"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ProgramOutput({"printf", "[%s]", text}), "[" + text + "]");
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_FALSE(std::filesystem::exists("PWNED"));
+  EXPECT_EQ(ProgramOutput({"no-such-program-here"}),
+            "cannot run no-such-program-here: No such file or directory\r\n");
+  std::filesystem::remove(shell);
+  ::setenv("SHELL", "/bin/sh", 1);
+}
+
+TEST(PseudoTerminalTest, AConfiguredCommandSplitsAsAShellWouldWithoutRunningAnything) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(SplitCommand("less -R"), (Words{"less", "-R"}));
+  EXPECT_EQ(SplitCommand("'my viewer' -x \"a b\""), (Words{"my viewer", "-x", "a b"}));
+  EXPECT_EQ(SplitCommand("printf '[%s]'"), (Words{"printf", "[%s]"}));
+  EXPECT_EQ(SplitCommand("  "), Words{});
+  EXPECT_EQ(SplitCommand("view $(touch PWNED)"), std::nullopt);
+  EXPECT_EQ(SplitCommand("view `touch PWNED`"), std::nullopt);
+  EXPECT_EQ(SplitCommand("view 'unclosed"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists("PWNED"));
 }
 
 TEST(PseudoTerminalTest, RunsTheUsersShellOrSh) {

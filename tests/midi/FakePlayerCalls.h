@@ -80,6 +80,12 @@ class FakePlayerCalls final : public PlayerCalls {
     return host::PlayerState::Values{bar, tempo, volume, paused};
   }
 
+  bool LookAgain() override {
+    if (!resident && comesBack) resident = true;
+    return resident;
+  }
+  uint32_t SongGeneration() const override { return songGeneration; }
+
   // The calls of one service (AH).
   std::vector<Call> Of(uint8_t service) const {
     std::vector<Call> out;
@@ -97,6 +103,8 @@ class FakePlayerCalls final : public PlayerCalls {
   uint16_t bar = 1, tempo = 120, volume = 100;
   bool paused = false;
   bool keepsState = false;  // bar, tempo, volume and pause in the segment
+  bool comesBack = false;   // a player is found again once this one has ended
+  uint32_t songGeneration = 0;
   std::array<uint8_t, 0x1600> memory{};
   std::vector<Call> calls;
   std::function<uint64_t()> clock;

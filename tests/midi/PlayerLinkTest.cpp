@@ -56,11 +56,13 @@ class AnsweringThread {
                                 ? 0x4061
                                 : static_cast<uint16_t>(
                                       request->dx + (request->data.empty() ? 0 : request->data[0]));
+        ++served_;
         mailbox_.Reply({ax, 0});
       }
     });
   }
   ~AnsweringThread() { Stop(); }
+  int Served() const { return served_; }
   void Stop() {
     answering_ = false;
     if (thread_.joinable()) thread_.join();
@@ -69,6 +71,7 @@ class AnsweringThread {
  private:
   PlayerMailbox mailbox_;
   std::atomic<bool> answering_{true};
+  std::atomic<int> served_{0};
   std::thread thread_;
 };
 
@@ -119,22 +122,38 @@ TEST(PlayerLink, AStaleOrForeignSegmentIsNoPlayer) {
   }
 }
 
-TEST(PlayerLink, APlayerThatStopsAnsweringIsGivenUpWithinTheLimit) {
-  TestSegment segment("silent");
+// A live player that answers late (stopped, busy) is waited for and kept;
+// one held up past the mailbox's patience fails that call but stays, and
+// the request it missed is answered before the next one is posted.
+TEST(PlayerLink, AHeldUpPlayerIsWaitedForAndKept) {
+  TestSegment segment("held");
   segment.Segment().Publish();
-  AnsweringThread player(segment.Segment());
+  auto player = std::make_unique<AnsweringThread>(segment.Segment());
   PlayerLink link;
   link.Detect(segment.Name());
   ASSERT_TRUE(link.Resident());
-  player.Stop();
-  const auto start = Clock::now();
-  EXPECT_FALSE(link.CallPlayer(0x1000, 0));
-  // It waits out the limit (a live player may be slow), then gives up; the
-  // upper bound leaves room for a loaded machine.
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250));
-  EXPECT_FALSE(link.Resident());
-  EXPECT_EQ(link.VersionWord(), 0);
+  player->Stop();
+  std::unique_ptr<AnsweringThread> later;
+  std::thread resume([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    later = std::make_unique<AnsweringThread>(segment.Segment());
+  });
+  auto start = Clock::now();
+  EXPECT_EQ(link.CallPlayer(0x1000, 7), 7);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
+  resume.join();
+  EXPECT_TRUE(link.Resident());
+
+  later->Stop();
+  start = Clock::now();
+  EXPECT_FALSE(link.CallPlayer(0x1000, 1));
+  EXPECT_GE(Clock::now() - start, PlayerMailbox::kPatience);
+  EXPECT_LT(Clock::now() - start, PlayerMailbox::kPatience + std::chrono::milliseconds(500));
+  EXPECT_TRUE(link.Resident()) << "its process still runs";
+  EXPECT_EQ(link.VersionWord(), 0x4061);
+  AnsweringThread again(segment.Segment());
+  EXPECT_EQ(link.CallPlayer(0x1000, 2), 2);
+  EXPECT_EQ(again.Served(), 2) << "the missed request, then this one";
 }
 
 // The player's state needs no answer: with its thread no longer answering,
@@ -179,6 +198,64 @@ TEST(PlayerLink, ThePlayersStateIsReadInTheSegmentWithoutACall) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(link.State()) << "an ended player is noticed within a moment";
   ::waitpid(child, nullptr, 0);
+}
+
+// After its player has ended, the link looks again (a few times a second)
+// and takes up the next one; a new player or a new song number counts as a
+// new song.
+TEST(PlayerLink, AnEndedPlayerIsFoundAgainAndEachNewSongCounts) {
+  const std::string name = TestName("again");
+  PlayerSegment::Remove(name);
+  std::string error;
+  auto first = PlayerSegment::Create(name, error);
+  ASSERT_TRUE(first) << error;
+  int hold[2];
+  ASSERT_EQ(::pipe(hold), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(hold[1]);
+    char byte;
+    ::_exit(static_cast<int>(::read(hold[0], &byte, 1)));
+  }
+  ::close(hold[0]);
+  const auto owner = host::ProcessIdentity::Of(child);
+  ASSERT_TRUE(owner);
+  for (size_t i = 0; i < 8; ++i)
+    first->Byte(PlayerSegment::kStartTimeOffset + i)
+        .store(static_cast<uint8_t>(owner->startTime >> (8 * i)));
+  first->Word(PlayerSegment::kPidOffset).store(static_cast<uint32_t>(child));
+  first->Publish();
+  auto player = std::make_unique<AnsweringThread>(*first);
+  PlayerLink link;
+  link.Detect(name);
+  ASSERT_TRUE(link.Resident());
+  const uint32_t taken = link.SongGeneration();
+  first->SetSongNumber(2);
+  link.State();
+  EXPECT_EQ(link.SongGeneration(), taken + 1) << "the player's next song";
+
+  ::close(hold[1]);
+  ::waitpid(child, nullptr, 0);
+  player.reset();
+  EXPECT_FALSE(link.CallPlayer(0x1000, 0));
+  EXPECT_FALSE(link.Resident());
+  EXPECT_FALSE(link.LookAgain()) << "only the dead player's segment is there";
+
+  first.reset();
+  PlayerSegment::Remove(name);
+  auto second = PlayerSegment::Create(name, error);
+  ASSERT_TRUE(second) << error;
+  second->Publish();
+  AnsweringThread next(*second);
+  const auto start = Clock::now();
+  while (!link.LookAgain() && Clock::now() - start < std::chrono::seconds(2))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(link.Resident());
+  EXPECT_EQ(link.VersionWord(), 0x4061);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(link.SongGeneration(), taken + 2);
+  EXPECT_EQ(link.CallPlayer(0x1000, 5), 5);
+  PlayerSegment::Remove(name);
 }
 
 }  // namespace

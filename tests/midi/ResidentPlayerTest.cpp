@@ -99,6 +99,8 @@ TEST_F(ResidentPlayerTest, PauseFadesOutByStepsOfSevenAndContinueRestores) {
       {7, {7, 0, 7}},
       {0, {}},
       {-1, {}},  // the player knows no volume
+      // A volume no player has (a forged segment) fades as from the highest.
+      {32767, {100, 93, 86, 79, 72, 65, 58, 51, 44, 37, 30, 23, 16, 9, 2, 100}},
   };
   for (const auto& c : cases) {
     Start(0x4061);
@@ -185,6 +187,37 @@ TEST_F(ResidentPlayerTest, APlayerThatEndedTakesNothingAndRow25SaysSo) {
   EXPECT_EQ(TextAt(25, 2, 39), "KEBRI has ended: messages are not sent.");
   EXPECT_EQ(resident_.noPlayerOrPaused, 1);
   EXPECT_TRUE(resident_.TakesMessages()) << "nothing falls through to a port never opened";
+
+  // A new player under the name: the next message finds it and goes through.
+  calls_.comesBack = true;
+  calls_.calls.clear();
+  resident_.SendThroughPlayer(std::vector<uint8_t>{0xC0, 0x02});
+  EXPECT_EQ(TextAt(25, 2, 44), "KEBRI is back: messages are sent through it.");
+  EXPECT_EQ(resident_.noPlayerOrPaused, 0);
+  ASSERT_EQ(calls_.Of(0x29).size(), 1u);
+  EXPECT_EQ(calls_.Of(0x29)[0].bytes, (std::vector<uint8_t>{0xC0, 0x02}));
+}
+
+// Values the player keeps are held to their ranges before the editor acts.
+TEST_F(ResidentPlayerTest, ValuesOutOfTheirRangeAreNoValues) {
+  Start(0x4061);
+  calls_.keepsState = true;
+  const struct {
+    uint16_t bar, tempo, volume;
+    bool barValid, tempoValid, volumeValid;
+  } cases[] = {
+      {1, 120, 100, true, true, true},
+      {0, 0, 101, false, false, false},
+      {0x8000, 0xFFFF, 0xFFFF, false, false, false},
+  };
+  for (const auto& c : cases) {
+    calls_.bar = c.bar;
+    calls_.tempo = c.tempo;
+    calls_.volume = c.volume;
+    EXPECT_EQ(resident_.Bar().has_value(), c.barValid) << c.bar;
+    EXPECT_EQ(resident_.Tempo().has_value(), c.tempoValid) << c.tempo;
+    EXPECT_EQ(resident_.Volume().has_value(), c.volumeValid) << c.volume;
+  }
 }
 
 }  // namespace

@@ -209,6 +209,28 @@ TEST_F(PlayerMonitorTest, TheSongBackAtBarOnePausesAndWithEEnds) {
   }
 }
 
+// A new song at its first bar is taken over as at the start, not paused as
+// the old one looping; the same song back at bar 1 still pauses.
+TEST_F(PlayerMonitorTest, ANewSongIsTakenOverAndNotPaused) {
+  int takenOver = 0;
+  monitor_.OnNewSong([&] { ++takenOver; });
+  calls_.bar = 12;
+  Passes(1);
+  calls_.bar = 1;
+  ++calls_.songGeneration;
+  Passes(2);
+  EXPECT_EQ(takenOver, 1);
+  EXPECT_FALSE(calls_.paused);
+  EXPECT_EQ(resident_.noPlayerOrPaused, 0);
+  EXPECT_EQ(TextAt(2, 31, 18), "Tp:120     Bar:  1");
+  calls_.bar = 4;
+  Passes(1);
+  calls_.bar = 1;
+  Passes(1);
+  EXPECT_TRUE(calls_.paused) << "the new song's own end";
+  EXPECT_EQ(takenOver, 1);
+}
+
 // A player that keeps bar, tempo and volume in its segment is not asked for
 // them: after the tables' addresses, a pass makes no call at all.
 TEST_F(PlayerMonitorTest, BarTempoAndVolumeAreReadInTheSegmentWithoutACall) {
@@ -246,6 +268,41 @@ TEST_F(PlayerMonitorTest, TheDrumListFollowsTheMap1WindowsFirstNote) {
   Passes(1);
   EXPECT_EQ(TextAt(11, 15, 2), "30");
   EXPECT_EQ(TextAt(20, 15, 2), "39");
+}
+
+// Map1 makes part 10 the current part on row 1; the list marks what part
+// 10 plays all the same.
+TEST_F(PlayerMonitorTest, Map1MarksTheNotePartTenPlays) {
+  host_.mode = 11;
+  model_.drumWindowTopNote = 30;
+  model_.currentPart = 10;
+  model_.currentRow = 1;
+  Note(9) = 35;
+  Level(9) = 100;
+  Passes(1);
+  const uint8_t marked = host::TextAttribute::Make(console::kYellow, true);
+  EXPECT_EQ(AttributeAt(11 + 35 - 30, 15), marked);
+  EXPECT_NE(AttributeAt(11 + 34 - 30, 15), marked);
+  Note(9) = 38;
+  Level(9) = 100;
+  Passes(1);
+  EXPECT_EQ(AttributeAt(11 + 38 - 30, 15), marked);
+  EXPECT_NE(AttributeAt(11 + 35 - 30, 15), marked);
+}
+
+// What the start-up finds is shown, even when nothing ever changes it.
+TEST_F(PlayerMonitorTest, TheFirstPassShowsThePlayersVolumeAndEveryPartsActivity) {
+  calls_.volume = 0;
+  switches_.decayStep = 0;  // "/W:0": levels stay as the player wrote them
+  Level(0) = 100;           // part 1 loud
+  Level(1) = 50;            // part 2 sounding
+  Passes(1);
+  EXPECT_EQ(model_.SystemValues[10], 0);
+  EXPECT_EQ(TextAt(2, 18, 3), "  0");
+  EXPECT_EQ(AttributeAt(9, 2), host::TextAttribute::Make(console::kYellow, true));
+  EXPECT_EQ(AttributeAt(10, 2), host::TextAttribute::Make(console::kGreen, true));
+  EXPECT_EQ(AttributeAt(11, 2), host::TextAttribute::Make(console::kCyan, false));
+  EXPECT_EQ(monitor_.PartActivity(1), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "SongBytes.h"
 #include "player/Playback.h"
 #include "player/SongReader.h"
@@ -63,6 +65,19 @@ class PlaybackTest : public ::testing::Test {
     return out;
   }
   Clock::time_point At(int ms) const { return start_ + milliseconds(ms); }
+  // A byte of channel 1's entry of port A, as the editor writes it back.
+  void WriteTable(size_t base, uint8_t value) const {
+    segment_->Byte(PlayerSegment::kControllerTableOffset + base).store(value);
+  }
+  // The program changes and volumes of channel 1 that what sends, in order.
+  Bytes ProgramAndVolume(const std::function<void()>& what) {
+    const size_t from = a_.size();
+    what();
+    Bytes out;
+    for (const Bytes& m : Messages(from))
+      if (m[0] == 0xC0 || (m[0] == 0xB0 && m[1] == 0x07)) out.insert(out.end(), m.begin(), m.end());
+    return out;
+  }
 
   std::string name_ = "/tavlo-test-playback-" + std::to_string(::getpid());
   player::Song song_;
@@ -209,6 +224,58 @@ TEST_F(PlaybackTest, ServicesGiveTheVersionAndTheTablesAddresses) {
   const uint16_t controllers = Call(0x0600, 0);
   EXPECT_EQ(segment_->Byte(controllers + PlayerTables::kProgram + 2 * 2).load(), 0x10);
   EXPECT_EQ(segment_->Byte(controllers + PlayerTables::kPan).load(), 64);
+}
+
+// What a pause, continue or volume change sends is what the module was last
+// sent: the song's values, or an edit sent through the player or written
+// into its tables, until the song sets the value again.
+TEST_F(PlaybackTest, TheResendStateIsWhatTheModuleWasLastSent) {
+  const Bytes songOnly{0xC0, 0x05, 0xB0, 0x07, 0x64};
+  enum class Edit { None, SentThrough, WrittenBack, WrittenBackPast127 };
+  const struct {
+    Edit edit;
+    Bytes continued;   // program and volume resent by a continue
+    uint8_t volume80;  // channel 1's volume at --volume 80
+  } cases[] = {
+      {Edit::None, songOnly, 80},
+      {Edit::SentThrough, {0xC0, 0x21, 0xB0, 0x07, 0x71}, 90},
+      {Edit::WrittenBack, {0xC0, 0x21, 0xB0, 0x07, 0x71}, 90},
+      {Edit::WrittenBackPast127, songOnly, 80},
+  };
+  for (const auto& c : cases) {
+    a_.clear();
+    Load({{0, {0xC0, 0x05}},
+          {0, {0xB0, 0x07, 0x64}},
+          {960, {0xC0, 0x06}},
+          {0, {0xB0, 0x07, 0x50}},
+          {960, {0x80, 0x3C, 0x00}}});
+    playback_->PlayDue(At(0));
+    switch (c.edit) {
+      case Edit::None:
+        break;
+      case Edit::SentThrough:
+        Call(0x2900, 0, {0xC0, 0x21, 0xB0, 0x07, 0x71});
+        playback_->SendHandedOver(At(0));
+        break;
+      case Edit::WrittenBack:
+        WriteTable(PlayerTables::kProgram, 0x21);
+        WriteTable(PlayerTables::kVolume, 0x71);
+        break;
+      case Edit::WrittenBackPast127:
+        WriteTable(PlayerTables::kVolume, 0xC8);
+        break;
+    }
+    EXPECT_EQ(ProgramAndVolume([&] { Call(0x2100, 1), Call(0x2100, 0); }), c.continued)
+        << static_cast<int>(c.edit);
+    EXPECT_EQ(ProgramAndVolume([&] { Call(0x2200, 80); }), (Bytes{0xB0, 0x07, c.volume80}))
+        << static_cast<int>(c.edit);
+    // The song sets both again at one second: its values stand from then on.
+    playback_->PlayDue(Clock::now() + milliseconds(1000));
+    Call(0x2200, 100);
+    EXPECT_EQ(ProgramAndVolume([&] { Call(0x2100, 1), Call(0x2100, 0); }),
+              (Bytes{0xC0, 0x06, 0xB0, 0x07, 0x50}))
+        << static_cast<int>(c.edit);
+  }
 }
 
 }  // namespace

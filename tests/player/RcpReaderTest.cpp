@@ -287,6 +287,86 @@ TEST(RcpReader, DamagedSongsGiveTheirReason) {
   EXPECT_EQ(error, "track 1: a measure repeat that refers to itself");
 }
 
+// A note struck again while its key still sounds on the channel is held
+// on: one note-on, ended where the last tied note ends. A note struck just
+// as the last one ends is a note of its own.
+TEST(RcpReader, TiedNotesPlayAsOneHeldNote) {
+  for (RcpLayout layout : kLayouts) {
+    const Song song =
+        Read(layout, {},
+             {RcpTrack{0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       {Note(0x3C, 10, 20, 0x64), Note(0x3C, 30, 25, 0x5A), Note(0x3E, 0, 5, 0x64),
+                        Note(0x3C, 20, 20, 0x64), Note(0x3C, 10, 10, 0x64)}}});
+    EXPECT_EQ(Played(song),
+              (std::vector<std::string>{"0 A 90 3C 64", "350 A 80 3C 00", "400 A 90 3E 64",
+                                        "400 A 90 3C 64", "450 A 80 3E 00", "600 A 80 3C 00",
+                                        "600 A 90 3C 64", "700 A 80 3C 00"}));
+  }
+}
+
+// A file cut short of the tracks it announces, or an exclusive cut off at
+// the end of its track, is damaged in either layout; an exclusive whose
+// stream ends in F7h needs no track end after it.
+TEST(RcpReader, CutTracksAndExclusivesAreRefusedInBothLayouts) {
+  for (RcpLayout layout : kLayouts) {
+    const RcpTrack note{0, 0, 0, 0, 0, {Note(0x3C, 10, 5, 1)}};
+    RcpHeader three;
+    three.trackCount = 3;
+    RcpHeader one;
+    one.trackCount = 1;
+    // Ten bytes: whole continuations in either layout.
+    const auto exclusive = [&](uint8_t last) {
+      RcpTrack track{0, 0, 0, 0, 0, {Command(0x98, 1, 2)}};
+      for (const RcpEvent& c :
+           Continuations(layout, {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, last}))
+        track.events.push_back(c);
+      track.ended = false;
+      return track;
+    };
+    const RcpTrack cut = exclusive(0x00), whole = exclusive(0xF7);
+    const struct {
+      const char* name;
+      RcpBytes file;
+      const char* reason;
+    } cases[] = {
+        {"after one of three", RcpFile(layout, three, {note}),
+         "the file ends after 1 of the 3 tracks its header announces"},
+        {"after the header", RcpFile(layout, one, {}),
+         "the file ends after 0 of the 1 tracks its header announces"},
+        {"exclusive cut off", RcpFile(layout, {}, {note, cut}),
+         "track 2: an exclusive without its end"},
+    };
+    for (const auto& c : cases) {
+      std::string error;
+      EXPECT_FALSE(ReadRcpSong(c.file, layout, error)) << c.name;
+      EXPECT_EQ(error, c.reason) << c.name;
+    }
+    const Song song = Read(layout, {}, {whole});
+    ASSERT_EQ(song.events.size(), 1u);
+    EXPECT_EQ(Hex(song, song.events[0]), "F0 41 10 42 12 40 00 7F 00 41 F7");
+  }
+}
+
+// Tempo glides (up to 16 tempo changes each) unfolded by nested loops count
+// toward the song's one limit as its events do.
+TEST(RcpReader, TempoGlidesCountTowardTheLimit) {
+  for (RcpLayout layout : kLayouts) {
+    std::vector<RcpEvent> glides;
+    for (int i = 0; i < 4; ++i) glides.push_back(Command(0xF9));
+    for (int i = 0; i < 8; ++i)
+      glides.push_back(Command(0xE7, static_cast<uint8_t>(i % 2 ? 0x20 : 0x80), 64, 0));
+    for (int i = 0; i < 4; ++i) glides.push_back(Command(0xF8, 0, 0, 40));
+    std::string error;
+    EXPECT_FALSE(ReadRcpSong(RcpFile(layout, {}, {RcpTrack{0, 0, 0, 0, 0, glides}}), layout, error,
+                             RcpLimits{1u << 22, 1u << 20}));
+    EXPECT_EQ(error, "track 1: a song larger than the player holds");
+  }
+}
+
 TEST(RcpReader, FindsTheFormatBySignatureAndName) {
   const RcpBytes rcp = RcpFile(RcpLayout::Rcp, {}, {});
   const RcpBytes g36 = RcpFile(RcpLayout::G36, {}, {});

@@ -44,7 +44,7 @@ struct TimedEvent {
   uint32_t delta;
   Bytes bytes;
 };
-inline Bytes Track(std::initializer_list<TimedEvent> events) {
+inline Bytes Track(const std::vector<TimedEvent>& events) {
   Bytes body;
   for (const TimedEvent& e : events) {
     Append(body, VariableLength(e.delta));

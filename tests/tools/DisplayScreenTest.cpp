@@ -91,7 +91,7 @@ TEST_F(DisplayScreenTest, UpperCaseSWritesThePartFile) {
   const int beeps = Beeps();
   Run({"S", kF2});
   EXPECT_EQ(Beeps() - beeps, 1);
-  EXPECT_EQ(TextAt(25, 7, 46), "         **Err : Bad file name.               ");
+  EXPECT_EQ(TextAt(25, 7, 47), "         **Err : TAVLO.PRT: Not a regular file.");
   std::filesystem::current_path(previous);
 }
 

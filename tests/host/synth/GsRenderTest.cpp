@@ -8,13 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "host/outputs/GsMessages.h"
+#include "gs/GsMessages.h"
 #include "host/synth/FluidRenderer.h"
 #include "host/synth/SoundMeasure.h"
 #include "host/synth/WavOutput.h"
 
 namespace tavlo::host::outputs {
 namespace {
+
+using gs::GsDataSet;
 
 using Bytes = std::vector<uint8_t>;
 using measure::Sound;

@@ -3,10 +3,10 @@
 #include <functional>
 #include <vector>
 
-#include "host/outputs/GsMessages.h"
-#include "host/outputs/GsState.h"
+#include "gs/GsMemory.h"
+#include "gs/GsMessages.h"
 
-namespace tavlo::host::outputs {
+namespace tavlo::gs {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -14,63 +14,63 @@ using Bytes = std::vector<uint8_t>;
 struct AcceptCase {
   const char* name;
   Bytes message;
-  std::function<bool(const GsState&)> holds;
+  std::function<bool(const GsMemory&)> holds;
 };
 
 void PrintTo(const AcceptCase& c, std::ostream* out) { *out << c.name; }
 
-class GsStateAccepts : public testing::TestWithParam<AcceptCase> {};
+class GsMemoryAccepts : public testing::TestWithParam<AcceptCase> {};
 
-TEST_P(GsStateAccepts, SetsWhatTheAddressNames) {
-  GsState state;
+TEST_P(GsMemoryAccepts, SetsWhatTheAddressNames) {
+  GsMemory state;
   const GsUpdate update = state.Apply(GetParam().message);
   EXPECT_NE(update.kind, GsUpdate::Kind::Rejected);
   EXPECT_TRUE(GetParam().holds(state));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Messages, GsStateAccepts,
+    Messages, GsMemoryAccepts,
     testing::Values(
         AcceptCase{"MasterVolume", GsDataSet(0x40, 0x00, 0x04, {64}),
-                   [](const GsState& s) { return s.System(GsSystem::MasterVolume) == 64; }},
+                   [](const GsMemory& s) { return s.System(GsSystem::MasterVolume) == 64; }},
         // The checksum of this one is 00h, which is as good as any other.
         AcceptCase{"ChecksumZero", GsDataSet(0x40, 0x00, 0x04, {0x3C}),
-                   [](const GsState& s) { return s.System(GsSystem::MasterVolume) == 0x3C; }},
+                   [](const GsMemory& s) { return s.System(GsSystem::MasterVolume) == 0x3C; }},
         AcceptCase{"BroadcastDevice", GsDataSet(0x40, 0x00, 0x04, {5}, 0x7F),
-                   [](const GsState& s) { return s.System(GsSystem::MasterVolume) == 5; }},
+                   [](const GsMemory& s) { return s.System(GsSystem::MasterVolume) == 5; }},
         AcceptCase{"BlockZeroIsPartTen", GsDataSet(0x40, 0x10, 0x02, {0x01}),
-                   [](const GsState& s) {
+                   [](const GsMemory& s) {
                      return s.Part(9, GsPart::ReceiveChannel) == 1 && s.Receives(9, 1) &&
                             s.Part(0, GsPart::ReceiveChannel) == 0;
                    }},
         AcceptCase{"BlockAIsPartEleven", GsDataSet(0x40, 0x1A, 0x32, {20}),
-                   [](const GsState& s) { return s.Part(10, GsPart::Cutoff) == 20; }},
+                   [](const GsMemory& s) { return s.Part(10, GsPart::Cutoff) == 20; }},
         AcceptCase{"ReceiveOff", GsDataSet(0x40, 0x12, 0x02, {0x10}),
-                   [](const GsState& s) {
+                   [](const GsMemory& s) {
                      return !s.Receives(1, 1) && s.Part(1, GsPart::ReceiveChannel) == 16;
                    }},
         AcceptCase{"ScaleTuningInOneMessage",
                    GsDataSet(0x40, 0x11, 0x40, {114, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 0}),
-                   [](const GsState& s) {
+                   [](const GsMemory& s) {
                      return s.ScaleTuning(0, 0) == 114 && s.ScaleTuning(0, 1) == 64 &&
                             s.ScaleTuning(0, 11) == 0 && s.ScaleTuning(1, 0) == 64;
                    }},
         AcceptCase{"ControllerAssign", GsDataSet(0x40, 0x21, 0x10, {0x43}),
-                   [](const GsState& s) {
+                   [](const GsMemory& s) {
                      return s.Assign(0, GsSource::PitchBend, GsDestination::Pitch) == 0x43;
                    }},
         AcceptCase{"DrumMapOnePan", GsDataSet(0x41, 0x04, 36, {0}),
-                   [](const GsState& s) {
+                   [](const GsMemory& s) {
                      return s.Drum(0, GsDrum::Pan, 36) == 0 && s.Drum(0, GsDrum::Pan, 37) == 64 &&
                             s.Drum(1, GsDrum::Pan, 36) == 64;
                    }},
         AcceptCase{"DrumMapTwoPitch", GsDataSet(0x41, 0x11, 40, {70}),
-                   [](const GsState& s) { return s.Drum(1, GsDrum::Pitch, 40) == 70; }},
+                   [](const GsMemory& s) { return s.Drum(1, GsDrum::Pitch, 40) == 70; }},
         AcceptCase{"MasterTuneWhole", GsDataSet(0x40, 0x00, 0x00, {0x00, 0x04, 0x01, 0x00}),
-                   [](const GsState& s) { return s.System(GsSystem::MasterVolume) == 127; }},
+                   [](const GsMemory& s) { return s.System(GsSystem::MasterVolume) == 127; }},
         // A macro brings its own values with it: Delay, and Short Delay (FB).
         AcceptCase{"ReverbMacro", GsDataSet(0x40, 0x01, 0x30, {6}),
-                   [](const GsState& s) {
+                   [](const GsMemory& s) {
                      return s.System(GsSystem::ReverbCharacter) == 6 &&
                             s.System(GsSystem::ReverbPreLpf) == 0 &&
                             s.System(GsSystem::ReverbLevel) == 64 &&
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                             s.System(GsSystem::ReverbDelayFeedback) == 40;
                    }},
         AcceptCase{"ChorusMacro", GsDataSet(0x40, 0x01, 0x38, {7}),
-                   [](const GsState& s) {
+                   [](const GsMemory& s) {
                      return s.System(GsSystem::ChorusLevel) == 64 &&
                             s.System(GsSystem::ChorusFeedback) == 80 &&
                             s.System(GsSystem::ChorusDelay) == 127 &&
@@ -96,7 +96,7 @@ Bytes DrumBulkLowerHalf(uint8_t page, int note, uint8_t value) {
   return GsDataSet(0x49, page, 0x00, nibbles);
 }
 
-TEST(GsState, NibbleFormDrumBulkSetsTheSameValuesAsTheOneByteForm) {
+TEST(GsMemory, NibbleFormDrumBulkSetsTheSameValuesAsTheOneByteForm) {
   struct Case {
     uint8_t page;
     GsDrum parameter;
@@ -104,15 +104,15 @@ TEST(GsState, NibbleFormDrumBulkSetsTheSameValuesAsTheOneByteForm) {
   for (const Case& c : {Case{0x02, GsDrum::Level}, Case{0x06, GsDrum::Pan},
                         Case{0x08, GsDrum::Reverb}, Case{0x0A, GsDrum::Chorus}}) {
     SCOPED_TRACE(static_cast<int>(c.page));
-    GsState state;
+    GsMemory state;
     const GsUpdate update = state.Apply(DrumBulkLowerHalf(c.page, 36, 0x5A));
     EXPECT_EQ(update.kind, GsUpdate::Kind::Drum);
     EXPECT_EQ(state.Drum(0, c.parameter, 36), 0x5A);
     EXPECT_EQ(state.Drum(0, c.parameter, 27), 0);  // the block's zeros are values too
-    EXPECT_EQ(state.Drum(0, c.parameter, 64), GsState::DrumDefault(c.parameter));
+    EXPECT_EQ(state.Drum(0, c.parameter, 64), GsMemory::DrumDefault(c.parameter));
   }
   // The upper half starts at note 64; the second map at 49 1k.
-  GsState state;
+  GsMemory state;
   Bytes upper(128, 0);
   upper[2 * 8] = 0x04;  // note 72: 40h
   EXPECT_EQ(state.Apply(GsDataSet(0x49, 0x13, 0x00, upper)).kind, GsUpdate::Kind::Drum);
@@ -122,14 +122,14 @@ TEST(GsState, NibbleFormDrumBulkSetsTheSameValuesAsTheOneByteForm) {
   badNibble[8 + 72] = 0x10;
   for (const Bytes& bad :
        {badNibble, GsDataSet(0x49, 0x02, 0x01, {1, 2}), GsDataSet(0x49, 0x02, 0x00, {1, 2, 3})}) {
-    GsState rejecting;
-    const GsState before = rejecting;
+    GsMemory rejecting;
+    const GsMemory before = rejecting;
     EXPECT_EQ(rejecting.Apply(bad).kind, GsUpdate::Kind::Rejected);
     EXPECT_EQ(rejecting, before);
   }
 }
 
-TEST(GsState, BadMessagesChangeNothing) {
+TEST(GsMemory, BadMessagesChangeNothing) {
   Bytes badChecksum = GsDataSet(0x40, 0x00, 0x04, {64});
   badChecksum[9] ^= 0x01;
   const struct {
@@ -153,17 +153,17 @@ TEST(GsState, BadMessagesChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    GsState state;
+    GsMemory state;
     state.Apply(GsDataSet(0x40, 0x00, 0x04, {100}));
-    const GsState before = state;
+    const GsMemory before = state;
     const GsUpdate update = state.Apply(c.message);
     EXPECT_TRUE(update.kind == GsUpdate::Kind::Rejected || update.kind == GsUpdate::Kind::None);
     EXPECT_EQ(state, before);
   }
 }
 
-TEST(GsState, ResetsBringBackTheDefaults) {
-  const GsState defaults;
+TEST(GsMemory, ResetsBringBackTheDefaults) {
+  const GsMemory defaults;
   EXPECT_EQ(defaults.Part(9, GsPart::Rhythm), 1);
   EXPECT_EQ(defaults.DrumMap(0), -1);
   EXPECT_EQ(defaults.Part(4, GsPart::ReceiveChannel), 4);
@@ -172,7 +172,7 @@ TEST(GsState, ResetsBringBackTheDefaults) {
   const Bytes resets[] = {GsDataSet(0x40, 0x00, 0x7F, {0x00}),
                           Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}};
   for (const Bytes& reset : resets) {
-    GsState state;
+    GsMemory state;
     state.Apply(GsDataSet(0x40, 0x00, 0x04, {10}));
     state.Apply(GsDataSet(0x40, 0x13, 0x40, {0, 1, 2}));
     state.Apply(GsDataSet(0x41, 0x02, 40, {3}));
@@ -182,8 +182,8 @@ TEST(GsState, ResetsBringBackTheDefaults) {
   }
 }
 
-TEST(GsState, NewDrumKitBringsItsMapBack) {
-  GsState state;
+TEST(GsMemory, NewDrumKitBringsItsMapBack) {
+  GsMemory state;
   state.Apply(GsDataSet(0x41, 0x04, 36, {0}));
   state.Apply(GsDataSet(0x41, 0x14, 36, {0}));
   state.Apply(Bytes{0xC0, 0x05});  // part 1 is melodic
@@ -195,4 +195,4 @@ TEST(GsState, NewDrumKitBringsItsMapBack) {
 }
 
 }  // namespace
-}  // namespace tavlo::host::outputs
+}  // namespace tavlo::gs

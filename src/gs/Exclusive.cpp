@@ -1,0 +1,93 @@
+#include "gs/Exclusive.h"
+
+#include "gs/Checksum.h"
+
+namespace tavlo::gs {
+namespace {
+
+constexpr uint8_t kExclusive = 0xF0;
+constexpr uint8_t kEndOfExclusive = 0xF7;
+// F0 41 dev model command, then the address; the checksum and F7 close it.
+constexpr size_t kHeadBytes = 5;
+constexpr size_t kAddressBytes = 3;
+constexpr size_t kRequestBytes = kHeadBytes + 2 * kAddressBytes + 2;
+
+bool IsModel(uint8_t byte) {
+  return byte == static_cast<uint8_t>(Model::Gs) || byte == static_cast<uint8_t>(Model::Display) ||
+         byte == static_cast<uint8_t>(Model::Compatible);
+}
+
+uint32_t Number(std::span<const uint8_t> bytes) {
+  return static_cast<uint32_t>(bytes[0]) << 14 | static_cast<uint32_t>(bytes[1]) << 7 | bytes[2];
+}
+
+std::vector<uint8_t> Message(Command command, Model model, Address address,
+                             std::span<const uint8_t> body, uint8_t device) {
+  std::vector<uint8_t> message = {kExclusive, kRoland, device, static_cast<uint8_t>(model),
+                                  static_cast<uint8_t>(command)};
+  message.reserve(kHeadBytes + kAddressBytes + body.size() + 2);
+  unsigned sum = 0;
+  for (const uint8_t byte : AddressBytes(address)) {
+    message.push_back(byte);
+    sum += byte;
+  }
+  for (const uint8_t byte : body) {
+    message.push_back(byte);
+    sum += byte;
+  }
+  message.push_back(ExclusiveChecksum(sum));
+  message.push_back(kEndOfExclusive);
+  return message;
+}
+
+}  // namespace
+
+Exclusive ParseExclusive(std::span<const uint8_t> message, uint8_t device) {
+  Exclusive parsed;
+  if (message.size() < kHeadBytes || message[0] != kExclusive || message[1] != kRoland ||
+      !IsModel(message[3]))
+    return parsed;
+  if (message[2] != device && message[2] != kAllDevices) return parsed;
+  if (message[4] != static_cast<uint8_t>(Command::DataSet) &&
+      message[4] != static_cast<uint8_t>(Command::DataRequest))
+    return parsed;
+  parsed.command = static_cast<Command>(message[4]);
+  parsed.device = message[2];
+  parsed.model = static_cast<Model>(message[3]);
+  parsed.status = Exclusive::Status::Malformed;
+
+  const bool request = parsed.command == Command::DataRequest;
+  // A data set carries at least one data byte.
+  const size_t shortest = request ? kRequestBytes : kHeadBytes + kAddressBytes + 3;
+  if (message.size() < shortest || (request && message.size() != kRequestBytes) ||
+      message.back() != kEndOfExclusive)
+    return parsed;
+  const auto body = message.subspan(kHeadBytes, message.size() - kHeadBytes - 1);
+  unsigned sum = 0;
+  for (const uint8_t byte : body) {
+    if (byte > 0x7F) return parsed;
+    sum += byte;
+  }
+  if (ExclusiveChecksum(sum - body.back()) != body.back()) return parsed;
+
+  parsed.address = Number(body);
+  const auto rest = body.subspan(kAddressBytes, body.size() - kAddressBytes - 1);
+  if (request)
+    parsed.size = Number(rest);
+  else
+    parsed.data = rest;
+  parsed.status = Exclusive::Status::Valid;
+  return parsed;
+}
+
+std::vector<uint8_t> DataSet(Model model, Address address, std::span<const uint8_t> data,
+                             uint8_t device) {
+  return Message(Command::DataSet, model, address, data, device);
+}
+
+std::vector<uint8_t> DataRequest(Model model, Address address, uint32_t size, uint8_t device) {
+  const auto bytes = AddressBytes(size);
+  return Message(Command::DataRequest, model, address, bytes, device);
+}
+
+}  // namespace tavlo::gs

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "gs/AddressMap.h"
+#include "host/Machine.h"
