@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
   // Also while a player that was there has ended: the passes look for a new one.
   bool Monitoring() const override { return resident_.Above(midi::PlayerVersion::kMonitor); }
+  int MonitorSleep() override { return monitor_.SleepMicroseconds(); }
   void PlayKeyboard(std::string& lastKey) override;
   void CloseRequested() override;
 
@@ -123,6 +125,10 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::unique_ptr<CommandPopup> commandPopup_;
   host::AttachedOutputs attached_;
   midi::StartUpOutput chosen_ = midi::StartUpOutput::None;
+  // The monitor's switches, and the version of the switch text they were
+  // read from.
+  params::MonitorSwitches switches_;
+  std::optional<uint64_t> switchesRead_;
 };
 
 }  // namespace tavlo::app

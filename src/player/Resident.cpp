@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/PlayerChanges.h"
 #include "host/PlayerMailbox.h"
 #include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
@@ -167,6 +168,8 @@ int Resident(const KebriArguments& arguments, const Song& song, int report, std:
   while (sigtimedwait(&stopSignals, nullptr, &look) < 0 && segment->StillAt(name)) {
   }
   segment->Withdraw();
+  // An editor asleep beside the song looks at once for what comes next.
+  host::PlayerChanges(*segment).Raise();
   playback->Stop();
   // A newer player may have put its own segment in place: remove only ours.
   // (No lock here: a newer player holds it while it waits for this one.)
