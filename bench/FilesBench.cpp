@@ -9,7 +9,6 @@
 #include <fstream>
 #include <memory>
 
-#include "EditorRig.h"
 #include "console/Console.h"
 #include "files/FileNameDialog.h"
 #include "files/SettingsFiles.h"
@@ -18,6 +17,7 @@
 #include "host/HeadlessFrontend.h"
 #include "host/Machine.h"
 #include "host/PortBus.h"
+#include "kit/HeadlessEditor.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerService.h"
 #include "midi/SendPath.h"
@@ -49,8 +49,9 @@ fs::path BenchDirectory(const char* name, int64_t place = 0) {
 }
 
 // A whole setup: every table off its defaults.
-struct Setup : bench::EditorRig {
-  explicit Setup(std::unique_ptr<host::Frontend> frontend) : EditorRig(std::move(frontend)) {
+struct Setup : kit::HeadlessEditor {
+  explicit Setup(std::unique_ptr<host::Frontend> frontend)
+      : HeadlessEditor(std::move(frontend), kit::Recording::CountOnly) {
     model.displayPattern.fill(0x15);
     for (int part = 1; part <= 16; ++part)
       for (int row = 1; row <= 18; ++row) model.PartValueTable[row][part] = 20;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "EditorRig.h"
 #include "app/KeyboardInstrument.h"
 #include "host/MidiInput.h"
+#include "kit/HeadlessEditor.h"
 
 namespace {
 
@@ -19,9 +19,12 @@ using namespace tavlo;
 
 // The editor's parts and the instrument, on the Part2 screen's volume
 // column, where notes are marked on the keyboard strip.
-struct Instrument : bench::EditorRig {
+struct Instrument : kit::HeadlessEditor {
   app::KeyboardInstrument instrument{console, model, send};
-  Instrument() { model.currentRow = 13; }
+  Instrument()
+      : HeadlessEditor(std::make_unique<host::HeadlessFrontend>(), kit::Recording::CountOnly) {
+    model.currentRow = 13;
+  }
 };
 
 void BM_PlayKeyboardIdlePass(benchmark::State& state) {

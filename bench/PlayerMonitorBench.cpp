@@ -15,6 +15,7 @@
 #include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
 #include "host/Machine.h"
+#include "kit/FakeScreenHost.h"
 #include "midi/OutputPort.h"
 #include "midi/PlayerLink.h"
 #include "midi/ResidentPlayer.h"
@@ -25,12 +26,6 @@
 namespace {
 
 using namespace tavlo;
-
-class Part2Host final : public params::ScreenHost {
- public:
-  void CommonKeys(int&) override {}
-  int CurrentMode() const override { return 4; }
-};
 
 double ThreadNanoseconds() {
   timespec t{};
@@ -66,7 +61,8 @@ void BM_PlayerMonitorPass(benchmark::State& state) {
   midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
   params::InitParameterModel(model, send.Templates());
   model.currentRow = 12;
-  Part2Host host;
+  kit::FakeScreenHost host(console);
+  host.mode = 4;
   params::PlayerMonitor monitor(console, model, send, player, host,
                                 [] { return params::MonitorSwitches{}; });
   monitor.BeginWait();

@@ -6,6 +6,7 @@
 #include "ScreenRig.h"
 #include "params/ControllerScreen.h"
 #include "params/ExclusiveScreen.h"
+#include "params/ModelTables.h"
 #include "params/SystemScreen.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The rig the screen benchmarks run a screen in: a headless machine, the
-// model at its start-up values, an MPU-401 that takes every byte, and a
-// feeder that hands the screen one key each time it starts waiting.
+// The rig the screen benchmarks run a screen in: the headless editor of the
+// test kit (its MPU-401 counting what it sends), the kit's command loop, and
+// a feeder that hands the screen one key each time it starts waiting.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,20 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "EditorRig.h"
 #include "console/Console.h"
-#include "host/Clocks.h"
 #include "host/Frontend.h"
 #include "host/HeadlessFrontend.h"
-#include "host/Keyboard.h"
 #include "host/Machine.h"
-#include "host/PortBus.h"
-#include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
-#include "midi/SendPath.h"
-#include "params/ModelSetUp.h"
-#include "params/ParameterModel.h"
-#include "params/ScreenHost.h"
+#include "kit/FakeScreenHost.h"
+#include "kit/HeadlessEditor.h"
 
 namespace tavlo::bench {
 
@@ -61,35 +53,16 @@ class KeyFeeder final : public console::WaitHooks {
   size_t next_ = 0;
 };
 
-// The command loop's side: function keys end a screen; the configuration
-// sections are the ones a benchmark gives.
-class BenchHost final : public params::ScreenHost {
- public:
-  explicit BenchHost(console::Console& console) : console_(console) {}
-  void CommonKeys(int& flag) override {
-    const int code = console::Console::KeyCode(console_.LastKey());
-    if (code >= console::Key::F1 && code <= console::Key::F10) flag = -1;
-  }
-  int CurrentMode() const override { return 0; }
-  int GetSectionLines(std::string_view, std::vector<std::string>& lines) override {
-    const size_t n = std::min(lines.size(), section.size());
-    for (size_t i = 0; i < n; ++i) lines[i] = section[i];
-    return static_cast<int>(n);
-  }
-
-  std::vector<std::string> section;
-
- private:
-  console::Console& console_;
-};
-
-struct Rig : EditorRig {
+struct Rig : kit::HeadlessEditor {
   Rig(int first, int second,
       std::unique_ptr<host::Frontend> frontend = std::make_unique<host::HeadlessFrontend>())
-      : EditorRig(std::move(frontend)), host(console), feeder(machine, first, second) {
+      : HeadlessEditor(std::move(frontend), kit::Recording::CountOnly),
+        host(console),
+        feeder(machine, first, second) {
+    host.mode = 0;
     console.SetWaitHooks(&feeder);
   }
-  BenchHost host;
+  kit::FakeScreenHost host;
   KeyFeeder feeder;
 };
 

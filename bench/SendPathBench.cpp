@@ -13,14 +13,10 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
 #include "host/Machine.h"
-#include "host/devices/Mpu401.h"
-#include "host/outputs/ByteSink.h"
+#include "kit/HeadlessEditor.h"
 #include "midi/MessageText.h"
-#include "midi/OutputPort.h"
-#include "midi/PlayerService.h"
 #include "midi/SendPath.h"
 #include "params/EditingRules.h"
 #include "params/ModelSetUp.h"
@@ -33,31 +29,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace Key = console::Key;
 
-// The host output end: counts what the interface hands on.
-class CountingSink final : public host::outputs::ByteSink {
- public:
-  explicit CountingSink(size_t& count) : count_(count) {}
-  void Receive(uint8_t) override { ++count_; }
-
- private:
-  size_t& count_;
-};
-
-// The editor's objects on a headless machine with an MPU-401 in UART mode.
+// The editor's objects on the kit's headless machine, its MPU-401 counting
+// what it hands on to the host output.
 class Rig {
  public:
-  Rig()
-      : machine_(std::make_unique<host::VirtualClock>(),
-                 std::make_unique<host::HeadlessFrontend>()),
-        console_(machine_),
-        port_(machine_),
-        send_(console_, port_, player_, model_, [](std::string_view) { return false; }) {
-    machine_.Ports().Attach(std::make_shared<host::devices::Mpu401>(
-        0xE0D0, 0xE0D2, std::make_unique<CountingSink>(received_)));
-    machine_.Ports().Out(0xE0D2, host::ports::kMpuEnterUart);
-    params::InitParameterModel(model_, send_.Templates());
-    params::SetPartialReserveLimit(model_, 24);
-  }
+  Rig() { params::SetPartialReserveLimit(model_, 24); }
 
   // One value key on the vibrato rate of part 1: wait, step, store, send.
   void ValueKey(int key) {
@@ -65,8 +41,9 @@ class Rig {
     const int code = console_.WaitKey(pending_);
     const int step = params::StepSize(model_, console_);
     const int delta = code == Key::RollUp ? step : -step;
-    model_.Value(1, 1) = static_cast<int16_t>(params::StepPartValue(model_, console_, delta));
-    send_.SendParameter(1, 1);
+    const int value = params::StepPartValue(model_, console_, delta);
+    model_.Value(1, 1) = static_cast<int16_t>(value);
+    send_.SendParameter(1, 1, value);
   }
 
   // One key that sends a prepared message text with the device-ID rule.
@@ -83,16 +60,15 @@ class Rig {
     send_.SendDrumBulk(stream, model_.DrumValues);
   }
 
-  size_t Received() const { return received_; }
+  size_t Received() const { return editor_.mpu.Count(); }
 
  private:
-  size_t received_ = 0;
-  host::Machine machine_;
-  console::Console console_;
-  midi::NoPlayer player_;
-  midi::OutputPort port_;
-  params::ParameterModel model_;
-  midi::SendPath send_;
+  kit::HeadlessEditor editor_{std::make_unique<host::HeadlessFrontend>(),
+                              kit::Recording::CountOnly};
+  console::Console& console_ = editor_.console;
+  params::ParameterModel& model_ = editor_.model;
+  midi::SendPath& send_ = editor_.send;
+  host::Machine& machine_ = editor_.machine;
   std::string pending_;
 };
 

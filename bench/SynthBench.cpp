@@ -99,9 +99,17 @@ BENCHMARK_CAPTURE(BM_FluidSynthAlone, DrumNoteOnOff, 3);
 
 // Ten seconds of a piano scale with drums on the beat: each 1/8 s a note
 // starts and the one before stops; the same notes as bench/synth-notes.py.
+// With the effects of the GS reset (FluidSynth's Hall 2 and Chorus 3), or
+// with the synthesizer's own delay lines (Panning Delay and Flanger, the
+// part sending to both).
 void BM_SynthRender(benchmark::State& state) {
   auto renderer = OpenRenderer(state);
   if (!renderer) return;
+  if (state.range(0) == 1) {
+    renderer->Play(Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x07, 0x08, 0xF7});
+    renderer->Play(Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x38, 0x05, 0x02, 0xF7});
+    renderer->Play(Bytes{0xB0, 93, 0x40});
+  }
   constexpr int kSteps = 80;
   constexpr int kFramesPerStep = FluidRenderer::kSampleRate / 8;
   std::vector<int16_t> block(static_cast<size_t>(kFramesPerStep) * 2);
@@ -120,6 +128,6 @@ void BM_SynthRender(benchmark::State& state) {
   state.counters["realtime"] = benchmark::Counter(
       kSteps / 8.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SynthRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SynthRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

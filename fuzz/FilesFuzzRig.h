@@ -1,39 +1,23 @@
-// What the file fuzz targets share: the editor's parts with a capture of
-// every byte that goes out.
+// What the file fuzz targets share: the editor's parts with a record of
+// every byte that goes out, and the check of what a run left.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
-#include "../bench/EditorRig.h"
+#include "kit/HeadlessEditor.h"
+#include "params/ModelSetUp.h"
+#include "params/ParameterModel.h"
 
 namespace tavlo::fuzzing {
 
-// An MPU-401 that takes every byte.
-class Capture final : public host::PortDevice {
- public:
-  bool Decodes(uint16_t port) const override { return port == 0xE0D0 || port == 0xE0D2; }
-  uint8_t In(uint16_t port) override { return port == 0xE0D2 ? 0x80 : 0x00; }
-  void Out(uint16_t port, uint8_t value) override {
-    if (port == 0xE0D0) bytes.push_back(value);
-  }
-  std::vector<uint8_t> bytes;
-};
-
-// Made before the rig, which attaches it.
-struct CaptureHolder {
-  std::shared_ptr<Capture> capture = std::make_shared<Capture>();
-};
-
-struct Rig : CaptureHolder, bench::EditorRig {
-  Rig() : EditorRig(std::make_unique<host::HeadlessFrontend>(), capture) {}
+// The kit's headless editor, its MPU-401 keeping every byte that goes out.
+struct Rig : kit::HeadlessEditor {
   // The model at its start-up values, nothing sent yet.
   void Reset() {
     params::InitParameterModel(model, send.Templates());
     model.PartValueTable[midi::Row::PartialReserve][params::kMaximumColumn] = 24;
-    capture->bytes.clear();
+    mpu.Clear();
   }
   // Every value within its field and every data byte sent below 80h.
   void Check(int partialReserveLimit) const {
@@ -51,7 +35,7 @@ struct Rig : CaptureHolder, bench::EditorRig {
     for (size_t k = 0; k <= 10; ++k)
       if (model.SystemValues[k] < 0 || model.SystemValues[k] > 127) std::abort();
     bool exclusive = false;
-    for (const uint8_t b : capture->bytes) {
+    for (const uint8_t b : mpu.Bytes()) {
       if (b == 0xF0)
         exclusive = true;
       else if (b == 0xF7)

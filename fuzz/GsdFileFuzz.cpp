@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.Reset();
   tavlo::files::GsdFiles(rig.console, rig.model, rig.send).LoadGsdFrom(bytes, quiet);
   rig.Check(rig.model.partialReserveLimit);
-  if (quiet && !rig.capture->bytes.empty()) std::abort();
+  if (quiet && !rig.mpu.Bytes().empty()) std::abort();
   if (tavlo::files::IsGsdFile(bytes)) {
     std::string saved(bytes);
     tavlo::files::WriteGsdFields(rig.model, saved);

@@ -9,23 +9,13 @@
 
 #include "../tests/midi/FakePlayerCalls.h"
 #include "FilesFuzzRig.h"
+#include "kit/FakeScreenHost.h"
 #include "midi/ResidentPlayer.h"
 #include "params/PlayerMonitor.h"
-#include "params/ScreenHost.h"
 
 namespace {
 
 using tavlo::midi::testing::FakePlayerCalls;
-
-class Host final : public tavlo::params::ScreenHost {
- public:
-  explicit Host(int mode) : mode_(mode) {}
-  void CommonKeys(int&) override {}
-  int CurrentMode() const override { return mode_; }
-
- private:
-  int mode_;
-};
 
 uint16_t Word(const uint8_t* data) { return static_cast<uint16_t>(data[0] | data[1] << 8); }
 
@@ -50,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tavlo::midi::ResidentPlayer player(rig.console, calls);
   player.Start();
-  const Host host(data[9] % 2 != 0 ? 4 : 3);
+  tavlo::kit::FakeScreenHost host(rig.console);
+  host.mode = data[9] % 2 != 0 ? 4 : 3;
   tavlo::params::PlayerMonitor monitor(rig.console, rig.model, rig.send, player, host,
                                        [] { return tavlo::params::MonitorSwitches{}; });
   int barFlag = 1;

@@ -37,6 +37,7 @@ clients=()
 # The players first, then the other clients, then the server.
 cleanUp() {
   "$kebri" --stop >/dev/null 2>&1 || true
+  rm -f "/dev/shm$KEBRI_SEGMENT.lock"
   for pid in "${clients[@]}"; do jack_stop "$pid"; done
   clients=()
   [ -z "$jack_server_pid" ] || jack_stop "$jack_server_pid"

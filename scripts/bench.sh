@@ -42,7 +42,7 @@ echo "== Idle editor in the window over 30 s: without a player, and beside kebri
 cmake --build --preset release --target kebri kebri_songs >/dev/null
 songs=$(mktemp -d)
 export KEBRI_SEGMENT="/kebri-bench-$$"
-trap 'build/release/src/kebri --stop >/dev/null 2>&1 || true; kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work" "$songs"' EXIT
+trap 'build/release/src/kebri --stop >/dev/null 2>&1 || true; rm -f "/dev/shm$KEBRI_SEGMENT.lock"; kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work" "$songs"' EXIT
 build/release/tests/kebri_songs "$songs"
 printf 'no player  '
 scripts/idle-cpu.sh --seconds 30 "$tavlo" --mpu=none --serial=none --sb=none

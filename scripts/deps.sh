@@ -9,7 +9,8 @@ packages=(
   unifont fluid-soundfont-gm fluid-soundfont-gs
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool x11-apps imagemagick jackd2 libasound2-plugins fluidsynth clang-14 libclang-rt-14-dev)
+  packages+=(xvfb xdotool x11-apps imagemagick jackd2 libasound2-plugins fluidsynth clang-14 libclang-rt-14-dev
+    groff-base man-db desktop-file-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

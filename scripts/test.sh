@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds TAVLO twice (release, and with
-# AddressSanitizer + UBSan), runs every test in the sanitizer build, then
-# every fuzz target for 10 s. The window and JACK tests start their own Xvfb
+# Installs what is missing, builds TAVLO three times (release, the programs
+# with clang, and with AddressSanitizer + UBSan), runs every test in the
+# sanitizer build, builds the Debian package and tries it, then runs every
+# fuzz target for 10 s. The window and JACK tests start their own Xvfb
 # and jackd. What failed is named again at the end, where a log's tail
 # shows it.
 #   scripts/test.sh                  as CI runs it
@@ -43,6 +44,10 @@ for preset in release sanitize; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" || failed+=("$preset build")
 done
+# clang's warnings differ from GCC's: the programs are compiled with it too.
+echo "=== clang build"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs" || failed+=("clang build")
 for preset in "${presets[@]}"; do
   [[ " ${failed[*]} " == *" $preset build "* ]] && continue
   echo "=== $preset tests"
@@ -54,6 +59,10 @@ for preset in "${presets[@]}"; do
     ((failed_tests += BASH_REMATCH[1], passed_tests += BASH_REMATCH[2] - BASH_REMATCH[1])) || true
   fi
 done
+# The Debian package, built as a packager builds it (-O3), installed, run
+# and removed.
+echo "=== package"
+scripts/package.sh --test || failed+=("package")
 echo "=== fuzz"
 scripts/fuzz.sh 10 || failed+=("fuzz")
 

@@ -43,7 +43,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
   player_.SetWake([&machine] { machine.Wake(); });
   exitSave_ = MakeExitSave(*this);
   commandPopup_ = std::make_unique<CommandPopup>(
-      console_, model_, send_,
+      console_, model_,
       CommandPopup::Context{*options_, viewerCommand_, docDefault_, [this] { DrawMainFrame(); },
                             [this] { DrawMainScreen(); }});
   for (const CommandRow& row : CommandTable())
@@ -351,7 +351,7 @@ void App::CommonKeys(int& flag) {
       }
       model_.Value(params::Row::Channel, part) = static_cast<int16_t>(channel);
       PrintChannel(console_, model_, part, console::kCyan);
-      send_.SendParameter(params::Row::Channel, part);
+      send_.SendParameter(params::Row::Channel, part, channel);
       return;
     }
     case Key::ShiftHomeClr:
@@ -435,16 +435,14 @@ void App::SendSetupToNewReader() {
   send_.SendGsReset();
   // What a Load sends after the reset: the system values, each part value
   // away from its default, every part's receive channel.
-  const int currentPart = model_.currentPart;
   for (int k = 0; k <= midi::kLastSentSystemValue; ++k)
-    send_.SendParameter(midi::kSystemBase + k, currentPart);
+    send_.SendSystemValue(k, model_.SystemValues[k]);
   for (int row = params::Row::VibratoRate; row <= params::Row::BendRange; ++row)
     for (int part = 1; part <= params::kParts; ++part)
       if (model_.PartValueTable[row][part] != model_.PartValueTable[row][params::kDefaultColumn])
         files::SendLoadedPartValue(model_, send_, part, row);
   for (int part = 1; part <= params::kParts; ++part)
-    send_.SendParameter(params::Row::Channel, part);
-  model_.currentPart = currentPart;
+    send_.SendParameter(params::Row::Channel, part, model_.Channel(part));
 }
 
 void App::PlayKeyboard(std::string& lastKey) {

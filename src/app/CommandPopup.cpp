@@ -68,9 +68,9 @@ int AddColour(int value, int step) {
 
 }  // namespace
 
-CommandPopup::CommandPopup(console::Console& console, params::ParameterModel& model,
-                           midi::SendPath& sendPath, Context context)
-    : console_(console), model_(model), send_(sendPath), context_(std::move(context)) {}
+CommandPopup::CommandPopup(console::Console& console, const params::ParameterModel& model,
+                           Context context)
+    : console_(console), model_(model), context_(std::move(context)) {}
 
 CommandPopup::End CommandPopup::Run(std::string& path, int currentMode, params::Screen* screen) {
   if (currentMode < kFirstPopupMode) console_.SaveTextPage();

@@ -6,7 +6,6 @@
 #include "app/Options.h"
 #include "console/Console.h"
 #include "host/HostAccess.h"
-#include "midi/SendPath.h"
 #include "params/ParameterModel.h"
 #include "params/Screen.h"
 
@@ -27,8 +26,7 @@ class CommandPopup {
     std::function<void()> drawMainScreen;
   };
 
-  CommandPopup(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath,
-               Context context);
+  CommandPopup(console::Console& console, const params::ParameterModel& model, Context context);
 
   // How the screen under the pop-up stands afterwards.
   enum class End {
@@ -54,8 +52,7 @@ class CommandPopup {
   void RunCommandLine(const std::string& text);
 
   console::Console& console_;
-  params::ParameterModel& model_;
-  midi::SendPath& send_;
+  const params::ParameterModel& model_;
   Context context_;
 };
 

@@ -102,14 +102,13 @@ Host options:
   --list-outputs        list the MIDI outputs and inputs there are, and end
   --help                this text
 
-OUTPUT: none | log:FILE | synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]] |
-        wav:FILE[:SOUNDFONT] | alsa:NAME | jack:NAME | port:NAME | virtual[:NAME] |
-        serial:DEVICE[@BAUD]
-Without one, the Sound Blaster interface plays through the built-in synthesizer
+)" + std::string(host::outputs::kOutputFormsHelp) +
+         R"(Without one, the Sound Blaster interface plays through the built-in synthesizer
 (when a SoundFont is installed) and the MPU-401 board drives the first hardware
 MIDI port; headless runs leave unset devices absent.
 
 Switches: /PR:n /N /TN /I3 /C8 /C:a b /D+ /W:n /E /S:digits /DEFD /MEXD
+(man tavlo says what each switch, key and option does)
 )";
 }
 

@@ -52,7 +52,6 @@ void GsdFiles::LoadGsd(const std::string& name, bool quiet) {
 
 void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
   if (!quiet && !IsGsdFile(bytes)) console::ShowFileError(console_, console::kNotGsdFile);
-  const int rememberedPart = model_.currentPart;
   if (IsGsdFile(bytes)) {
     if (bytes.size() < kGsdLoadableSize) {
       console::ShowFileError(console_, console::kFileTooShort);
@@ -60,7 +59,7 @@ void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
     }
     const GsdImage image = ReadGsdFields(bytes, model_);
     std::copy(image.systemValues.begin(), image.systemValues.end(), model_.SystemValues.begin());
-    ShowLoadedSystemValues(console_, model_, sendPath_, quiet ? 0 : 1);
+    ShowLoadedSystemValues(console_, model_, sendPath_, !quiet);
     for (int part = 1; part <= params::kParts; ++part)
       for (int row = 1; row <= params::Row::Channel; ++row) {
         const int16_t value = image.partValues[static_cast<size_t>(row)][static_cast<size_t>(part)];
@@ -70,7 +69,7 @@ void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
       }
     for (int part = 1; part <= params::kParts; ++part) {
       ShowLoadedChannel(console_, model_, part);
-      if (!quiet) sendPath_.SendParameter(params::Row::Channel, part);
+      if (!quiet) sendPath_.SendParameter(params::Row::Channel, part, model_.Channel(part));
     }
     if (!quiet) {
       params::KitCheck(model_);
@@ -78,7 +77,6 @@ void GsdFiles::LoadGsdFrom(std::string_view bytes, bool quiet) {
       sendPath_.SendDrumBulk(file, model_.DrumValues);
     }
   }
-  model_.currentPart = rememberedPart;
   model_.drumKitMarker = model_.PartValueTable[params::Row::Program][10];
 }
 

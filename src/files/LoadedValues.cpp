@@ -6,22 +6,21 @@
 
 namespace tavlo::files {
 
-void SendLoadedPartValue(params::ParameterModel& model, midi::SendPath& sendPath, int part,
+void SendLoadedPartValue(const params::ParameterModel& model, midi::SendPath& sendPath, int part,
                          int row) {
   if (row >= params::Row::VibratoRate && row <= params::Row::VelocityOffset) {
-    sendPath.SendParameter(row, part);
+    sendPath.SendParameter(row, part, model.Value(row, part));
   } else if (row >= params::Row::Program && row <= params::Row::BendRange) {
-    model.currentPart = part;
-    sendPath.SendChannelParameter(part, row);
+    sendPath.SendChannelParameter(part, row, model.Value(row, part));
   }
 }
 
 void ShowLoadedSystemValues(console::Console& console, params::ParameterModel& model,
-                            midi::SendPath& sendPath, int sendPart) {
+                            midi::SendPath& sendPath, bool send) {
   for (int k = 0; k <= params::kMasterVolume; ++k) {
     console.SetColour(console::kWhite);
     params::ShowSystemField(console, model, k);
-    if (sendPart != 0) sendPath.SendParameter(20 + k, sendPart);
+    if (send) sendPath.SendSystemValue(k, model.SystemValues[static_cast<size_t>(k)]);
   }
   model.systemField = 0;
   model.systemWorkingValue = model.SystemValues[0];

@@ -10,17 +10,15 @@ namespace tavlo::files {
 
 // What the two loaders share: telling the module about a value they stored.
 
-// Sends part row 1-10 with its data-set message, rows 12-18 as channel
-// messages (the part becomes the current part, as the senders expect);
-// other rows go out elsewhere or not at all.
-void SendLoadedPartValue(params::ParameterModel& model, midi::SendPath& sendPath, int part,
+// Sends the stored value of part row 1-10 with its data-set message, of rows
+// 12-18 as channel messages; other rows go out elsewhere or not at all.
+void SendLoadedPartValue(const params::ParameterModel& model, midi::SendPath& sendPath, int part,
                          int row);
 
-// Redraws the eleven system fields in colour 7, sending each with
-// SendParameter for sendPart unless sendPart is 0; then the All screen's
-// current field is field 0 with its value.
+// Redraws the eleven system fields in colour 7, sending each when send is
+// set; then the All screen's current field is field 0 with its value.
 void ShowLoadedSystemValues(console::Console& console, params::ParameterModel& model,
-                            midi::SendPath& sendPath, int sendPart);
+                            midi::SendPath& sendPath, bool send);
 
 // A part's receive channel in colour 3 in the part table.
 void ShowLoadedChannel(console::Console& console, const params::ParameterModel& model, int part);

@@ -6,6 +6,7 @@
 
 #include "host/Directory.h"
 #include "params/DisplayPattern.h"
+#include "params/ModelAddresses.h"
 #include "params/ModelTables.h"
 
 namespace tavlo::files {
@@ -22,15 +23,9 @@ constexpr std::array<std::string_view, 10> kExclusiveNames = {
     "TVF resonance",        "TVF&TVA Env.attack",   "TVF&TVA Env.decay", "TVF&TVA Env.release",
     "Velocity Sense Depth", "Velocity Sense Offset"};
 
-struct DrumSection {
-  int address;
-  std::string_view name;
-};
-constexpr std::array<DrumSection, 5> kDrumSections = {{{0x02, "Level"},
-                                                       {0x04, "Panpot"},
-                                                       {0x05, "Reverb Depth"},
-                                                       {0x06, "Chorus Depth"},
-                                                       {0x01, "Pitch Coarse"}}};
+// By the parameter of DrumValues.
+constexpr std::array<std::string_view, 5> kDrumSections = {"Level", "Panpot", "Reverb Depth",
+                                                           "Chorus Depth", "Pitch Coarse"};
 
 // A number right-aligned in width columns.
 std::string Right(int value, size_t width) {
@@ -103,8 +98,9 @@ void MessageListExport::DisplaySection() {
 void MessageListExport::SystemSection() {
   Line(" ; == all mode data ==");
   for (int k = 0; k <= params::kMasterVolume; ++k) {
-    const std::string text = sendPath_.SendSystemParameter(k);
     const int value = model_.SystemValues[static_cast<size_t>(k)];
+    const std::string text = sendPath_.SystemParameterText(k, value);
+    sendPath_.SendMessageWithId(text);
     std::string comment;
     if (k == params::kReverbMacro || k == params::kChorusMacro) {
       const auto& names = params::MacroNames[k == params::kReverbMacro ? 0 : 1];
@@ -163,8 +159,7 @@ void MessageListExport::PartialReserveSection() {
   add(10);
   for (int part = 1; part <= 9; ++part) add(part);
   for (int part = 11; part <= params::kParts; ++part) add(part);
-  const std::array<uint8_t, 3> address = {0x40, 0x01, 0x10};
-  const std::string text = midi::DataSet(sendPath_.Templates().Head(), address, values);
+  const std::string text = midi::DataSetText(gs::Model::Gs, gs::address::kVoiceReserve, values);
   // The first line ends after part 9's value: the head, the address and ten values.
   const size_t firstLine = sendPath_.Templates().Head().size() + 3 * (3 + 10);
   Line(std::string(kSend) + text.substr(0, firstLine));
@@ -178,7 +173,7 @@ void MessageListExport::DrumSections() {
   const std::array<const std::string*, 5> defaults = {
       &names.kitLevel, &names.kitPan, &names.kitReverb, &names.kitReverb, &names.kitPitch};
   for (size_t j = 0; j < kDrumSections.size(); ++j) {
-    Line(" ; == drum setup data (" + std::string(kDrumSections[j].name) + ") ==");
+    Line(" ; == drum setup data (" + std::string(kDrumSections[j]) + ") ==");
     const std::string& standard = *defaults[j];
     for (int n = 0; n <= 61; ++n) {
       const int value = model_.DrumValues[static_cast<size_t>(n)][j];
@@ -187,11 +182,10 @@ void MessageListExport::DrumSections() {
           static_cast<size_t>(n) < standard.size() ? static_cast<uint8_t>(standard[n]) : 32;
       if (value == byDefault) continue;
       const int note = n + params::kFirstDrumNote;
-      const int address = kDrumSections[j].address;
-      const std::array<uint8_t, 3> drumAddress = {0x41, static_cast<uint8_t>(address),
-                                                  static_cast<uint8_t>(note)};
+      const auto target =
+          params::TargetOf({params::ModelCell::Table::Drum, n, static_cast<int>(j)}, 0);
       const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
-      const std::string text = midi::DataSet(sendPath_.Templates().Head(), drumAddress, data);
+      const std::string text = midi::DataSetText(target->model, target->address, data);
       Line(std::string(kSend) + text + "   ;    " + names.drumNoteNames[static_cast<size_t>(note)]);
       WriteRaw(text);
     }

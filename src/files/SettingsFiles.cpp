@@ -73,10 +73,9 @@ void SettingsFiles::LoadSettingsFrom(std::string_view bytes, const std::string& 
         console_, read == SettingsRead::Short ? console::kFileTooShort : console::kNotSettingsFile);
     return;
   }
-  const int rememberedPart = model_.currentPart;
   model_.displayPattern = image.displayPattern;
   std::copy(image.systemValues.begin(), image.systemValues.end(), model_.SystemValues.begin());
-  ShowLoadedSystemValues(console_, model_, sendPath_, model_.currentPart);
+  ShowLoadedSystemValues(console_, model_, sendPath_, true);
   for (int row = 0; row <= 20; ++row)
     for (int part = 1; part <= params::kParts; ++part) {
       const int16_t value = image.partValues[static_cast<size_t>(row)][static_cast<size_t>(part)];
@@ -96,7 +95,6 @@ void SettingsFiles::LoadSettingsFrom(std::string_view bytes, const std::string& 
     std::copy_n(image.drumValues[static_cast<size_t>(n)].begin(), 4,
                 model_.DrumValues[static_cast<size_t>(n)].begin());
   RefreshChannels(image.oldVersion);
-  model_.currentPart = rememberedPart;
   model_.drumKitMarker = model_.PartValueTable[params::Row::Program][10];
 }
 
@@ -106,7 +104,7 @@ void SettingsFiles::RefreshChannels(bool resetChannels) {
     if (resetChannels)
       model_.PartValueTable[params::Row::Channel][part] = static_cast<int16_t>(part - 1);
     ShowLoadedChannel(console_, model_, part);
-    sendPath_.SendParameter(params::Row::Channel, part);
+    sendPath_.SendParameter(params::Row::Channel, part, model_.Channel(part));
     console_.SetColour(console::kBlue);
     console_.LocateRowColumn(part + 8, 78);
     console_.PrintUsing("#", model_.SampleBase(part) / 12);

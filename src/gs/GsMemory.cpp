@@ -137,19 +137,20 @@ GsUpdate GsMemory::Apply(std::span<const uint8_t> message) {
 }
 
 GsUpdate GsMemory::ApplyDataSet(Model model, Address start, std::span<const uint8_t> data) {
-  const GsUpdate rejected(GsUpdate::Kind::Rejected);
+  const auto rejected = [] { return GsUpdate(GsUpdate::Kind::Rejected); };
   const Block* block = FindBlock(model, start);
-  if (block == nullptr || data.empty()) return rejected;
+  if (block == nullptr || data.empty()) return rejected();
   // One message writes one block.
-  if (FindBlock(model, start + static_cast<Address>(data.size()) - 1) != block) return rejected;
+  if (data.size() > 1 && FindBlock(model, start + static_cast<Address>(data.size()) - 1) != block)
+    return rejected();
 
   // The nibble form writes what the one-byte form of the same values does.
   std::vector<uint8_t> joined;
   if (block->area == Area::DrumNibbles) {
     const Address nibble = start - block->start;
-    if (nibble % 2 != 0 || data.size() % 2 != 0) return rejected;
+    if (nibble % 2 != 0 || data.size() % 2 != 0) return rejected();
     for (size_t i = 0; i < data.size(); i += 2) {
-      if (data[i] > kNibble || data[i + 1] > kNibble) return rejected;
+      if (data[i] > kNibble || data[i + 1] > kNibble) return rejected();
       joined.push_back(static_cast<uint8_t>(data[i] << 4 | data[i + 1]));
     }
     block = &DrumBlock(block->index);
@@ -159,18 +160,18 @@ GsUpdate GsMemory::ApplyDataSet(Model model, Address start, std::span<const uint
 
   for (size_t i = 0; i < data.size();) {
     const auto location = LocateIn(*block, start + static_cast<Address>(i));
-    if (!location || location->byte != 0) return rejected;
+    if (!location || location->byte != 0) return rejected();
     const Field& field = *location->field;
-    if (i + field.size > data.size()) return rejected;
+    if (i + field.size > data.size()) return rejected();
     int value = data[i];
     if (field.size > 1) {
       value = 0;
       for (size_t b = i; b < i + field.size; ++b) {
-        if (data[b] > kNibble) return rejected;
+        if (data[b] > kNibble) return rejected();
         value = value << 4 | data[b];
       }
     }
-    if (value < field.minimum || value > field.maximum) return rejected;
+    if (value < field.minimum || value > field.maximum) return rejected();
     i += field.size;
   }
 

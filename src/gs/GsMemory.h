@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -75,9 +76,9 @@ enum class GsDestination : uint8_t {
 
 // A run of addresses of one model.
 struct AddressRange {
-  Model model = Model::Gs;
-  Address first = 0;
-  int count = 0;
+  Model model;
+  Address first;
+  int count;
   bool Contains(Address address) const {
     return address >= first && address < first + static_cast<Address>(count);
   }
@@ -105,6 +106,17 @@ struct GsUpdate {
   GsUpdate() = default;
   explicit GsUpdate(Kind kind, int index = 0, int first = 0, int count = 0)
       : kind(kind), index(index), first(first), count(count) {}
+  // A copy takes the ranges listed, not the whole room for them.
+  GsUpdate(const GsUpdate& other) { *this = other; }
+  GsUpdate& operator=(const GsUpdate& other) {
+    kind = other.kind;
+    index = other.index;
+    first = other.first;
+    count = other.count;
+    rangeCount_ = other.rangeCount_;
+    std::copy_n(other.ranges_.begin(), rangeCount_, ranges_.begin());
+    return *this;
+  }
 
   Kind kind = Kind::None;
   int index = 0;  // part 0-15, or drum map 0-1
@@ -124,7 +136,7 @@ struct GsUpdate {
   bool Taken() const { return kind != Kind::None && kind != Kind::Rejected; }
 
  private:
-  std::array<AddressRange, kMaxRanges> ranges_{};
+  std::array<AddressRange, kMaxRanges> ranges_;  // the first rangeCount_ are set
   int rangeCount_ = 0;
 };
 

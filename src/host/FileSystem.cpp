@@ -50,7 +50,20 @@ std::string UserConfigDirectory(const std::optional<std::string>& xdgConfigHome,
   return {};
 }
 
-std::string InstalledDataDirectory() { return TAVLO_DATA_DIR; }
+std::string InstalledDataDirectory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path beside =
+        (program.parent_path() / TAVLO_DATA_FROM_BINARY).lexically_normal();
+    if (std::filesystem::is_directory(beside, error)) {
+      std::string directory = beside.string();
+      while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+      return directory;
+    }
+  }
+  return TAVLO_DATA_DIR;
+}
 
 std::string SourceDataDirectory() { return TAVLO_SOURCE_DATA_DIR; }
 

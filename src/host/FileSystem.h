@@ -24,8 +24,10 @@ std::optional<std::string> ReadBytesAt(const std::string& path, uint64_t offset,
 std::string UserConfigDirectory(const std::optional<std::string>& xdgConfigHome,
                                 const std::optional<std::string>& home);
 
-// Where the installed program keeps its data files, and the data folder of
-// the source tree it was built from (so a build runs without installing).
+// Where the installed program keeps its data files (the data folder beside
+// the running program's bin folder, else the configured one), and the data
+// folder of the source tree it was built from (so a build runs without
+// installing).
 std::string InstalledDataDirectory();
 std::string SourceDataDirectory();
 

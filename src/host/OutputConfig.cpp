@@ -175,17 +175,22 @@ void ResolveDefaults(OutputConfig& config, DefaultOutputs defaults) {
   }
 }
 
-void ListOutputs(std::ostream& out) {
-  const auto listPorts = [&](const char* title, outputs::MidiApi api, bool inputs = false) {
-    out << title << "\n";
-    outputs::OutputStatus status = outputs::OutputStatus::Ok();
-    const auto names =
-        inputs ? MidiInput::PortNames(api, status) : outputs::RtMidiOutput::PortNames(api, status);
-    for (const auto& name : names) out << "  " << name << "\n";
-    if (names.empty()) out << "  (none" << (status.IsOk() ? "" : ": " + status.Message()) << ")\n";
-  };
-  listPorts("ALSA MIDI ports (alsa:NAME, port:NAME):", outputs::MidiApi::Alsa);
-  listPorts("JACK MIDI ports (jack:NAME):", outputs::MidiApi::Jack);
+namespace {
+
+void ListPorts(std::ostream& out, const char* title, outputs::MidiApi api, bool inputs) {
+  out << title << "\n";
+  outputs::OutputStatus status = outputs::OutputStatus::Ok();
+  const auto names =
+      inputs ? MidiInput::PortNames(api, status) : outputs::RtMidiOutput::PortNames(api, status);
+  for (const auto& name : names) out << "  " << name << "\n";
+  if (names.empty()) out << "  (none" << (status.IsOk() ? "" : ": " + status.Message()) << ")\n";
+}
+
+}  // namespace
+
+void ListMidiOutputs(std::ostream& out) {
+  ListPorts(out, "ALSA MIDI ports (alsa:NAME, port:NAME):", outputs::MidiApi::Alsa, false);
+  ListPorts(out, "JACK MIDI ports (jack:NAME):", outputs::MidiApi::Jack, false);
 
   out << "SoundFonts (synth[:SOUNDFONT], wav:FILE[:SOUNDFONT]):\n";
   const auto soundFonts = FindSoundFonts();
@@ -208,15 +213,19 @@ void ListOutputs(std::ostream& out) {
   std::sort(devices.begin(), devices.end());
   for (const auto& device : devices) out << "  " << device << "\n";
   if (devices.empty()) out << "  (none)\n";
+  out << "Also: none, log:FILE, virtual[:NAME].\n";
+}
 
+void ListOutputs(std::ostream& out) {
+  ListMidiOutputs(out);
   OutputConfig defaults;
   ResolveDefaults(defaults, DefaultOutputs::Installed);
-  out << "Also: none, log:FILE, virtual[:NAME].\n"
-      << "Defaults: --mpu=" << defaults.mpu->Text() << " --serial=" << defaults.serial->Text()
+  out << "Defaults: --mpu=" << defaults.mpu->Text() << " --serial=" << defaults.serial->Text()
       << " --sb=" << defaults.soundBlaster->Text() << "\n";
 
-  listPorts("MIDI keyboards, ALSA (--midi-in=alsa:NAME, port:NAME):", outputs::MidiApi::Alsa, true);
-  listPorts("MIDI keyboards, JACK (--midi-in=jack:NAME):", outputs::MidiApi::Jack, true);
+  ListPorts(out, "MIDI keyboards, ALSA (--midi-in=alsa:NAME, port:NAME):", outputs::MidiApi::Alsa,
+            true);
+  ListPorts(out, "MIDI keyboards, JACK (--midi-in=jack:NAME):", outputs::MidiApi::Jack, true);
   out << "Also: --midi-in=virtual[:NAME], a port of our own to connect a keyboard to.\n";
 }
 

@@ -72,8 +72,11 @@ std::optional<std::string> FirstHardwareMidiPort();
 // True for an ALSA port name ("Client:Port 20:0") of a hardware client.
 bool IsHardwarePortName(std::string_view name);
 
-// What --list-outputs prints: the ports, SoundFonts and serial devices there
-// are, and the MIDI inputs.
+// The outputs there are: the MIDI ports, SoundFonts, audio drivers and
+// serial devices, each under the output form that reaches it.
+void ListMidiOutputs(std::ostream& out);
+// What tavlo --list-outputs prints: the outputs, the devices' defaults and
+// the MIDI inputs.
 void ListOutputs(std::ostream& out);
 
 }  // namespace tavlo::host

@@ -188,7 +188,7 @@ void PlayerSegment::Remove(const std::string& name) {
 }
 
 PlayerSegment::StartUpLock::StartUpLock(const std::string& name) {
-  fd_ = OpenOwn(PathOf(name) + ".lock", O_RDWR | O_CREAT, nullptr);
+  fd_ = OpenOwn(LockPathOf(name), O_RDWR | O_CREAT, nullptr);
   if (fd_ >= 0)
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }

@@ -78,6 +78,8 @@ class PlayerSegment {
   // other a path.
   static std::string Name();
   static std::string PathOf(const std::string& name);
+  // The start-up lock's file beside the segment (it stays, as lock files do).
+  static std::string LockPathOf(const std::string& name) { return PathOf(name) + ".lock"; }
   // Maps an existing segment read-write; nullptr when there is none, it is
   // not a regular file of this user's (a link is never followed), or it is
   // too small to hold the header.

@@ -1,18 +1,12 @@
 #include "midi/MessageText.h"
 
+#include "gs/Exclusive.h"
+#include "midi/ParameterTargets.h"
+
 namespace tavlo::midi {
 
 namespace {
 
-// The stored lists the template table is read from; each entry gets a
-// trailing space when loaded.
-constexpr std::array<std::string_view, 4> kTemplateLists = {
-    "F0 41 10 42 12 40,10 30,10 31,10 37,10 32,10 33,10 34,10 35,10 36,10 1A,10 1B,01 10",
-    "C0 00,B0 07 64,B0 0A 40,B0 5B 40,B0 5D 00,B0 00 00 C0 00,B0 65 00 64 00 06 04",
-    "10 02,01 30,01 32,01 33,01 34,01 35,01 38,01 3A,01 3B,01 3C",
-    "01 3E,00 04",
-};
-constexpr std::string_view kBlockDigitList = "1,2,3,4,5,6,7,8,9,0,A,B,C,D,E,F";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 int DigitValue(char c) {
@@ -63,6 +57,13 @@ MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
   return text;
 }
 
+MessageText DataSetText(gs::Model model, gs::Address address, std::span<const uint8_t> data) {
+  const std::array<uint8_t, 5> head = {0xF0, gs::kRoland, gs::kDeviceId,
+                                       static_cast<uint8_t>(model),
+                                       static_cast<uint8_t>(gs::Command::DataSet)};
+  return DataSet(BytesToText(head), gs::AddressBytes(address), data);
+}
+
 // Non-hex characters are not rejected: they give whatever the digit
 // arithmetic yields. A position past the end reads as digit 0.
 int HexByteAt(std::string_view text, int position) {
@@ -85,17 +86,35 @@ std::vector<uint8_t> TextToBytes(std::string_view text) {
 }
 
 void MessageTemplates::Load() {
-  size_t index = 0;
-  for (std::string_view list : kTemplateLists) {
-    while (!list.empty() && index < entries.size()) {
-      const size_t comma = list.find(',');
-      entries[index++] = std::string(list.substr(0, comma)) + ' ';
-      list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+  // Template 0 is the head of a GS data set with the first address byte.
+  const std::array<uint8_t, 1> noData{};
+  const MessageText message = DataSetText(gs::Model::Gs, gs::address::kMasterVolume, noData);
+  entries[0] = message.substr(0, 3 * 6);
+  for (size_t index = 1; index < entries.size(); ++index) {
+    const ParameterTarget& target = kParameterTargets[index];
+    switch (target.kind) {
+      case ParameterTarget::Kind::Part: {
+        // The block digit of part 10, 0, stands in for the part's.
+        const auto bytes = gs::AddressBytes(gs::address::PartValue(9, target.partOffset));
+        entries[index] = HexPair(bytes[1]) + HexPair(bytes[2]);
+        break;
+      }
+      case ParameterTarget::Kind::PartialReserve:
+      case ParameterTarget::Kind::System: {
+        const auto bytes = gs::AddressBytes(target.address);
+        entries[index] = HexPair(bytes[1]) + HexPair(bytes[2]);
+        break;
+      }
+      case ParameterTarget::Kind::Channel:
+        entries[index] = BytesToText(std::span(target.message).first(target.messageBytes));
+        break;
+      case ParameterTarget::Kind::None:
+        entries[index].clear();
+        break;
     }
   }
   PartBlockDigits.clear();
-  for (const char c : kBlockDigitList)
-    if (c != ',') PartBlockDigits += c;
+  for (int part = 0; part < kParts; ++part) PartBlockDigits += kHexDigits[gs::GsBlockOfPart(part)];
 }
 
 uint8_t MessageTemplates::FirstAddressByte() const {

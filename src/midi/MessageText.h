@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gs/AddressMap.h"
 #include "gs/Checksum.h"
 
 namespace tavlo::midi {
@@ -23,6 +24,8 @@ std::string HexPair(int value);
 // and data, and F7h.
 MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
                     std::span<const uint8_t> data);
+// The same for a model's address of the map, head included (device 10h).
+MessageText DataSetText(gs::Model model, gs::Address address, std::span<const uint8_t> data);
 MessageText BytesToText(std::span<const uint8_t> bytes);
 // The byte at a 1-based position, read with the original's digit arithmetic.
 int HexByteAt(std::string_view text, int position);

@@ -9,8 +9,6 @@ class ModelView {
   virtual ~ModelView() = default;
   // PartValueTable[index][part]: parameter index 0-20, part 1-16.
   virtual int PartValue(int index, int part) const = 0;
-  // SystemValues[k], k 0-30.
-  virtual int SystemValue(int k) const = 0;
   // partGroup of a part 1-16: 0, 1 or 2.
   virtual int PartGroup(int part) const = 0;
   // The Part2 screen's player port B is selected.

@@ -158,8 +158,10 @@ void ResidentPlayer::TogglePause() {
   // stays as short as it can be.
   const int volume = answer ? std::clamp(Signed(*answer), 0, int{kLargestVolume}) : 0;
   if (volume > 0) {
+    // A player held up past a call's patience ends the fade: each further
+    // step would wait as long again.
     for (int level = volume; level >= 0; level -= kFadeStep) {
-      Call(kVolume, static_cast<uint16_t>(level));
+      if (!Call(kVolume, static_cast<uint16_t>(level))) break;
       for (int i = 0; i < kFadeWaits; ++i) console_.IoWait();
     }
   }
@@ -183,7 +185,9 @@ void ResidentPlayer::ShowPlayerLine() {
   console_.Print(std::string(1, static_cast<char>(versionWord_ & 0xFF)));
   const auto interface = Call(kInterface, 0);
   console_.Print("  /I");
-  console_.Print(std::string(1, static_cast<char>('0' + (interface ? *interface & 0xFF : 0))));
+  // One digit: a number past 9 is no interface a player has.
+  console_.Print(
+      std::string(1, static_cast<char>('0' + (interface ? std::min(*interface & 0xFF, 9) : 0))));
 
   if (!Above(PlayerVersion::kSendThrough)) return;
   const bool longTitle = Above(PlayerVersion::kLongTitle);

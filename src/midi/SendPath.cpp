@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "gs/GsMemory.h"
 #include "midi/ParameterIndex.h"
 
 namespace tavlo::midi {
@@ -9,10 +10,6 @@ namespace tavlo::midi {
 namespace {
 
 constexpr int kStatusRowWidth = 68;  // texts this long (23 bytes) are not echoed
-
-// The compatible parts' data sets are of another model than the GS ones.
-constexpr std::string_view kCompatibleHead = "F0 41 10 16 12 ";
-constexpr uint8_t kNoteReceiveSwitch = 0x08;  // low address byte of the part block
 
 // Drum block of a GSD file: 82 notes x level, pan, reverb, chorus.
 constexpr std::streamoff kDrumBlockOffset = 2006;
@@ -69,29 +66,26 @@ void SendPath::SendMessageWithId(MessageText text) {
 
 void SendPath::SendBytes(std::span<const uint8_t> bytes) { SendMessage(BytesToText(bytes)); }
 
-void SendPath::SendParameter(int index, int part) {
+void SendPath::SendParameter(int index, int part, int value) {
   const bool partValue =
       (index >= Row::VibratoRate && index <= Row::VelocityOffset) || index == Row::Channel;
-  const bool systemValue = index >= kSystemBase && index <= kMasterVolumeIndex;
-  if (!partValue && !systemValue) return;  // 11 and the channel messages have their own senders
+  if (!partValue || !ValidPart(part)) return;  // 11 and the channel messages have their own senders
   std::string& entry = templates_.entries[static_cast<size_t>(index)];
-  int value = 0;
-  if (partValue) {
-    if (!ValidPart(part)) return;
-    entry[1] = templates_.BlockDigit(part);  // the template keeps the part's block
-    value = model_.PartValue(index, part);
-  } else {
-    value = model_.SystemValue(index - kSystemBase);
-    if (index == kMasterVolumeIndex && player_.TakesMessages()) {
-      const int percent = 100 * value / 127;
-      console_.LocateRowColumn(2, 22);
-      console_.SetColour(console::kMagenta);
-      console_.PrintUsing("(###)", percent);
-      player_.SetVolume(percent);
-      return;
-    }
-  }
+  entry[1] = templates_.BlockDigit(part);  // the template keeps the part's block
   SendMessageWithId(ParameterMessage(entry, value));
+}
+
+void SendPath::SendSystemValue(int k, int value) {
+  if (k < 0 || k > kLastSentSystemValue) return;
+  if (k == kMasterVolume && player_.TakesMessages()) {
+    const int percent = 100 * value / 127;
+    console_.LocateRowColumn(2, 22);
+    console_.SetColour(console::kMagenta);
+    console_.PrintUsing("(###)", percent);
+    player_.SetVolume(percent);
+    return;
+  }
+  SendMessageWithId(SystemParameterText(k, value));
 }
 
 MessageText SendPath::ParameterMessage(const std::string& entry, int value) const {
@@ -102,32 +96,25 @@ MessageText SendPath::ParameterMessage(const std::string& entry, int value) cons
   return DataSet(templates_.Head(), address, data);
 }
 
-MessageText SendPath::SendSystemParameter(int k) {
+MessageText SendPath::SystemParameterText(int k, int value) const {
   if (k < 0 || k > kLastSentSystemValue) return {};
-  MessageText text = ParameterMessage(templates_.entries[static_cast<size_t>(kSystemBase + k)],
-                                      model_.SystemValue(k));
-  SendMessageWithId(text);
-  return text;
+  return ParameterMessage(templates_.entries[static_cast<size_t>(kSystemBase + k)], value);
 }
 
-void SendPath::SendChannelParameter(int part, int index) {
+void SendPath::SendChannelParameter(int part, int index, int value) {
   if (!ValidPart(part) || index < Row::Program || index > Row::BendRange) return;
   const int channel = model_.PartValue(Row::Channel, part);
   if (channel < 0 || channel >= Row::ChannelOff || model_.PortBSelected()) return;
 
   // Parts 2-9 double as the compatible parts of the module: banks 124-126
   // switch them on (125: on this channel) before the bank select.
-  if (index == Row::Bank && part >= 2 && part <= 9) {
-    const int bank = model_.PartValue(Row::Bank, part);
-    if (bank == 124 || bank == 125 || bank == 126) {
-      const std::array<uint8_t, 3> address = {0x10, 0x00, static_cast<uint8_t>(part + 11)};
-      const std::array<uint8_t, 1> data = {static_cast<uint8_t>(bank == 125 ? channel : 0x10)};
-      SendMessage(DataSet(kCompatibleHead, address, data));
-    }
+  if (index == Row::Bank && part >= 2 && part <= 9 &&
+      (value == 124 || value == 125 || value == 126)) {
+    const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value == 125 ? channel : 0x10)};
+    SendMessage(DataSetText(gs::Model::Compatible, gs::address::CompatiblePart(part), data));
   }
 
-  SendMessage(ChannelParameterText(index, channel, model_.PartValue(index, part),
-                                   model_.PartValue(Row::Program, part)));
+  SendMessage(ChannelParameterText(index, channel, value, model_.PartValue(Row::Program, part)));
 }
 
 MessageText SendPath::ChannelParameterText(int index, int channel, int value, int program) const {
@@ -154,12 +141,10 @@ void SendPath::SendNoteReceiveSwitch(int part, bool on) {
   for (int target = 1; target <= kParts; ++target) {
     const bool isTarget = group == 0 ? target == part : model_.PartGroup(target) == group;
     if (!isTarget) continue;
-    const char block[] = {'1', templates_.BlockDigit(target)};  // 1xh: the part's block
-    const std::array<uint8_t, 3> address = {
-        templates_.FirstAddressByte(),
-        static_cast<uint8_t>(HexByteAt(std::string_view(block, 2), 1)), kNoteReceiveSwitch};
+    const auto address =
+        gs::address::PartValue(target - 1, static_cast<int>(gs::GsPart::ReceiveNote));
     const std::array<uint8_t, 1> data = {static_cast<uint8_t>(on ? 1 : 0)};
-    SendMessageWithId(DataSet(templates_.Head(), address, data));
+    SendMessageWithId(DataSetText(gs::Model::Gs, address, data));
   }
 }
 

@@ -32,18 +32,23 @@ class SendPath {
   void SendMessage(const MessageText& text);
   // "/D+" turns device ID 10h into 11h, then SendMessage.
   void SendMessageWithId(MessageText text);
-  // Parameter index 1-10, 19 (part values) or 20-30 (system values).
-  void SendParameter(int index, int part);
-  // The data set of part value index 1-10 of a part holding value, not sent.
+  // Part row (parameter index) 1-10 or 19, the receive channel, of a part
+  // 1-16 holding value.
+  void SendParameter(int index, int part, int value);
+  // System value k 0-10 holding value. With a player that takes the
+  // messages, the master volume (10) becomes the player's volume instead.
+  void SendSystemValue(int k, int value);
+  // The data set of part row 1-10 of a part holding value, not sent.
   MessageText PartParameterText(int index, int part, int value) const;
+  // The data set of system value k 0-10 holding value, not sent.
+  MessageText SystemParameterText(int k, int value) const;
   // The channel message of index 12-18 on a channel (0-15) with value, and
   // for bank select (17) the program change that follows it; not sent.
   MessageText ChannelParameterText(int index, int channel, int value, int program) const;
-  // System value k 0-10; returns the text it sent.
-  MessageText SendSystemParameter(int k);
-  // Index 12-18 for the part, with the compatible-part message for banks
-  // 124-126 on parts 2-9.
-  void SendChannelParameter(int part, int index);
+  // Index 12-18 of a part holding value, on the part's receive channel (bank
+  // select followed by the part's program), with the compatible-part message
+  // for banks 124-126 on parts 2-9.
+  void SendChannelParameter(int part, int index, int value);
   void SendNoteReceiveSwitch(int part, bool on);
   void SendGsReset();
   // Test note of a digit key (note digit*12, velocity 100).

@@ -43,10 +43,10 @@ ScreenEnd Part2Screen::Run() {
   host_.MarkFollowCacheUnseen(kFollowCacheFirst, kFollowCacheLast);
   model_.currentRow = kFirstRow;
   ShowPart2Header(console_, model_, host_);
-  DrawPartBars(console_, model_, true);
+  DrawBars(true);
   pending_.clear();
   for (;;) {
-    ShowPart2Cell(console_, model_, CellStyle::Highlighted);
+    ShowCell(CellStyle::Highlighted);
     const int code = console_.WaitKey(pending_);
     const int step = StepSize(model_, console_);
     switch (code) {
@@ -88,7 +88,7 @@ ScreenEnd Part2Screen::Run() {
       default: {
         // Flag 0: no digit display on this screen.
         if (CommonKeysEndScreen(host_, console_, 0, pending_)) {
-          ShowPart2Cell(console_, model_, CellStyle::Plain);
+          ShowCell(CellStyle::Plain);
           return ScreenEnd::Key;
         }
         break;
@@ -100,10 +100,17 @@ ScreenEnd Part2Screen::Run() {
 bool Part2Screen::SetHighlightedValue(int value) {
   if (!SetPartValue(model_, console_, model_.currentPart, model_.currentRow, value)) return true;
   WriteBack();
-  DrawPartBars(console_, model_, false);
-  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow);
+  DrawBars(false);
+  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow,
+                                 model_.Value(model_.currentRow, model_.currentPart));
   return true;
 }
+
+void Part2Screen::ShowCell(CellStyle style) {
+  ShowPart2Cell(console_, model_, model_.currentPart, model_.currentRow, style);
+}
+
+void Part2Screen::DrawBars(bool reset) { DrawPartBars(console_, model_, model_.currentRow, reset); }
 
 void Part2Screen::StepValue(int delta) {
   const int value = StepPartValue(model_, console_, delta);
@@ -111,8 +118,8 @@ void Part2Screen::StepValue(int delta) {
   WriteBack();
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (SendDeferredBy(pending_)) return;
-  DrawPartBars(console_, model_, false);
-  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow);
+  DrawBars(false);
+  sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow, value);
 }
 
 // The player keeps its own copy of the controller state; a recent one takes
@@ -127,37 +134,34 @@ void Part2Screen::WriteBack() {
   host_.WritePlayerController(offset, static_cast<uint8_t>(model_.Value(row, part)));
 }
 
-void Part2Screen::SendSoloVolume(bool reduced) {
-  if (!model_.soloMode) return;
-  int16_t& volume = model_.Value(Row::Volume, model_.currentPart);
-  const int16_t full = volume;
-  if (reduced) volume = static_cast<int16_t>(full / 3);
-  sendPath_.SendChannelParameter(model_.currentPart, Row::Volume);
-  volume = full;
+void Part2Screen::SendSoloVolume(int part, bool reduced) {
+  const int full = model_.Value(Row::Volume, part);
+  sendPath_.SendChannelParameter(part, Row::Volume, reduced ? full / 3 : full);
 }
 
 void Part2Screen::MovePart(int delta) {
-  SendSoloVolume(true);
-  ShowPart2Cell(console_, model_, CellStyle::Plain);
+  if (model_.soloMode) SendSoloVolume(model_.currentPart, true);
+  ShowCell(CellStyle::Plain);
   model_.currentPart = (model_.currentPart - 1 + delta + kParts) % kParts + 1;
-  SendSoloVolume(false);
+  if (model_.soloMode) SendSoloVolume(model_.currentPart, false);
 }
 
 void Part2Screen::MoveRow(int delta) {
-  ShowPart2Cell(console_, model_, CellStyle::Plain);
+  ShowCell(CellStyle::Plain);
   int row = model_.currentRow + delta;
   if (row > kLastRow) row = kFirstRow;
   if (row < kFirstRow) row = kLastRow;
   model_.currentRow = row;
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
-  if (pending_.empty()) DrawPartBars(console_, model_, true);
+  if (pending_.empty()) DrawBars(true);
 }
 
 void Part2Screen::RestoreDefault() {
   const int row = model_.currentRow;
-  model_.Value(row, model_.currentPart) = model_.Value(row, kDefaultColumn);
-  sendPath_.SendChannelParameter(model_.currentPart, row);
-  DrawPartBars(console_, model_, true);
+  const int value = model_.Value(row, kDefaultColumn);
+  model_.Value(row, model_.currentPart) = static_cast<int16_t>(value);
+  sendPath_.SendChannelParameter(model_.currentPart, row, value);
+  DrawBars(true);
 }
 
 void Part2Screen::StepSampleVelocity(int delta) {
@@ -176,15 +180,9 @@ void Part2Screen::StepSampleVelocity(int delta) {
 // it off gives every part its own volume back.
 void Part2Screen::ToggleSolo() {
   const bool on = !model_.soloMode;
-  const int current = model_.currentPart;
-  model_.soloMode = true;
-  for (int p = 1; p <= kParts; ++p) {
-    model_.currentPart = p;
-    SendSoloVolume(on);
-  }
+  for (int p = 1; p <= kParts; ++p) SendSoloVolume(p, on);
   model_.soloMode = on;
-  model_.currentPart = current;
-  SendSoloVolume(false);
+  if (on) SendSoloVolume(model_.currentPart, false);  // the soloed part at full volume
   // White as the cell display leaves it (the message echo changed it).
   console_.SetColour(console::kWhite);
   console_.LocateRowColumn(7, 66);

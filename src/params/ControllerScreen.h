@@ -7,6 +7,7 @@
 #include "midi/SendPath.h"
 #include "params/EditingScreen.h"
 #include "params/ParameterModel.h"
+#include "params/ScreenCell.h"
 #include "params/ScreenHost.h"
 
 namespace tavlo::params {
@@ -24,10 +25,12 @@ class Part2Screen final : public EditingScreen {
   // The current row of the current part.
   bool SetHighlightedValue(int value) override;
 
-  // With solo on, sends the current part's volume, a third of it when reduced.
-  void SendSoloVolume(bool reduced);
-
  private:
+  // Sends a part's volume, a third of it when reduced.
+  void SendSoloVolume(int part, bool reduced);
+  // The cursor's cell and the bars of the cursor's row.
+  void ShowCell(CellStyle style);
+  void DrawBars(bool reset);
   void StepValue(int delta);
   void WriteBack();
   void MovePart(int delta);

@@ -60,9 +60,8 @@ void ShowPart2Header(console::Console& console, ParameterModel& model, const Scr
   }
 }
 
-void ShowPart2Cell(console::Console& console, ParameterModel& model, CellStyle style) {
-  const int part = model.currentPart;
-  const int row = model.currentRow;
+void ShowPart2Cell(console::Console& console, ParameterModel& model, int part, int row,
+                   CellStyle style) {
   PrintCell(console, 8 + part, CellColumn(row), "###", Shown(row, model.Value(row, part)),
             style == CellStyle::Highlighted ? style
             : Changed(model, row, part)     ? CellStyle::Changed

@@ -13,8 +13,9 @@ inline constexpr int kFirstPart2Row = Row::Program, kLastPart2Row = Row::BendRan
 // The Part2 header: band, texts of rows 7-8, all 16 x 7 values, every tone
 // name and, for a player of version word above 3666h, the header glyph.
 void ShowPart2Header(console::Console& console, ParameterModel& model, const ScreenHost& host);
-// The current cell, highlighted or plain (Changed when it differs from the
-// row's default). Reprints the tone name on the PC# and CC#0 columns.
-void ShowPart2Cell(console::Console& console, ParameterModel& model, CellStyle style);
+// The cell of a part and row, highlighted or plain (Changed when it differs
+// from the row's default). Reprints the tone name on the PC# and CC#0 columns.
+void ShowPart2Cell(console::Console& console, ParameterModel& model, int part, int row,
+                   CellStyle style);
 
 }  // namespace tavlo::params

@@ -73,7 +73,7 @@ void MacroFollowUp(ParameterModel& model, int field) {
     model.SystemValues[MacroDefaults[row - 1].systemValue] =
         static_cast<int16_t>(MacroDefault(row, macro));
   const int level = field == kReverbMacro ? 2 : 6;
-  model.SystemValues[level] = 64;
+  model.SystemValues[level] = gs::kMacroLevel;
 }
 
 }  // namespace tavlo::params

@@ -76,7 +76,7 @@ bool Part1Screen::SetHighlightedValue(int value) {
   const int part = model_.currentPart;
   const int row = model_.currentRow;
   if (SetPartValue(model_, console_, part, row, value) && row != kLastRow)
-    sendPath_.SendParameter(row, part);
+    sendPath_.SendParameter(row, part, model_.Value(row, part));
   return true;
 }
 
@@ -89,7 +89,7 @@ void Part1Screen::PrintCell(int part, int row, CellStyle style) {
 void Part1Screen::ShowPart1Cell(CellStyle style) {
   PrintCell(model_.currentPart, model_.currentRow, style);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
-  if (pending_.empty()) DrawPartGraph(console_, model_);
+  if (pending_.empty()) DrawPartGraph(console_, model_, model_.currentPart, model_.currentRow);
 }
 
 // While no cursor-group key is held, the next key is taken as pending; when
@@ -128,7 +128,10 @@ void Part1Screen::RaisePartialReserve(int step) {
 
 void Part1Screen::SendWhenIdle() {
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
-  if (!SendDeferredBy(pending_)) sendPath_.SendParameter(model_.currentRow, model_.currentPart);
+  if (SendDeferredBy(pending_)) return;
+  const int part = model_.currentPart;
+  const int row = model_.currentRow;
+  sendPath_.SendParameter(row, part, model_.Value(row, part));
 }
 
 void Part1Screen::MoveRow(int delta) {
@@ -157,8 +160,9 @@ void Part1Screen::RestoreDefault() {
     console_.Beep();
     return;
   }
-  model_.Value(row, model_.currentPart) = model_.Value(row, kDefaultColumn);
-  sendPath_.SendParameter(row, model_.currentPart);
+  const int value = model_.Value(row, kDefaultColumn);
+  model_.Value(row, model_.currentPart) = static_cast<int16_t>(value);
+  sendPath_.SendParameter(row, model_.currentPart, value);
 }
 
 }  // namespace tavlo::params

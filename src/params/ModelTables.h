@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "gs/MacroFollowUps.h"
 #include "midi/ParameterIndex.h"
 
 namespace tavlo::params {
@@ -33,22 +34,28 @@ inline constexpr std::array<SystemField, 11> SystemFieldTable = {{{403, 7},
 using midi::kChorusMacro;
 using midi::kMasterVolume;
 using midi::kReverbMacro;
-inline constexpr int kMacros = 8;
+inline constexpr int kMacros = gs::kMacros;
 
 // MacroDefaults rows 1-6: the system value each row sets and its value for
-// macros 0-7.
+// macros 0-7, as the module sets them when a macro is chosen.
 struct MacroDefaultRow {
   int systemValue;
   std::array<int16_t, kMacros> values;
 };
-inline constexpr std::array<MacroDefaultRow, 6> MacroDefaults = {{
-    {1, {3, 4, 0, 4, 0, 0, 0, 0}},
-    {3, {80, 56, 64, 72, 64, 88, 32, 64}},
-    {4, {0, 0, 0, 0, 0, 0, 40, 32}},
-    {7, {0, 5, 8, 16, 64, 112, 0, 80}},
-    {8, {112, 80, 80, 64, 127, 127, 127, 127}},
-    {9, {5, 19, 19, 16, 24, 5, 127, 127}},
-}};
+inline constexpr std::array<MacroDefaultRow, 6> MacroDefaults = [] {
+  std::array<MacroDefaultRow, 6> rows = {{{1, {}}, {3, {}}, {4, {}}, {7, {}}, {8, {}}, {9, {}}}};
+  for (size_t m = 0; m < kMacros; ++m) {
+    const gs::ReverbMacroFollowUp& reverb = gs::kReverbMacroFollowUps[m];
+    const gs::ChorusMacroFollowUp& chorus = gs::kChorusMacroFollowUps[m];
+    rows[0].values[m] = reverb.preLpf;
+    rows[1].values[m] = reverb.time;
+    rows[2].values[m] = reverb.delayFeedback;
+    rows[3].values[m] = chorus.feedback;
+    rows[4].values[m] = chorus.delay;
+    rows[5].values[m] = chorus.depth;
+  }
+  return rows;
+}();
 // Row 1-6 of MacroDefaults for a macro 0-7.
 constexpr int MacroDefault(int row, int macro) {
   return MacroDefaults[static_cast<size_t>(row - 1)].values[static_cast<size_t>(macro)];

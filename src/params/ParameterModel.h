@@ -84,7 +84,6 @@ class ParameterModel : public midi::ModelView {
 
   // midi::ModelView
   int PartValue(int index, int part) const override { return PartValueTable[index][part]; }
-  int SystemValue(int k) const override { return SystemValues[k]; }
   int PartGroup(int part) const override { return partGroup[part]; }
   bool PortBSelected() const override { return portB; }
   int DrumWindowTopNote() const override { return drumWindowTopNote; }

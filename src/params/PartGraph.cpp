@@ -20,19 +20,17 @@ int BarHeight(int value) { return std::clamp(value, 0, 127) * 48 / 127; }
 
 }  // namespace
 
-void DrawPartGraph(console::Console& console, const ParameterModel& model) {
-  const int p = model.currentPart;
-  const int r = model.currentRow;
+void DrawPartGraph(console::Console& console, const ParameterModel& model, int part, int row) {
   console.SetViewport(kGraphLeft, kGraphTop, kGraphRight, kGraphBottom, kEnvelopeFill, kGraphColour,
                       true);
-  if (r <= Row::Release) {
+  if (row <= Row::Release) {
     // The envelope's height follows the cutoff, so a darker tone looks flatter.
-    const int c = model.Value(Row::Cutoff, p);
+    const int c = model.Value(Row::Cutoff, part);
     const int steps[4][2] = {
-        {model.Value(Row::Attack, p) / 3, (-58 * c) / 80},
-        {model.Value(Row::Decay, p) / 3, (30 * c) / 80},
+        {model.Value(Row::Attack, part) / 3, (-58 * c) / 80},
+        {model.Value(Row::Decay, part) / 3, (30 * c) / 80},
         {25, 0},
-        {model.Value(Row::Release, p) / 3, (28 * c) / 80},
+        {model.Value(Row::Release, part) / 3, (28 * c) / 80},
     };
     int x = 430, y = 78;
     for (const auto& step : steps) {
@@ -41,17 +39,17 @@ void DrawPartGraph(console::Console& console, const ParameterModel& model) {
       y += step[1];
     }
   } else {
-    const int d = model.Value(Row::VelocityDepth, p);
-    const int o = model.Value(Row::VelocityOffset, p);
+    const int d = model.Value(Row::VelocityDepth, part);
+    const int o = model.Value(Row::VelocityOffset, part);
     console.Line(420, 112 - o / 2, 590, 112 - d - o / 2, kGraphColour);
   }
   console.ResetViewport();
   // Page 2 shows the separator between "Offset" and "RESERVE"; page 1 hides it.
   const auto& roles = console.Roles();
-  console.Box(520, 98, 521, 128, r <= Row::Release ? roles.colRhythm : roles.colPanel);
+  console.Box(520, 98, 521, 128, row <= Row::Release ? roles.colRhythm : roles.colPanel);
 }
 
-void DrawPartBars(console::Console& console, const ParameterModel& model, bool reset) {
+void DrawPartBars(console::Console& console, const ParameterModel& model, int row, bool reset) {
   const auto& roles = console.Roles();
   if (reset) {
     console.SetViewport(kGraphLeft, kGraphTop, kGraphRight, kGraphBottom, kBarsFill, kGraphColour,
@@ -61,11 +59,10 @@ void DrawPartBars(console::Console& console, const ParameterModel& model, bool r
   } else {
     console.SetViewport(kGraphLeft, kGraphTop, kGraphRight, kGraphBottom, -1, -1, false);
   }
-  const int r = model.currentRow;
   for (int p = 1; p <= kParts; ++p) {
-    const int h = BarHeight(model.Value(r, p));
+    const int h = BarHeight(model.Value(row, p));
     const int x = 45 + 7 * (p - 1);
-    if (r == Row::Pan) {
+    if (row == Row::Pan) {
       console.FilledBox(x + 5, kBarBase, x, kBarBase + 2 - h, roles.colMark);
       console.FilledBox(x, kBarBase + 2 - h, x + 5, kBarBase - h, roles.colDim);
     } else {

@@ -7,6 +7,7 @@
 
 #include "midi/MessageText.h"
 #include "params/EditingRules.h"
+#include "params/ModelAddresses.h"
 #include "params/PendingKey.h"
 #include "params/ScreenCell.h"
 #include "params/Temperaments.h"
@@ -156,28 +157,22 @@ void PatchScreen::SendPatchControl(int value) {
   model_.PatchControlTable[row_][column_] = static_cast<int16_t>(value);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (SendDeferredBy(pending_)) return;
-  const midi::MessageTemplates& templates = sendPath_.Templates();
-  const char block = templates.BlockDigit(model_.currentPart);
-  const auto blockValue = static_cast<uint8_t>(midi::HexByteAt(std::string("0") + block, 1));
   if (column_ == kScaleTuningColumn) {
-    // Address 40 1b 40: the twelve notes C ... B in one message.
-    const std::array<uint8_t, 3> address = {templates.FirstAddressByte(),
-                                            static_cast<uint8_t>(0x10 + blockValue), 0x40};
+    // From the address of C, 40 1b 40: the twelve notes C ... B in one message.
+    const auto c =
+        TargetOf({ModelCell::Table::PatchControl, 0, kScaleTuningColumn}, model_.currentPart);
     // A value a file loaded outside 0-127 must not go out as a status byte.
     std::array<uint8_t, kPatchRows> scale{};
     for (int row = 0; row < kPatchRows; ++row)
       scale[static_cast<size_t>(row)] = static_cast<uint8_t>(
           std::clamp<int>(model_.PatchControlTable[row][kScaleTuningColumn], 0, 127));
-    sendPath_.SendMessageWithId(midi::DataSet(templates.Head(), address, scale));
+    sendPath_.SendMessageWithId(midi::DataSetText(c->model, c->address, scale));
     return;
   }
-  if (row_ == kTestLevelRow) return;
-  // Address 40 2b (16 x source + destination).
-  const std::array<uint8_t, 3> address = {templates.FirstAddressByte(),
-                                          static_cast<uint8_t>(0x20 + blockValue),
-                                          static_cast<uint8_t>(16 * column_ + row_ - 1)};
+  const auto target = TargetOf({ModelCell::Table::PatchControl, row_, column_}, model_.currentPart);
+  if (!target || target->kind != CellTarget::Kind::DataSet) return;  // the test level
   const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
-  sendPath_.SendMessageWithId(midi::DataSet(templates.Head(), address, data));
+  sendPath_.SendMessageWithId(midi::DataSetText(target->model, target->address, data));
 }
 
 void PatchScreen::SendTestLevel(int level) {

@@ -235,20 +235,17 @@ bool PlayerMonitor::FollowControllers(int ports) {
 }
 
 bool PlayerMonitor::HandleChange(uint16_t tables, int offset, int ports) {
-  const int rememberedPart = model_.currentPart;
-  const int rememberedRow = model_.currentRow;
   const int c = offset % (32 * ports) / 2;
+  int part = c - 15;  // port B: channel c - 16 of the second port
   if (c <= 15) {
-    model_.currentPart = c + 1;
+    part = c + 1;
     for (int q = 1; q <= kParts; ++q)
-      if (model_.Channel(q) == c) model_.currentPart = q;  // the last such part wins
-  } else {
-    model_.currentPart = c - 15;
+      if (model_.Channel(q) == c) part = q;  // the last such part wins
   }
   const int channel = c <= 15 ? c : c - 16;
   bool shown = false;
   const auto update = [&](int row, int base) {
-    shown |= UpdateRow(tables, row, base, channel, ports, rememberedPart, rememberedRow);
+    shown |= UpdateRow(tables, part, row, EntryOffset(base, channel, ports, model_.portB));
   };
   if (offset < 64 * ports) {
     update(Row::Program, kProgramBase);
@@ -260,43 +257,34 @@ bool PlayerMonitor::HandleChange(uint16_t tables, int offset, int ports) {
     update(Row::Reverb, kReverbBase);
     update(Row::Chorus, kChorusBase);
   } else {
-    DrawSideBars(tables, channel, ports);
+    DrawSideBars(tables, part, channel, ports);
     shown = true;
   }
-  model_.currentPart = rememberedPart;
-  model_.currentRow = rememberedRow;
   return shown;
 }
 
-bool PlayerMonitor::UpdateRow(uint16_t tables, int row, int base, int channel, int ports,
-                              int rememberedPart, int rememberedRow) {
-  const int part = model_.currentPart;
-  const int value = player_.Calls().ReadByte(
-      tables, static_cast<size_t>(EntryOffset(base, channel, ports, model_.portB)));
+bool PlayerMonitor::UpdateRow(uint16_t tables, int part, int row, int entry) {
+  const int value = player_.Calls().ReadByte(tables, static_cast<size_t>(entry));
   if (value == model_.Value(row, part)) return false;
   // The player's tables hold data bytes; a byte past the row's limit is not
   // a value the part can take.
   if (value > model_.PartValueTable[row][kMaximumColumn]) return false;
-  if (model_.soloMode && part != rememberedPart && row == Row::Volume) {
-    model_.Value(row, part) = static_cast<int16_t>(value / 3);
-    sendPath_.SendChannelParameter(part, row);
-  }
+  // With solo on, a volume the song gives any part but the current one is
+  // sent at a third.
+  if (model_.soloMode && part != model_.currentPart && row == Row::Volume)
+    sendPath_.SendChannelParameter(part, row, value / 3);
   model_.Value(row, part) = static_cast<int16_t>(value);
-  model_.currentRow = row;
-  const bool current = part == rememberedPart && row == rememberedRow;
-  ShowPart2Cell(console_, model_, current ? CellStyle::Highlighted : CellStyle::Followed);
-  if (row == rememberedRow && row > 12 && row < 17) {
-    model_.currentPart = rememberedPart;
-    DrawPartBars(console_, model_, false);
-    model_.currentPart = part;
-  }
+  const bool current = part == model_.currentPart && row == model_.currentRow;
+  ShowPart2Cell(console_, model_, part, row,
+                current ? CellStyle::Highlighted : CellStyle::Followed);
+  if (row == model_.currentRow && row > 12 && row < 17) DrawPartBars(console_, model_, row, false);
   return true;
 }
 
 // The player's two side-bar values of the part, in its text row.
-void PlayerMonitor::DrawSideBars(uint16_t tables, int channel, int ports) {
+void PlayerMonitor::DrawSideBars(uint16_t tables, int part, int channel, int ports) {
   console_.ResetViewport();
-  const int y = 16 * model_.currentPart;
+  const int y = 16 * part;
   midi::PlayerCalls& calls = player_.Calls();
   const int w =
       TableByte(calls.ReadByte(

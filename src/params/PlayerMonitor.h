@@ -84,9 +84,10 @@ class PlayerMonitor {
   bool FollowControllers(int ports);
   // False when the entry only confirmed what the screen shows.
   bool HandleChange(uint16_t tables, int offset, int ports);
-  bool UpdateRow(uint16_t tables, int row, int base, int channel, int ports, int rememberedPart,
-                 int rememberedRow);
-  void DrawSideBars(uint16_t tables, int channel, int ports);
+  // A part's row from the table entry at entry; false when it holds the
+  // part's value already.
+  bool UpdateRow(uint16_t tables, int part, int row, int entry);
+  void DrawSideBars(uint16_t tables, int part, int channel, int ports);
   void ShowTempoAndBar(int& barFlag, const MonitorSwitches& switches);
 
   console::Console& console_;

@@ -86,7 +86,7 @@ bool SystemScreen::SetHighlightedValue(int value) {
   model_.systemWorkingValue =
       ClampWithBeep(console_, value, 0, SystemFieldTable[model_.systemField].maximum);
   model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);
-  sendPath_.SendParameter(midi::kSystemBase + model_.systemField, model_.currentPart);
+  sendPath_.SendSystemValue(model_.systemField, model_.systemWorkingValue);
   MacroFollowUp(model_, model_.systemField);
   return true;
 }
@@ -102,7 +102,7 @@ void SystemScreen::StoreAndSend() {
   pending_ = console_.ReadKeyNoWait();
   model_.SystemValues[model_.systemField] = static_cast<int16_t>(model_.systemWorkingValue);
   if (SendDeferredBy(pending_)) return;
-  sendPath_.SendParameter(midi::kSystemBase + model_.systemField, model_.currentPart);
+  sendPath_.SendSystemValue(model_.systemField, model_.systemWorkingValue);
   MacroFollowUp(model_, model_.systemField);
   ShowSystemFields(console_, model_);
 }

@@ -34,6 +34,8 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
       choose(KebriCommand::Continue, argument);
     } else if (argument == "--stop") {
       choose(KebriCommand::Stop, argument);
+    } else if (argument == "--list-outputs") {
+      choose(KebriCommand::ListOutputs, argument);
     } else if (argument == "--foreground") {
       parsed.foreground = true;
     } else if (argument == "--volume" || argument.substr(0, 9) == "--volume=") {
@@ -60,7 +62,7 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
       parsed.error = "one song at a time";
     }
   }
-  parsed.command = command.value_or(KebriCommand::Help);
+  parsed.command = command.value_or(KebriCommand::Usage);
   if (parsed.error.empty() && parsed.command != KebriCommand::Play &&
       (parsed.outA || parsed.outB || parsed.foreground))
     parsed.error = "--out=, --out-b= and --foreground go with a song";
@@ -69,15 +71,19 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
 
 std::string KebriUsage() {
   return "Usage: kebri SONG [--out=OUTPUT] [--out-b=OUTPUT] [--foreground]\n"
-         "       kebri --status | --pause | --continue | --volume N | --stop | --help\n"
+         "       kebri --status | --pause | --continue | --volume N | --stop\n"
+         "       kebri --list-outputs | --help\n"
          "\n"
-         "kebri plays a Standard MIDI File (format 0 or 1) in the background, over\n"
-         "and over, and returns to the shell. A running tavlo finds it and sends\n"
-         "through it. A new song replaces the one playing.\n"
+         "kebri plays a song in the background, over and over, and returns to the\n"
+         "shell. It plays Standard MIDI Files (SMF, format 0 or 1) and the PC-98\n"
+         "sequencer's songs (RCP, R36, G18, G36), known by their first bytes. A\n"
+         "running tavlo finds it and sends through it. A new song replaces the one\n"
+         "playing.\n"
          "\n"
-         "  SONG            start playing SONG (ports A and B: the port meta event)\n"
+         "  SONG            start playing SONG (ports A and B: the port meta event,\n"
+         "                  or the track's port)\n"
          "  --out=OUTPUT    port A's output (default: the first hardware MIDI port,\n"
-         "                  else the embedded synthesizer)\n"
+         "                  else the built-in synthesizer)\n"
          "  --out-b=OUTPUT  port B's output (default: none; port B's events are dropped)\n"
          "  --foreground    play in the foreground until stopped\n"
          "  --status        show the song, bar, tempo, volume and whether it is paused\n"
@@ -85,10 +91,10 @@ std::string KebriUsage() {
          "  --continue      continue where it paused\n"
          "  --volume N      play at N percent (0-100) of the song's channel volumes\n"
          "  --stop          stop playing (all notes off)\n"
+         "  --list-outputs  list the MIDI outputs there are, and end\n"
          "  --help          this text\n"
-         "\n"
-         "OUTPUT: none | log:FILE | synth[:SOUNDFONT] | wav:FILE[:SOUNDFONT] | alsa:NAME |\n"
-         "        jack:NAME | port:NAME | virtual[:NAME] | serial:DEVICE[@BAUD]\n";
+         "\n" +
+         std::string(host::outputs::kOutputFormsHelp);
 }
 
 }  // namespace tavlo::player

@@ -8,10 +8,11 @@
 
 namespace tavlo::player {
 
-enum class KebriCommand { Play, Status, Pause, Continue, Volume, Stop, Help };
+// Usage: no command at all, answered with the usage and status 2.
+enum class KebriCommand { Play, Status, Pause, Continue, Volume, Stop, ListOutputs, Help, Usage };
 
 struct KebriArguments {
-  KebriCommand command = KebriCommand::Help;
+  KebriCommand command = KebriCommand::Usage;
   std::string song;
   int volume = 0;
   std::optional<host::outputs::OutputChoice> outA;

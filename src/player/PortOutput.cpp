@@ -14,8 +14,8 @@ class DirectOutput final : public PortOutput {
  public:
   explicit DirectOutput(std::unique_ptr<host::outputs::MidiOutput> output)
       : output_(std::move(output)) {}
-  OutputStatus Send(std::span<const uint8_t> message, Clock::time_point) override {
-    return output_->Send(message);
+  OutputStatus Send(std::span<const uint8_t> message, Clock::time_point meant) override {
+    return output_->Send(message, meant);
   }
   void Finish() override { output_->Finish(); }
 

@@ -14,8 +14,9 @@ namespace tavlo::player {
 using Clock = std::chrono::steady_clock;
 
 // Where one port's messages go: any host output, taking each message with
-// the time it was meant for. JACK places it at that time's frame; the other
-// outputs send it as it comes, which is at that time.
+// the time it was meant for. JACK and the built-in synthesizer place it at
+// that time's frame; the other outputs send it as it comes, which is at
+// that time.
 class PortOutput {
  public:
   virtual ~PortOutput() = default;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/OutputConfig.h"
 #include "host/PlayerChanges.h"
 #include "host/PlayerMailbox.h"
 #include "host/PlayerProtocol.h"
@@ -17,6 +18,7 @@
 #include "host/TextEncoding.h"
 #include "player/Playback.h"
 #include "player/PlayerTables.h"
+#include "player/PortOutput.h"
 #include "player/SongReader.h"
 
 namespace tavlo::player {
@@ -300,6 +302,13 @@ int RunKebri(const KebriArguments& arguments, std::ostream& out, std::ostream& e
   switch (arguments.command) {
     case KebriCommand::Help:
       out << KebriUsage();
+      return 0;
+    case KebriCommand::Usage:
+      error << KebriUsage();
+      return 2;
+    case KebriCommand::ListOutputs:
+      host::ListMidiOutputs(out);
+      out << "Default: --out=" << DefaultPortAChoice().Text() << "\n";
       return 0;
     case KebriCommand::Play:
       return Play(arguments, error);

@@ -5,6 +5,7 @@
 
 #include "midi/MessageText.h"
 #include "params/EditingRules.h"
+#include "params/ModelAddresses.h"
 #include "params/PendingKey.h"
 #include "params/ToneNames.h"
 #include "tools/SunkenFrame.h"
@@ -22,8 +23,6 @@ constexpr int kScreenFlag = 100;
 constexpr int kCentre = 64;
 constexpr int kVelocity = 100;
 // Drum map 1 address 41 0p nn: p by column (level, pan, reverb, chorus, pitch).
-constexpr uint8_t kDrumMap1 = 0x41;
-constexpr std::array<uint8_t, kColumns> kAddressBytes = {0x02, 0x04, 0x05, 0x06, 0x01};
 constexpr std::string_view kTitle = "♪♪  Drums Setup Parameter View Window (MAP1)     ♪♪";
 constexpr std::string_view kHeading = "  [&            &]  Level Pan  Rev Chor Pitch             ";
 constexpr int kBarLeft = 455, kBarRight = 558;
@@ -46,6 +45,9 @@ uint8_t& DrumWindow::CursorValue() {
 }
 
 params::ScreenEnd DrumWindow::Run() {
+  // The window's cursor is on part 10, row 1, for the keys it shares with
+  // the screens (test notes, the keyboard, HELP's /n) and the monitor's note
+  // list; closing it puts the cursor back on the part it was on.
   model_.currentRow = 1;
   const int previousPart = model_.currentPart;
   model_.currentPart = kRhythmPart;
@@ -122,10 +124,10 @@ void DrumWindow::SetValue(int value) {
 
 void DrumWindow::Send() {
   const int value = CursorValue();
-  const std::array<uint8_t, 3> address = {kDrumMap1, kAddressBytes[static_cast<size_t>(column_)],
-                                          static_cast<uint8_t>(CursorNote())};
+  const auto target = params::TargetOf(
+      {params::ModelCell::Table::Drum, CursorNote() - params::kFirstDrumNote, column_}, 0);
   const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
-  sendPath_.SendMessageWithId(midi::DataSet(sendPath_.Templates().Head(), address, data));
+  sendPath_.SendMessageWithId(midi::DataSetText(target->model, target->address, data));
 }
 
 void DrumWindow::PlayNote() {

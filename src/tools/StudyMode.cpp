@@ -31,7 +31,9 @@ StudyMode::StudyMode(console::Console& console, params::ParameterModel& model,
 
 params::ScreenEnd StudyMode::Run() {
   std::string endKey;
-  model_.currentRow = params::Row::Program;  // the limits of the stepped byte
+  // The window stands on the program row while open and after, for what
+  // follows the current row (HELP's /n, the player monitor).
+  model_.currentRow = params::Row::Program;
   DrawWindow();
   for (;;) {
     // A new line.
@@ -105,7 +107,8 @@ void StudyMode::ShowHistory() {
 bool StudyMode::StepMarkedByte(std::string& line, int rp, int lp, int code) {
   int value = midi::HexByteAt(line, rp - 2);
   if (code == console::Key::Up || code == console::Key::Down)
-    value = params::StepPartValueFrom(model_, console_, model_.currentPart, model_.currentRow,
+    // The stepped byte keeps to the limits of a program number.
+    value = params::StepPartValueFrom(model_, console_, model_.currentPart, params::Row::Program,
                                       value, code == console::Key::Up ? 1 : -1);
   else if (code == console::Key::Return)
     return false;

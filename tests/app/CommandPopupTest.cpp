@@ -6,8 +6,6 @@
 #include "app/CommandPopup.h"
 #include "console/ConsoleFixture.h"
 #include "host/Clocks.h"
-#include "midi/OutputPort.h"
-#include "midi/PlayerService.h"
 #include "params/ModelSetUp.h"
 
 namespace tavlo::testing {
@@ -141,14 +139,11 @@ TEST(CommandPopup, ViewerGetsTheDocumentPathAsOneArgument) {
       std::make_unique<console::TypingFrontend>(std::deque<std::string>{"h", "\r"}));
   console::Console console(machine);
   params::ParameterModel model;
-  midi::OutputPort port(machine);
-  midi::NoPlayer player;
-  midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
   app::Options options("", std::nullopt);
   const std::string viewer = "printf '[%s]'";
   const std::string docDefault;
   int mainScreens = 0;
-  app::CommandPopup popup(console, model, send,
+  app::CommandPopup popup(console, model,
                           {options, viewer, docDefault, [] {}, [&mainScreens] { ++mainScreens; }});
   std::string path = song;
   EXPECT_EQ(popup.Run(path, 2, nullptr), app::CommandPopup::End::Redrawn);

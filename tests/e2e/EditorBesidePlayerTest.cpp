@@ -37,6 +37,7 @@ class EditorBesidePlayerTest : public ::testing::Test {
   ~EditorBesidePlayerTest() override {
     Kebri("--stop");
     host::PlayerSegment::Remove(segment_);
+    ::unlink(host::PlayerSegment::LockPathOf(segment_).c_str());
   }
 
   std::string Path(const std::string& name) const { return (songs_ / name).string(); }

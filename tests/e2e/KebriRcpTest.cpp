@@ -29,6 +29,7 @@ class KebriRcpTest : public ::testing::Test {
   ~KebriRcpTest() override {
     Kebri("--stop");
     PlayerSegment::Remove(segment_);
+    ::unlink(PlayerSegment::LockPathOf(segment_).c_str());
     std::system(("rm -rf " + directory_).c_str());
   }
 

@@ -38,6 +38,7 @@ class KebriSegmentTest : public ::testing::Test {
   ~KebriSegmentTest() override {
     RunKebri("--stop");
     PlayerSegment::Remove(segment_);
+    ::unlink(PlayerSegment::LockPathOf(segment_).c_str());
     fs::remove_all(directory_);
   }
 
@@ -112,6 +113,7 @@ TEST_F(KebriSegmentTest, ANameAnotherUserHoldsIsPassedOver) {
   ::unlink(planted.c_str());
   ::unlink(linked.c_str());
   PlayerSegment::Remove(segment_ + ".2");
+  ::unlink(PlayerSegment::LockPathOf(segment_ + ".2").c_str());
 }
 
 // With a runtime directory of the user's own, the segment is the file

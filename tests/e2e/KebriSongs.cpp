@@ -2,10 +2,12 @@
 //   timing.mid  notes on two channels at known times, with a tempo change
 //   held.mid    a chord held for four seconds on four channels, with sustain
 //   dense.mid   16 channels of 32nd notes at 200 bpm for two minutes
+//   click.mid   a wood block every 117-125 ms, after two seconds of quiet
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "e2e/ClickSong.h"
 #include "player/SongBytes.h"
 
 using namespace tavlo::player::testing;
@@ -91,6 +93,31 @@ Bytes Dense() {
   return file;
 }
 
+// A tick is a millisecond (480 per quarter at 480 ms a quarter). Reverb
+// and chorus levels are 0 (40 01 33 and 40 01 3A), so each click ends
+// before the next.
+Bytes Click() {
+  Bytes body;
+  Event(body, 0, Name("Click"));
+  Event(body, 0, Tempo(480000));
+  for (const uint8_t address : {0x33, 0x3A}) {
+    const auto sum = static_cast<uint8_t>(0x40 + 0x01 + address);
+    Event(body, 0,
+          {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, address, 0x00,
+           static_cast<uint8_t>((0x80 - (sum & 0x7F)) & 0x7F), 0xF7});
+  }
+  uint32_t wait = kClickStartMs;
+  for (int i = 0; i < kClicks; ++i) {
+    Event(body, wait, {0x99, 76, 0x7F});
+    Event(body, 20, {0x89, 76, 0x00});
+    wait = kClickGaps[i % 5] - 20;
+  }
+  Event(body, 500, Meta(0x01, {'.'}));
+  Bytes file = Header(0, 1, 480);
+  Append(file, TrackOf(body));
+  return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,5 +129,6 @@ int main(int argc, char** argv) {
   Save(folder + "/timing.mid", Timing());
   Save(folder + "/held.mid", Held());
   Save(folder + "/dense.mid", Dense());
+  Save(folder + "/click.mid", Click());
   return 0;
 }

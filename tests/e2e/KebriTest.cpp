@@ -38,6 +38,7 @@ class KebriTest : public ::testing::Test {
   ~KebriTest() override {
     Kebri("--stop");
     PlayerSegment::Remove(segment_);
+    ::unlink(PlayerSegment::LockPathOf(segment_).c_str());
     std::system(("rm -rf " + directory_).c_str());
   }
 
@@ -252,7 +253,7 @@ TEST_F(KebriTest, CommandsAnswerWhatTheUserAsked) {
   EXPECT_EQ(Kebri("--pause").output, "kebri: no player is running\n");
   EXPECT_EQ(Kebri("--volume 101").status, 2);
   EXPECT_EQ(Kebri("--bogus").status, 2);
-  EXPECT_EQ(Kebri("").status, 0);  // the usage
+  EXPECT_EQ(Kebri("").status, 2);  // the usage
   ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
   EXPECT_EQ(Kebri("--volume 30").status, 0);
   EXPECT_EQ(Kebri("--pause").status, 0);

@@ -31,6 +31,7 @@ dumpPid=""
 # The clients first (the player, then the dump), then the server.
 cleanUp() {
   "$kebri" --stop >/dev/null 2>&1
+  rm -f "/dev/shm$KEBRI_SEGMENT.lock"
   [ -n "$dumpPid" ] && jack_stop "$dumpPid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"

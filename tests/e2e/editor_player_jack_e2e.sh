@@ -34,6 +34,7 @@ editorPid=""
 cleanUp() {
   [ -n "$editorPid" ] && kill "$editorPid" 2>/dev/null && wait "$editorPid" 2>/dev/null
   "$kebri" --stop >/dev/null 2>&1
+  rm -f "/dev/shm$KEBRI_SEGMENT.lock"
   [ -n "$dumpPid" ] && jack_stop "$dumpPid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                  31250},
         SpecCase{"wav:out.wav", OutputKind::Wav, "out.wav", "", 31250},
         SpecCase{"wav:out.wav:/x/gs.sf2", OutputKind::Wav, "out.wav", "/x/gs.sf2", 31250},
+        SpecCase{"wav:out.wav:gain=-6", OutputKind::Wav, "out.wav", "", 31250},
+        SpecCase{"synth:/x/gs.sf2:gain=3.5:driver=jack", OutputKind::Synth, "", "/x/gs.sf2", 31250},
         SpecCase{"alsa:UM-ONE", OutputKind::Alsa, "UM-ONE", "", 31250},
         SpecCase{"jack:midi_dump", OutputKind::Jack, "midi_dump", "", 31250},
         SpecCase{"port:Synth input", OutputKind::Port, "Synth input", "", 31250},
@@ -69,6 +71,21 @@ TEST(OutputChoiceTest, TheAudioDriverComesLastWithADeviceThatMayHoldColonsAndCom
   EXPECT_EQ(choice->audioDriver, "alsa");
   EXPECT_EQ(choice->audioDevice, "hw:1,0");
   EXPECT_EQ(OutputChoice::Parse("synth:driver=jack", error)->audioDriver, "jack");
+}
+
+TEST(OutputChoiceTest, GainIsDecibelsInRange) {
+  std::string error;
+  EXPECT_EQ(OutputChoice::Parse("synth:gain=-6", error)->gainDecibels, -6);
+  const auto both = OutputChoice::Parse("wav:a.wav:/x/gs.sf2:gain=2.5", error);
+  ASSERT_TRUE(both) << error;
+  EXPECT_EQ(both->soundFont, "/x/gs.sf2");
+  EXPECT_EQ(both->gainDecibels, 2.5);
+  EXPECT_EQ(both->Text(), "wav:a.wav:/x/gs.sf2:gain=2.5");
+  for (const char* text : {"synth:gain=", "synth:gain=13", "synth:gain=-41", "synth:gain=loud",
+                           "wav:a.wav:gain=1dB"}) {
+    EXPECT_FALSE(OutputChoice::Parse(text, error)) << text;
+    EXPECT_NE(error.find("decibels"), std::string::npos) << text;
+  }
 }
 
 TEST(OutputChoiceErrorTest, BadTextsSayWhy) {

@@ -9,10 +9,10 @@
 #include "host/Machine.h"
 #include "host/PortBus.h"
 #include "host/devices/Mpu401.h"
-#include "host/devices/RecordingSink.h"
 #include "host/devices/SoundBlasterMpu.h"
 #include "host/devices/SystemTimer.h"
 #include "host/devices/Usart8251.h"
+#include "kit/RecordingSink.h"
 #include "midi/DeviceStartUp.h"
 
 namespace tavlo::midi {
@@ -20,12 +20,12 @@ namespace {
 
 using host::devices::Mpu401;
 using host::devices::Mpu401Faults;
-using host::devices::PortSpy;
-using host::devices::RecordingSink;
 using host::devices::SoundBlasterMpu;
 using host::devices::SystemTimer;
 using host::devices::Usart8251;
 using host::devices::Usart8251Faults;
+using kit::PortSpy;
+using kit::RecordingSink;
 using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kMpuNotReady = "<< MPU NOT READY >>";

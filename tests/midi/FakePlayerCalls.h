@@ -55,6 +55,7 @@ class FakePlayerCalls final : public PlayerCalls {
         return 0;
       case 0x22:
         if (dx == 0x00FF) return volume;
+        if (!settingVolumeAnswers) return std::nullopt;
         volume = dx;
         return 0;
       default:
@@ -108,8 +109,9 @@ class FakePlayerCalls final : public PlayerCalls {
   uint16_t interfaceNumber = 0;
   uint16_t bar = 1, tempo = 120, volume = 100;
   bool paused = false;
-  bool keepsState = false;  // bar, tempo, volume and pause in the segment
-  bool comesBack = false;   // a player is found again once this one has ended
+  bool keepsState = false;           // bar, tempo, volume and pause in the segment
+  bool settingVolumeAnswers = true;  // false: a player held up past each call's patience
+  bool comesBack = false;            // a player is found again once this one has ended
   uint32_t songGeneration = 0;
   std::optional<uint32_t> changes;  // the change word; none: a player that keeps none
   std::optional<uint32_t> watched;  // the count the last watch was for

@@ -130,6 +130,19 @@ TEST_F(ResidentPlayerTest, PauseFadesOutByStepsOfSevenAndContinueRestores) {
   // A fade step takes 46 IoWaits: 15 steps from 100 about a tenth of a second.
 }
 
+// A player held up past a call's patience ends the fade at that step; the
+// song is still paused.
+TEST_F(ResidentPlayerTest, AFadeStepNotAnsweredEndsTheFade) {
+  Start(0x4061);
+  calls_.settingVolumeAnswers = false;
+  resident_.TogglePause();
+  std::vector<int> set;
+  for (const auto& call : calls_.Of(0x22))
+    if (call.dx != 0x00FF) set.push_back(call.dx);
+  EXPECT_EQ(set, (std::vector<int>{100, 100}));
+  EXPECT_TRUE(calls_.paused);
+}
+
 TEST_F(ResidentPlayerTest, WithoutAPlayerPauseDoesNothing) {
   calls_.resident = false;
   resident_.Start();

@@ -9,7 +9,7 @@
 #include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
 #include "host/Machine.h"
-#include "host/PortBus.h"
+#include "kit/RecordingMpu.h"
 #include "midi/SendPath.h"
 
 namespace tavlo::midi {
@@ -17,29 +17,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// An MPU-401 that always accepts and never has input; it keeps what it gets.
-class CapturingMpu final : public host::PortDevice {
- public:
-  bool Decodes(uint16_t port) const override { return port == 0xE0D0 || port == 0xE0D2; }
-  uint8_t In(uint16_t port) override { return port == 0xE0D2 ? 0x80 : 0x00; }
-  void Out(uint16_t port, uint8_t value) override {
-    if (port == 0xE0D0) bytes.push_back(value);
-  }
-  Bytes bytes;
-};
-
 class FakeModel final : public ModelView {
  public:
   FakeModel() {
     for (int part = 1; part <= 16; ++part) values[19][part] = part - 1;
   }
   int PartValue(int index, int part) const override { return values[index][part]; }
-  int SystemValue(int k) const override { return system[k]; }
   int PartGroup(int part) const override { return groups[part]; }
   bool PortBSelected() const override { return portB; }
 
   std::array<std::array<int, 17>, 21> values{};
-  std::array<int, 31> system{};
   std::array<int, 17> groups{};
   bool portB = false;
 };
@@ -66,11 +53,9 @@ class SendPathTest : public testing::Test {
         console_(machine_),
         port_(machine_),
         send_(console_, port_, player_, model_,
-              [this](std::string_view name) { return options_.find(name) != std::string::npos; }) {
-    machine_.Ports().Attach(mpu_);
-  }
+              [this](std::string_view name) { return options_.find(name) != std::string::npos; }) {}
 
-  const Bytes& Sent() const { return mpu_->bytes; }
+  const Bytes& Sent() const { return mpu_.Bytes(); }
   // Row 25 from column 1, as characters.
   std::string StatusRow() const {
     std::string row;
@@ -89,8 +74,8 @@ class SendPathTest : public testing::Test {
     return text;
   }
 
-  std::shared_ptr<CapturingMpu> mpu_ = std::make_shared<CapturingMpu>();
   host::Machine machine_;
+  kit::RecordingMpu mpu_{machine_};
   console::Console console_;
   FakePlayer player_;
   OutputPort port_;
@@ -111,10 +96,9 @@ class SendParameterTest : public SendPathTest, public testing::WithParamInterfac
 TEST_P(SendParameterTest, BuildsTheDataSetMessage) {
   const ParameterCase& c = GetParam();
   if (c.index < 20)
-    model_.values[c.index][c.part] = c.value;
+    send_.SendParameter(c.index, c.part, c.value);
   else
-    model_.system[c.index - 20] = c.value;
-  send_.SendParameter(c.index, c.part);
+    send_.SendSystemValue(c.index - 20, c.value);
   EXPECT_EQ(Sent(), c.expected);
 }
 
@@ -156,9 +140,8 @@ TEST_F(SendPathTest, EveryTextEndsOnTheStatusRowWhenShorterThan68Characters) {
 
 TEST_F(SendPathTest, DeviceIdOptionChangesExclusivesButNotChannelMessages) {
   options_ = "/D+";
-  model_.values[12][1] = 5;
   send_.SendGsReset();
-  send_.SendChannelParameter(1, 12);
+  send_.SendChannelParameter(1, 12, 5);
   EXPECT_EQ(Sent(),
             (Bytes{0xF0, 0x41, 0x11, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7, 0xC0, 0x05}));
 }
@@ -176,9 +159,8 @@ class ChannelParameterTest : public SendPathTest,
 TEST_P(ChannelParameterTest, BuildsTheChannelMessageOnThePartsChannel) {
   const ChannelCase& c = GetParam();
   model_.values[19][c.part] = 4;
-  model_.values[12][c.part] = 7;  // program
-  model_.values[c.index][c.part] = c.value;
-  send_.SendChannelParameter(c.part, c.index);
+  model_.values[12][c.part] = 7;  // the program that follows a bank select
+  send_.SendChannelParameter(c.part, c.index, c.value);
   EXPECT_EQ(Sent(), c.expected);
 }
 
@@ -211,18 +193,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SendPathTest, ChannelOffSendsNoChannelMessagesButStillItsExclusives) {
   model_.values[19][3] = 16;
-  for (int index = 12; index <= 18; ++index) send_.SendChannelParameter(3, index);
+  for (int index = 12; index <= 18; ++index) send_.SendChannelParameter(3, index, 1);
   send_.SendTestNote(3, 5);
   send_.SendAllNotesOff(3);
   EXPECT_TRUE(Sent().empty());
 
-  send_.SendParameter(1, 3);
+  send_.SendParameter(1, 3, 64);
   EXPECT_EQ(Sent().size(), 11u);
 }
 
 TEST_F(SendPathTest, PortBSendsNoChannelMessages) {
   model_.portB = true;
-  send_.SendChannelParameter(1, 13);
+  send_.SendChannelParameter(1, 13, 100);
   EXPECT_TRUE(Sent().empty());
 }
 
@@ -245,7 +227,7 @@ TEST_F(SendPathTest, NoteReceiveSwitchGoesToTheLinkedParts) {
   send_.SendNoteReceiveSwitch(2, true);
   EXPECT_EQ(Sent(), (Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x12, 0x08, 0x01, 0x25, 0xF7}));
 
-  mpu_->bytes.clear();
+  mpu_.Clear();
   model_.groups[3] = model_.groups[5] = 1;
   model_.groups[4] = 2;
   send_.SendNoteReceiveSwitch(5, false);
@@ -253,10 +235,10 @@ TEST_F(SendPathTest, NoteReceiveSwitchGoesToTheLinkedParts) {
                            0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x15, 0x08, 0x00, 0x23, 0xF7}));
 }
 
-TEST_F(SendPathTest, SystemParameterHandsBackTheTextItSent) {
-  model_.system[0] = 4;
-  EXPECT_EQ(send_.SendSystemParameter(0), "F0 41 10 42 12 40 01 30 04 0B F7 ");
-  EXPECT_EQ(Sent(), TextToBytes("F0 41 10 42 12 40 01 30 04 0B F7 "));
+TEST_F(SendPathTest, SystemParameterTextIsTheDataSetUnsent) {
+  EXPECT_EQ(send_.SystemParameterText(0, 4), "F0 41 10 42 12 40 01 30 04 0B F7 ");
+  EXPECT_EQ(send_.SystemParameterText(11, 4), "");
+  EXPECT_TRUE(Sent().empty());
 }
 
 struct VolumeCase {
@@ -269,9 +251,7 @@ class PlayerVolumeTest : public SendPathTest, public testing::WithParamInterface
 
 TEST_P(PlayerVolumeTest, MasterVolumeBecomesThePlayersVolume) {
   player_.takes = true;
-  model_.system[10] = GetParam().value;
-
-  send_.SendParameter(30, 1);
+  send_.SendSystemValue(10, GetParam().value);
   EXPECT_EQ(player_.volumes, std::vector<int>{GetParam().percent});
   EXPECT_TRUE(player_.handed.empty()) << "no exclusive expected";
   EXPECT_EQ(TextAt(2, 22, 5), GetParam().shown);
@@ -283,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(Percent, PlayerVolumeTest,
                          testing::Values(VolumeCase{127, 100, "(100)"}, VolumeCase{64, 50, "( 50)"},
                                          VolumeCase{0, 0, "(  0)"}));
 
-TEST_F(SendPathTest, SystemParameterNeverUsesThePlayersVolume) {
+// The message list sends its system texts as they are.
+TEST_F(SendPathTest, SystemParameterTextNeverUsesThePlayersVolume) {
   player_.takes = true;
-  model_.system[10] = 100;
-  send_.SendSystemParameter(10);
+  send_.SendMessageWithId(send_.SystemParameterText(10, 100));
   EXPECT_TRUE(player_.volumes.empty()) << "volume not expected";
   EXPECT_EQ(player_.handed, TextToBytes("F0 41 10 42 12 40 00 04 64 58 F7 "));
   EXPECT_TRUE(Sent().empty());

@@ -28,7 +28,7 @@ class EnvelopeTest : public PartGraphTest, public ::testing::WithParamInterface<
 
 TEST_P(EnvelopeTest, PolylinePassesTheVertices) {
   model_.Value(Row::Cutoff, 1) = static_cast<int16_t>(GetParam().cutoff);
-  DrawPartGraph(console_, model_);
+  DrawPartGraph(console_, model_, 1, Row::VibratoRate);
   for (const auto& [x, y] : GetParam().vertices) EXPECT_EQ(PixelAt(x, y), kLine) << x << "," << y;
   const auto& v = GetParam().vertices;
   EXPECT_EQ(PixelAt((v[2].first + v[3].first) / 2, v[2].second), kLine);  // sustain
@@ -41,29 +41,26 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvelopeCase{14, {{{430, 78}, {451, 68}, {472, 73}, {497, 73}, {518, 77}}}}));
 
 TEST_F(PartGraphTest, VelocitySenseLineRisesWithDepth) {
-  model_.currentRow = Row::VelocityDepth;
-  DrawPartGraph(console_, model_);
+  DrawPartGraph(console_, model_, 1, Row::VelocityDepth);
   EXPECT_EQ(PixelAt(420, 80), kLine);
   EXPECT_EQ(PixelAt(505, 48), kLine);
   model_.Value(Row::VelocityDepth, 1) = 0;
   model_.Value(Row::VelocityOffset, 1) = 0;
-  DrawPartGraph(console_, model_);
+  DrawPartGraph(console_, model_, 1, Row::VelocityDepth);
   EXPECT_EQ(PanelPixelsOf(kLine), 0);
   EXPECT_EQ(PanelPixelsOf(8), 170 * 64);
 }
 
 TEST_F(PartGraphTest, HeaderSeparatorShowsOnlyOnPageTwo) {
-  DrawPartGraph(console_, model_);
+  DrawPartGraph(console_, model_, 1, Row::VibratoRate);
   EXPECT_EQ(PixelAt(520, 110), console_.Roles().colRhythm);
-  model_.currentRow = Row::PartialReserve;
-  DrawPartGraph(console_, model_);
+  DrawPartGraph(console_, model_, 1, Row::PartialReserve);
   EXPECT_EQ(PixelAt(521, 110), console_.Roles().colPanel);
 }
 
 TEST_F(PartGraphTest, VolumeBarsStandAboveTheirBase) {
-  model_.currentRow = Row::Volume;
   model_.Value(Row::Volume, 16) = 0;
-  DrawPartBars(console_, model_, true);
+  DrawPartBars(console_, model_, Row::Volume, true);
   const auto& roles = console_.Roles();
   for (int p = 1; p <= 15; ++p) {
     for (int x = BarX(p); x <= BarX(p) + 5; ++x) {
@@ -79,10 +76,9 @@ TEST_F(PartGraphTest, VolumeBarsStandAboveTheirBase) {
 }
 
 TEST_F(PartGraphTest, FullBarsStayInTheirTrack) {
-  model_.currentRow = Row::Volume;
   model_.Value(Row::Volume, 2) = 127;
   model_.Value(Row::Volume, 3) = 200;  // as a file could load
-  DrawPartBars(console_, model_, true);
+  DrawPartBars(console_, model_, Row::Volume, true);
   for (const int p : {2, 3}) {
     EXPECT_EQ(PixelAt(BarX(p), BarY(14)), console_.Roles().colDim) << p;
     EXPECT_EQ(PixelAt(BarX(p), BarY(13)), 9) << p;
@@ -91,8 +87,7 @@ TEST_F(PartGraphTest, FullBarsStayInTheirTrack) {
 }
 
 TEST_F(PartGraphTest, PanShowsAThreePixelMarker) {
-  model_.currentRow = Row::Pan;
-  DrawPartBars(console_, model_, true);
+  DrawPartBars(console_, model_, Row::Pan, true);
   const auto& roles = console_.Roles();
   for (int p = 1; p <= 16; ++p) {
     EXPECT_EQ(PixelAt(BarX(p), BarY(37)), roles.colMark);
@@ -103,10 +98,9 @@ TEST_F(PartGraphTest, PanShowsAThreePixelMarker) {
 }
 
 TEST_F(PartGraphTest, RedrawWithoutResetKeepsTheStripAndLowersABar) {
-  model_.currentRow = Row::Volume;
-  DrawPartBars(console_, model_, true);
+  DrawPartBars(console_, model_, Row::Volume, true);
   model_.Value(Row::Volume, 1) = 50;
-  DrawPartBars(console_, model_, false);
+  DrawPartBars(console_, model_, Row::Volume, false);
   const auto& roles = console_.Roles();
   EXPECT_EQ(PixelAt(BarX(1), BarY(62 - 50 * 48 / 127)), roles.colDim);
   EXPECT_EQ(PixelAt(BarX(1), BarY(62 - 37)), roles.colMark);
@@ -114,8 +108,7 @@ TEST_F(PartGraphTest, RedrawWithoutResetKeepsTheStripAndLowersABar) {
 }
 
 TEST_F(PartGraphTest, KeyboardStripMarksTheBlackKeys) {
-  model_.currentRow = Row::Volume;
-  DrawPartBars(console_, model_, true);
+  DrawPartBars(console_, model_, Row::Volume, true);
   const auto& roles = console_.Roles();
   for (int n = 25; n <= 106; ++n) {
     const int pc = n % 12;

@@ -7,7 +7,8 @@
 # Checks: the song's messages arrive in order at their frames (1 ms), pause
 # ends every sounding note and the sustain, --volume 50 halves the volumes,
 # bytes handed over in two calls arrive as one whole message between song
-# messages, a second kebri replaces the first, and --stop ends every note.
+# messages, a second kebri replaces the first, --stop ends every note, and
+# an output that matches nothing lists the inputs there are.
 # Exit status: 0 passed, 1 failed, 77 skipped (no JACK tools).
 set -u
 if [ $# -ne 3 ]; then
@@ -31,6 +32,7 @@ rate=48000
 # The player first (a JACK client), then the dump, then the server.
 cleanUp() {
   "$kebri" --stop >/dev/null 2>&1
+  rm -f "/dev/shm$KEBRI_SEGMENT.lock"
   [ -n "$dumpPid" ] && jack_stop "$dumpPid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"
@@ -124,4 +126,10 @@ sleep 0.05
 "$call" 2900 0 40 00 7F 00 41 F7 >/dev/null || jack_fail "the second half was not taken"
 jack_wait_for 'has $mark "F0 41 10 42 12 40 00 7F 00 41 F7"' || jack_fail "the handed-over message did not arrive whole"
 "$kebri" --stop || jack_fail "--stop failed"
+
+# 4. An output that matches nothing names the JACK MIDI inputs there are.
+"$kebri" "$work/timing.mid" --out=jack:nosuch >/dev/null 2>"$work/nosuch.log" &&
+  jack_fail "kebri played to jack:nosuch"
+grep -q "jack:nosuch: no JACK MIDI input named like that; there are .*\"$dumpName:input\"" \
+  "$work/nosuch.log" || jack_fail "jack:nosuch did not list the inputs: $(cat "$work/nosuch.log")"
 echo "passed: kebri's messages arrived over JACK in order and on time"

@@ -15,6 +15,8 @@ namespace {
 struct QueuedHeader {
   uint64_t microseconds;  // on JACK's clock
   uint32_t length;
+  // The header is copied byte by byte: its padding is named so that none is undefined.
+  uint32_t unused = 0;
 };
 
 constexpr size_t kQueueBytes = 1 << 18;
@@ -33,7 +35,8 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::Open(const std::string& clientNa
   jack_status_t jackStatus{};
   output->client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &jackStatus);
   if (!output->client_) {
-    status = OutputStatus::Failure("jack:" + destination + ": no JACK server is running");
+    status = OutputStatus::Failure("jack:" + destination +
+                                   ": no JACK server is running (start one, or use alsa:NAME)");
     return nullptr;
   }
   output->port_ = jack_port_register(output->client_, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
@@ -60,16 +63,20 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::Open(const std::string& clientNa
   }
   const char** ports =
       jack_get_ports(output->client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
-  std::string found;
-  for (size_t i = 0; ports && ports[i]; ++i)
-    if (std::strstr(ports[i], destination.c_str())) {
-      found = ports[i];
-      break;
-    }
+  std::string found, there;
+  for (size_t i = 0; ports && ports[i]; ++i) {
+    if (found.empty() && std::strstr(ports[i], destination.c_str())) found = ports[i];
+    there += (there.empty() ? "\"" : ", \"") + std::string(ports[i]) + "\"";
+  }
   if (ports) jack_free(ports);
-  if (found.empty() ||
-      jack_connect(output->client_, jack_port_name(output->port_), found.c_str()) != 0) {
-    status = OutputStatus::Failure("jack:" + destination + ": no JACK MIDI input of that name");
+  if (found.empty()) {
+    status = OutputStatus::Failure("jack:" + destination +
+                                   ": no JACK MIDI input named like that; there are " +
+                                   (there.empty() ? "none" : there));
+    return nullptr;
+  }
+  if (jack_connect(output->client_, jack_port_name(output->port_), found.c_str()) != 0) {
+    status = OutputStatus::Failure("jack:" + destination + ": cannot connect to " + found);
     return nullptr;
   }
   status = OutputStatus::Ok();

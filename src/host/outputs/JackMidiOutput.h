@@ -39,6 +39,9 @@ class JackMidiOutput final : public MidiOutput {
   OutputStatus Send(std::span<const uint8_t> message) override;
   // Sends for the time a message was meant for; called from one thread.
   OutputStatus SendAt(std::span<const uint8_t> message, TimePoint meant);
+  OutputStatus Send(std::span<const uint8_t> message, TimePoint meant) override {
+    return SendAt(message, meant);
+  }
   OutputStatus Finish() override;
 
  private:

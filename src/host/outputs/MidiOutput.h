@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,8 +29,17 @@ class OutputStatus {
 // message with its status byte, or an exclusive message from F0h to F7h.
 class MidiOutput {
  public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
   virtual ~MidiOutput() = default;
   virtual OutputStatus Send(std::span<const uint8_t> message) = 0;
+  // Sends a message for the time it was meant for, called at about that
+  // time. An output that can place it at that time exactly (JACK's frames,
+  // the synthesizer's audio stream) does, a fixed latency later; the
+  // others send it now.
+  virtual OutputStatus Send(std::span<const uint8_t> message, TimePoint /*meant*/) {
+    return Send(message);
+  }
   // Sends what is still pending and ends the output; a failure on the way
   // (one no later Send can report any more) comes back here.
   virtual OutputStatus Finish() { return OutputStatus::Ok(); }

@@ -16,6 +16,27 @@ Split SplitAt(std::string_view text, char separator) {
   return {text.substr(0, at), text.substr(at + 1)};
 }
 
+// The synthesizer's gain= option at the end of text (its SoundFont part),
+// taken off it. False when it is there but no number of decibels in range.
+bool TakeGain(std::string_view& text, double& decibels) {
+  const size_t at = text.starts_with("gain=") ? 0 : text.rfind(":gain=");
+  if (at == std::string_view::npos) return true;
+  const std::string_view number = text.substr(at == 0 ? 5 : at + 6);
+  text = text.substr(0, at);
+  const auto [end, failure] =
+      std::from_chars(number.data(), number.data() + number.size(), decibels);
+  return failure == std::errc() && end == number.data() + number.size() && !number.empty() &&
+         decibels >= OutputChoice::kMinimumGainDecibels &&
+         decibels <= OutputChoice::kMaximumGainDecibels;
+}
+
+std::string GainText(double decibels) {
+  if (decibels == 0) return "";
+  char text[32];
+  const auto [end, failure] = std::to_chars(text, text + sizeof text, decibels);
+  return ":gain=" + std::string(text, failure == std::errc() ? end : text);
+}
+
 }  // namespace
 
 std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::string& error) {
@@ -38,8 +59,15 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     choice.kind = OutputKind::Synth;
     // The driver comes last, so that its device may hold ':' and ',' (hw:1,0).
     size_t driverAt = value.starts_with("driver=") ? 0 : value.find(":driver=");
+    std::string_view head = driverAt == std::string_view::npos ? value : value.substr(0, driverAt);
+    if (!TakeGain(head, choice.gainDecibels)) {
+      error = "\"" + std::string(text) + "\": gain=DB takes decibels from " +
+              std::to_string(static_cast<int>(OutputChoice::kMinimumGainDecibels)) + " to " +
+              std::to_string(static_cast<int>(OutputChoice::kMaximumGainDecibels));
+      return std::nullopt;
+    }
+    choice.soundFont = head;
     if (driverAt != std::string_view::npos) {
-      choice.soundFont = value.substr(0, driverAt);
       std::string_view options = value.substr(driverAt == 0 ? 7 : driverAt + 8);
       const size_t deviceAt = options.find(",device=");
       choice.audioDriver = options.substr(0, deviceAt);
@@ -47,15 +75,20 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
       if (choice.audioDriver.empty() ||
           (deviceAt != std::string_view::npos && choice.audioDevice.empty())) {
         error = "\"" + std::string(text) +
-                "\": expected synth[:SOUNDFONT][:driver=NAME[,device=DEVICE]]";
+                "\": expected synth[:SOUNDFONT][:gain=DB][:driver=NAME[,device=DEVICE]]";
         return std::nullopt;
       }
-    } else {
-      choice.soundFont = value;
     }
   } else if (kindName == "wav") {
     if (!needArgument("file name")) return std::nullopt;
-    const auto [file, soundFont] = SplitAt(value, ':');
+    std::string_view rest = value;
+    if (!TakeGain(rest, choice.gainDecibels)) {
+      error = "\"" + std::string(text) + "\": gain=DB takes decibels from " +
+              std::to_string(static_cast<int>(OutputChoice::kMinimumGainDecibels)) + " to " +
+              std::to_string(static_cast<int>(OutputChoice::kMaximumGainDecibels));
+      return std::nullopt;
+    }
+    const auto [file, soundFont] = SplitAt(rest, ':');
     if (file.empty() || (soundFont && soundFont->empty())) {
       error = "\"" + std::string(text) + "\": expected wav:FILE[:SOUNDFONT]";
       return std::nullopt;
@@ -95,8 +128,9 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     }
   } else {
     error = "\"" + std::string(text) +
-            "\": unknown output (none, log:FILE, synth[:SOUNDFONT][:driver=NAME], "
-            "wav:FILE[:SOUNDFONT], "
+            "\": unknown output (none, log:FILE, "
+            "synth[:SOUNDFONT][:gain=DB][:driver=NAME[,device=DEVICE]], "
+            "wav:FILE[:SOUNDFONT][:gain=DB], "
             "alsa:NAME, jack:NAME, port:NAME, virtual[:NAME], serial:DEVICE[@BAUD])";
     return std::nullopt;
   }
@@ -110,11 +144,11 @@ std::string OutputChoice::Text() const {
     case OutputKind::Log:
       return "log:" + target;
     case OutputKind::Synth:
-      return "synth" + (soundFont.empty() ? "" : ":" + soundFont) +
+      return "synth" + (soundFont.empty() ? "" : ":" + soundFont) + GainText(gainDecibels) +
              (audioDriver.empty() ? "" : ":driver=" + audioDriver) +
              (audioDevice.empty() ? "" : ",device=" + audioDevice);
     case OutputKind::Wav:
-      return "wav:" + target + (soundFont.empty() ? "" : ":" + soundFont);
+      return "wav:" + target + (soundFont.empty() ? "" : ":" + soundFont) + GainText(gainDecibels);
     case OutputKind::Alsa:
       return "alsa:" + target;
     case OutputKind::Jack:

@@ -87,9 +87,11 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
                                                  : std::vector<std::string>{choice.soundFont};
   switch (choice.kind) {
     case OutputKind::Synth:
-      return SynthLibrary::OpenSynth(soundFont, choice.audioDriver, choice.audioDevice, status);
+      return SynthLibrary::OpenSynth(soundFont, choice.audioDriver, choice.audioDevice, status,
+                                     choice.gainDecibels);
     case OutputKind::Wav:
-      return SynthLibrary::OpenWav(choice.target, soundFont, environment.microseconds, status);
+      return SynthLibrary::OpenWav(choice.target, soundFont, environment.microseconds, status,
+                                   choice.gainDecibels);
     case OutputKind::Alsa:
       return OpenWatchedPort(MidiApi::Alsa, choice.target, environment, status);
     case OutputKind::Jack:

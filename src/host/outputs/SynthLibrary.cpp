@@ -4,14 +4,10 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include <atomic>
-
 #include "host/synth/SynthEntry.h"
 
 namespace tavlo::host::outputs {
 namespace {
-
-std::atomic<bool> loaded{false};
 
 std::string RealPath(const char* path) {
   char resolved[PATH_MAX];
@@ -37,7 +33,6 @@ const SynthEntry* Entry(std::string& error) {
       failure = "the built-in synthesizer's library " + path + " is not of this program's version";
       return nullptr;
     }
-    loaded = true;
     return table;
   }();
   error = failure;
@@ -55,27 +50,28 @@ std::string SynthLibrary::PathFor(const std::string& executable) {
 
 std::unique_ptr<MidiOutput> SynthLibrary::OpenSynth(const std::vector<std::string>& soundFonts,
                                                     const std::string& driver,
-                                                    const std::string& device,
-                                                    OutputStatus& status) {
+                                                    const std::string& device, OutputStatus& status,
+                                                    double gainDecibels) {
   std::string error;
   const SynthEntry* entry = Entry(error);
   if (!entry) {
     status = OutputStatus::Failure(error);
     return nullptr;
   }
-  return entry->openSynth(soundFonts, driver, device, status);
+  return entry->openSynth(soundFonts, driver, device, status, gainDecibels);
 }
 
 std::unique_ptr<MidiOutput> SynthLibrary::OpenWav(const std::string& path,
                                                   const std::vector<std::string>& soundFonts,
-                                                  MicrosecondClock clock, OutputStatus& status) {
+                                                  MicrosecondClock clock, OutputStatus& status,
+                                                  double gainDecibels) {
   std::string error;
   const SynthEntry* entry = Entry(error);
   if (!entry) {
     status = OutputStatus::Failure(error);
     return nullptr;
   }
-  return entry->openWav(path, soundFonts, std::move(clock), status);
+  return entry->openWav(path, soundFonts, std::move(clock), status, gainDecibels);
 }
 
 std::vector<std::string> SynthLibrary::AudioDrivers() {
@@ -83,7 +79,5 @@ std::vector<std::string> SynthLibrary::AudioDrivers() {
   const SynthEntry* entry = Entry(error);
   return entry ? entry->audioDrivers() : std::vector<std::string>{};
 }
-
-bool SynthLibrary::Loaded() { return loaded; }
 
 }  // namespace tavlo::host::outputs

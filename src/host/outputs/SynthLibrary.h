@@ -24,14 +24,13 @@ class SynthLibrary {
   // the library cannot be opened either.
   static std::unique_ptr<MidiOutput> OpenSynth(const std::vector<std::string>& soundFonts,
                                                const std::string& driver, const std::string& device,
-                                               OutputStatus& status);
+                                               OutputStatus& status, double gainDecibels = 0);
   static std::unique_ptr<MidiOutput> OpenWav(const std::string& path,
                                              const std::vector<std::string>& soundFonts,
-                                             MicrosecondClock clock, OutputStatus& status);
+                                             MicrosecondClock clock, OutputStatus& status,
+                                             double gainDecibels = 0);
   // FluidSynth's audio drivers; none when the library cannot be opened.
   static std::vector<std::string> AudioDrivers();
-  // Whether the library has been opened in this process.
-  static bool Loaded();
   // Where the library is looked for, for the program at executable.
   static std::string PathFor(const std::string& executable);
 };

@@ -1,10 +1,12 @@
 #include "host/synth/FluidRenderer.h"
 
 #include <fluidsynth.h>
+#include <jack/jack.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -12,9 +14,27 @@
 
 namespace tavlo::host::outputs {
 
+namespace {
+
+// The rate of the JACK server FluidSynth's driver will join, or 0.
+double JackSampleRate() {
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open("TAVLO-rate", JackNoStartServer, &status);
+  if (client == nullptr) return 0;
+  const double rate = jack_get_sample_rate(client);
+  jack_client_close(client);
+  return rate;
+}
+
+// FluidSynth starts a note at the next of its blocks of this many frames.
+constexpr int kFluidBlock = 64;
+constexpr int kChannels = 2 * GsState::kParts + 4;
+
+}  // namespace
+
 std::unique_ptr<FluidRenderer> FluidRenderer::Open(const std::vector<std::string>& soundFonts,
-                                                   OutputStatus& status) {
-  auto renderer = Create(soundFonts, status);
+                                                   OutputStatus& status, double gainDecibels) {
+  auto renderer = Create(soundFonts, status, gainDecibels);
   if (!renderer) return nullptr;
   status = renderer->LoadSoundFonts();
   if (!status.IsOk()) return nullptr;
@@ -22,7 +42,7 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Open(const std::vector<std::string
 }
 
 std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::string>& soundFonts,
-                                                     OutputStatus& status) {
+                                                     OutputStatus& status, double gainDecibels) {
   if (soundFonts.empty()) {
     status = OutputStatus::Failure("no SoundFont installed; name one with synth:SOUNDFONT");
     return nullptr;
@@ -61,13 +81,23 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::stri
   fluid_settings_setnum(renderer->settings_, "synth.sample-rate", kSampleRate);
   // Only the samples of the tones in use are read (when a part selects them).
   fluid_settings_setint(renderer->settings_, "synth.dynamic-sample-loading", 1);
+  // Each part's dry sound apart, for the sends of the effect stage.
+  fluid_settings_setint(renderer->settings_, "synth.audio-groups", GsState::kParts);
+  fluid_settings_setint(renderer->settings_, "synth.audio-channels", GsState::kParts);
   renderer->synth_ = new_fluid_synth(renderer->settings_);
   if (renderer->synth_ == nullptr) {
     status = OutputStatus::Failure("cannot start the synthesizer");
     return nullptr;
   }
+  gainDecibels = std::clamp(gainDecibels, OutputChoice::kMinimumGainDecibels,
+                            OutputChoice::kMaximumGainDecibels);
+  renderer->gain_ = kGain * static_cast<float>(std::pow(10.0, gainDecibels / 20));
+  fluid_synth_set_gain(renderer->synth_, renderer->gain_);
+  renderer->buffers_.resize(static_cast<size_t>(kChannels) * kPiece);
+  renderer->effects_ = std::make_unique<GsEffects>(kSampleRate);
   renderer->mapping_ = std::make_unique<GsFluidMapping>(renderer->synth_, renderer->state_);
   renderer->mapping_->ApplyAll();
+  renderer->effects_->Set(renderer->state_);
   status = OutputStatus::Ok();
   return renderer;
 }
@@ -85,8 +115,32 @@ FluidRenderer::~FluidRenderer() {
 }
 
 void FluidRenderer::Play(std::span<const uint8_t> message) {
-  if (message.empty()) return;
   std::lock_guard lock(mutex_);
+  PlayLocked(message);
+}
+
+void FluidRenderer::Schedule(std::span<const uint8_t> message, TimePoint meant) {
+  if (message.empty()) return;
+  Scheduled scheduled{meant, std::vector<uint8_t>(message.begin(), message.end())};
+  {
+    std::lock_guard lock(scheduleMutex_);
+    if (scheduled_.size() < kMostScheduled) {
+      scheduled_.push_back(std::move(scheduled));
+      return;
+    }
+  }
+  // An audio driver that has stopped pulling leaves no time to wait for:
+  // the oldest plays now, so that the state is kept and the queue bounded.
+  // The locks in the order the driver's cycle takes them.
+  std::lock_guard renderLock(mutex_);
+  std::lock_guard lock(scheduleMutex_);
+  PlayLocked(scheduled_.front().message);
+  scheduled_.pop_front();
+  scheduled_.push_back(std::move(scheduled));
+}
+
+void FluidRenderer::PlayLocked(std::span<const uint8_t> message) {
+  if (message.empty()) return;
   const GsUpdate update = state_.Apply(message);
   const uint8_t status = message[0];
   if (status == 0xF0) {
@@ -96,9 +150,11 @@ void FluidRenderer::Play(std::span<const uint8_t> message) {
       case GsUpdate::Kind::Reset:
         fluid_synth_system_reset(synth_);
         mapping_->ApplyAll();
+        effects_->Set(state_);
         return;
       default:
         mapping_->Apply(update);
+        if (update.kind == GsUpdate::Kind::System) effects_->Set(state_);
         return;
     }
     if (message.size() >= 2) {
@@ -113,6 +169,7 @@ void FluidRenderer::Play(std::span<const uint8_t> message) {
     fluid_synth_system_reset(synth_);
     state_.Reset();
     mapping_->ApplyAll();
+    effects_->Set(state_);
     return;
   }
   if (status >= 0xF0 || status < 0x80) return;
@@ -161,21 +218,86 @@ void FluidRenderer::PlayOnPart(int part, std::span<const uint8_t> message) {
 
 void FluidRenderer::Render(int frames, int16_t* interleaved) {
   std::lock_guard lock(mutex_);
-  fluid_synth_write_s16(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
+  float left[kPiece], right[kPiece];
+  for (int done = 0; done < frames;) {
+    const int piece = std::min(kPiece, frames - done);
+    RenderLocked(piece, left, right);
+    for (int i = 0; i < piece; ++i) {
+      const auto sample = [](float x) {
+        return static_cast<int16_t>(std::lrint(std::clamp(x, -1.0F, 1.0F) * 32767));
+      };
+      interleaved[2 * (done + i)] = sample(left[i]);
+      interleaved[2 * (done + i) + 1] = sample(right[i]);
+    }
+    done += piece;
+  }
+}
+
+void FluidRenderer::Render(int frames, float* left, float* right) {
+  std::lock_guard lock(mutex_);
+  RenderLocked(frames, left, right);
+}
+
+void FluidRenderer::RenderLocked(int frames, float* left, float* right) {
+  GsEffects::Block block;
+  std::array<float*, kChannels> channels{};
+  for (int c = 0; c < kChannels; ++c) channels[c] = buffers_.data() + c * kPiece;
+  for (int c = 0; c < 2 * GsState::kParts; ++c) block.dry[c] = channels[c];
+  float** effects = channels.data() + 2 * GsState::kParts;
+  block.reverb = {effects[0], effects[1]};
+  block.chorus = {effects[2], effects[3]};
+  if (!effects_->FluidReverb() || !effects_->FluidChorus())
+    for (int part = 0; part < GsState::kParts; ++part) {
+      int reverb = 0, chorus = 0;
+      fluid_synth_get_cc(synth_, part, 91, &reverb);
+      fluid_synth_get_cc(synth_, part, 93, &chorus);
+      block.reverbSend[part] = reverb / 127.0F;
+      block.chorusSend[part] = chorus / 127.0F;
+    }
+  for (int done = 0; done < frames;) {
+    const int piece = std::min(kPiece, frames - done);
+    std::fill(buffers_.begin(), buffers_.end(), 0.0F);
+    fluid_synth_process(synth_, piece, 4, effects, 2 * GsState::kParts, channels.data());
+    block.frames = piece;
+    effects_->Mix(block, left + done, right + done);
+    done += piece;
+  }
+  rendered_ += static_cast<uint64_t>(frames);
+}
+
+void FluidRenderer::RenderCycle(int frames, float* left, float* right) {
+  std::lock_guard lock(mutex_);
+  if (!clock_) clock_ = std::make_unique<FrameClock>(deviceRate_);
+  clock_->Cycle(std::chrono::steady_clock::now(), rendered_, frames);
+  const auto end = static_cast<int64_t>(rendered_) + frames;
+  int done = 0;
+  for (;;) {
+    int64_t at = 0;
+    {
+      std::lock_guard scheduleLock(scheduleMutex_);
+      if (scheduled_.empty()) break;
+      // FluidSynth starts a note at the start of one of its blocks: the
+      // nearest one is at most half a block off.
+      const int64_t frame = clock_->FrameOf(scheduled_.front().meant);
+      at = (frame + kFluidBlock / 2) / kFluidBlock * kFluidBlock;
+      if (at >= end) break;
+      playing_.swap(scheduled_.front().message);
+      scheduled_.pop_front();
+    }
+    if (const int64_t ahead = at - static_cast<int64_t>(rendered_); ahead > 0) {
+      RenderLocked(static_cast<int>(ahead), left + done, right + done);
+      done += static_cast<int>(ahead);
+    }
+    PlayLocked(playing_);
+  }
+  if (done < frames) RenderLocked(frames - done, left + done, right + done);
 }
 
 int FluidRenderer::RenderForDriver(void* renderer, int frames, int, float*[], int outputs,
                                    float* outputBuffers[]) {
   if (outputs < 2) return FLUID_FAILED;
-  static_cast<FluidRenderer*>(renderer)->Render(frames, outputBuffers[0], outputBuffers[1]);
+  static_cast<FluidRenderer*>(renderer)->RenderCycle(frames, outputBuffers[0], outputBuffers[1]);
   return FLUID_OK;
-}
-
-void FluidRenderer::Render(int frames, float* left, float* right) {
-  std::lock_guard lock(mutex_);
-  // Not fluid_synth_process: without effect buffers it would drop the
-  // reverb and chorus, which this mixes into the two channels.
-  fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
 }
 
 std::vector<std::string> FluidRenderer::AudioDrivers() {
@@ -212,6 +334,14 @@ fluid_audio_driver_t* FluidRenderer::OpenAudioDriver(const std::string& driver,
     // The synthesizer's ports are the editor's, joined to the speakers.
     fluid_settings_setstr(settings_, "audio.jack.id", "TAVLO");
     fluid_settings_setint(settings_, "audio.jack.autoconnect", 1);
+    // FluidSynth's driver turns the synthesizer to the server's rate without
+    // saying so in the settings; the effects and the clock need it, too.
+    if (const double rate = JackSampleRate(); rate > 0 && rate != deviceRate_) {
+      std::lock_guard lock(mutex_);
+      deviceRate_ = rate;
+      effects_ = std::make_unique<GsEffects>(rate);
+      effects_->Set(state_);
+    }
   }
   if (!device.empty()) {
     const std::string key = name == "jack" ? "audio.jack.id" : "audio." + name + ".device";

@@ -17,11 +17,11 @@ constexpr float kCutoffCents = 100;        // -50: five octaves lower
 constexpr float kResonanceCentibels = 4;   // +50: a 20 dB peak
 constexpr float kEnvelopeTimecents = 100;  // +-50: about 18 times longer or shorter
 
-// Reverb characters Room 1-3, Hall 1-2, Plate, Delay, Panning Delay as
-// room size (at the longest time), damping floor and width.
-constexpr float kRoomSize[8] = {0.55F, 0.65F, 0.75F, 0.9F, 1.0F, 0.8F, 0.5F, 0.5F};
-constexpr float kDampingFloor[8] = {0.3F, 0.25F, 0.2F, 0.15F, 0.1F, 0.05F, 0.0F, 0.0F};
-constexpr float kWidth[8] = {0.5F, 0.6F, 0.7F, 0.9F, 1.0F, 0.8F, 0.3F, 1.0F};
+// Reverb characters Room 1-3, Hall 1-2 and Plate as FluidSynth's room
+// size (at the longest time), damping and width.
+constexpr float kRoomSize[6] = {0.55F, 0.65F, 0.75F, 0.9F, 1.0F, 0.8F};
+constexpr float kDamping[6] = {0.3F, 0.25F, 0.2F, 0.15F, 0.1F, 0.05F};
+constexpr float kWidth[6] = {0.5F, 0.6F, 0.7F, 0.9F, 1.0F, 0.8F};
 
 int Offset(uint8_t value) { return static_cast<int>(value) - 64; }
 
@@ -80,21 +80,22 @@ void GsFluidMapping::ApplyGain() {
 
 void GsFluidMapping::ApplyReverb() {
   const int character = state_.System(GsSystem::ReverbCharacter);
+  // The delays are the effect stage's own (GsEffects); the pre-LPF is its
+  // filter on what the reverb returns.
+  fluid_synth_reverb_on(synth_, -1, character < 6);
+  if (character >= 6) return;
   const float time = state_.System(GsSystem::ReverbTime) / 127.0F;
-  const float feedback = state_.System(GsSystem::ReverbDelayFeedback) / 127.0F;
-  // The delays have no echo of their own here; their feedback lengthens the tail.
-  const float room =
-      std::min(1.0F, time * kRoomSize[character] + (character >= 6 ? 0.3F * feedback : 0.0F));
-  const float damping = std::min(
-      1.0F, kDampingFloor[character] + state_.System(GsSystem::ReverbPreLpf) / 7.0F * 0.9F);
-  fluid_synth_set_reverb_group_roomsize(synth_, -1, room);
-  fluid_synth_set_reverb_group_damp(synth_, -1, damping);
+  fluid_synth_set_reverb_group_roomsize(synth_, -1, std::min(1.0F, time * kRoomSize[character]));
+  fluid_synth_set_reverb_group_damp(synth_, -1, kDamping[character]);
   fluid_synth_set_reverb_group_width(synth_, -1, kWidth[character]);
   fluid_synth_set_reverb_group_level(synth_, -1, state_.System(GsSystem::ReverbLevel) / 127.0);
 }
 
 void GsFluidMapping::ApplyChorus() {
   const int macro = state_.System(GsSystem::ChorusMacro);
+  // Feedback Chorus, Flanger and the Short Delays are the effect stage's.
+  fluid_synth_chorus_on(synth_, -1, macro < 4);
+  if (macro >= 4) return;
   fluid_synth_set_chorus_group_nr(synth_, -1, 3 + state_.System(GsSystem::ChorusFeedback) / 32);
   fluid_synth_set_chorus_group_level(synth_, -1, state_.System(GsSystem::ChorusLevel) / 32.0);
   fluid_synth_set_chorus_group_speed(
@@ -102,9 +103,7 @@ void GsFluidMapping::ApplyChorus() {
   fluid_synth_set_chorus_group_depth(synth_, -1,
                                      state_.System(GsSystem::ChorusDepth) / 127.0 * 16 +
                                          state_.System(GsSystem::ChorusDelay) / 127.0 * 8);
-  // Flanger and the short delays sweep in straight lines.
-  fluid_synth_set_chorus_group_type(synth_, -1,
-                                    macro >= 4 ? FLUID_CHORUS_MOD_TRIANGLE : FLUID_CHORUS_MOD_SINE);
+  fluid_synth_set_chorus_group_type(synth_, -1, FLUID_CHORUS_MOD_SINE);
 }
 
 void GsFluidMapping::ApplyPartParameter(int part, int offset) {
@@ -114,7 +113,9 @@ void GsFluidMapping::ApplyPartParameter(int part, int offset) {
   };
   switch (static_cast<GsPart>(offset)) {
     case GsPart::ToneBank:
+      // The tone changes at once, as on a module, not with the next program.
       fluid_synth_cc(synth_, part, 0, value);
+      fluid_synth_program_change(synth_, part, state_.Part(part, GsPart::Program));
       break;
     case GsPart::Program:
       fluid_synth_program_change(synth_, part, value);

@@ -9,14 +9,16 @@ namespace {
 
 std::unique_ptr<MidiOutput> OpenSynth(const std::vector<std::string>& soundFonts,
                                       const std::string& driver, const std::string& device,
-                                      OutputStatus& status) {
-  return SynthOutput::Open(soundFonts, driver, device, status);
+                                      OutputStatus& status, double gainDecibels) {
+  return SynthOutput::Open(soundFonts, driver, device, status, gainDecibels);
 }
 
 std::unique_ptr<MidiOutput> OpenWav(const std::string& path,
                                     const std::vector<std::string>& soundFonts,
-                                    SynthEntry::MicrosecondClock clock, OutputStatus& status) {
-  return WavOutput::Open(path, soundFonts, std::move(clock), status);
+                                    SynthEntry::MicrosecondClock clock, OutputStatus& status,
+                                    double gainDecibels) {
+  return WavOutput::Open(path, soundFonts, std::move(clock), status, WavOutput::kDataLimit,
+                         gainDecibels);
 }
 
 constexpr SynthEntry kEntry{SynthEntry::kVersion, &OpenSynth, &OpenWav,

@@ -15,16 +15,17 @@ namespace tavlo::host::outputs {
 // only a table of its own version: the library and the program are built
 // together, and an older library left installed must not be called.
 struct SynthEntry {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   using MicrosecondClock = std::function<uint64_t()>;
 
   int version;
   std::unique_ptr<MidiOutput> (*openSynth)(const std::vector<std::string>& soundFonts,
                                            const std::string& driver, const std::string& device,
-                                           OutputStatus& status);
+                                           OutputStatus& status, double gainDecibels);
   std::unique_ptr<MidiOutput> (*openWav)(const std::string& path,
                                          const std::vector<std::string>& soundFonts,
-                                         MicrosecondClock clock, OutputStatus& status);
+                                         MicrosecondClock clock, OutputStatus& status,
+                                         double gainDecibels);
   std::vector<std::string> (*audioDrivers)();
 };
 

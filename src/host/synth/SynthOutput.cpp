@@ -10,8 +10,8 @@ namespace tavlo::host::outputs {
 
 std::unique_ptr<SynthOutput> SynthOutput::Open(const std::vector<std::string>& soundFonts,
                                                const std::string& driver, const std::string& device,
-                                               OutputStatus& status) {
-  auto renderer = FluidRenderer::Create(soundFonts, status);
+                                               OutputStatus& status, double gainDecibels) {
+  auto renderer = FluidRenderer::Create(soundFonts, status, gainDecibels);
   if (!renderer) return nullptr;
   auto shared = std::make_shared<Shared>();
   shared->renderer = std::move(renderer);
@@ -63,6 +63,17 @@ OutputStatus SynthOutput::Send(std::span<const uint8_t> message) {
   }
   if (!shared_->loadStatus.IsOk()) return shared_->loadStatus;
   shared_->renderer->Play(message);
+  return OutputStatus::Ok();
+}
+
+OutputStatus SynthOutput::Send(std::span<const uint8_t> message, TimePoint meant) {
+  std::lock_guard lock(shared_->mutex);
+  if (!shared_->loaded) {
+    shared_->early.emplace_back(message.begin(), message.end());
+    return OutputStatus::Ok();
+  }
+  if (!shared_->loadStatus.IsOk()) return shared_->loadStatus;
+  shared_->renderer->Schedule(message, meant);
   return OutputStatus::Ok();
 }
 

@@ -25,12 +25,14 @@ class SynthOutput final : public MidiOutput {
   // driver and device as FluidSynth names them; empty: its defaults.
   static std::unique_ptr<SynthOutput> Open(const std::vector<std::string>& soundFonts,
                                            const std::string& driver, const std::string& device,
-                                           OutputStatus& status);
+                                           OutputStatus& status, double gainDecibels = 0);
   ~SynthOutput() override;
   SynthOutput(const SynthOutput&) = delete;
   SynthOutput& operator=(const SynthOutput&) = delete;
 
   OutputStatus Send(std::span<const uint8_t> message) override;
+  // At the frame of the time meant, one audio cycle and a margin later.
+  OutputStatus Send(std::span<const uint8_t> message, TimePoint meant) override;
   // The loader's failure, if it has failed; a load still under way is
   // stopped, not waited for.
   OutputStatus Finish() override;

@@ -24,8 +24,8 @@ void PutText(std::vector<uint8_t>& out, const char* text) { out.insert(out.end()
 std::unique_ptr<WavOutput> WavOutput::Open(const std::string& path,
                                            const std::vector<std::string>& soundFonts,
                                            MicrosecondClock clock, OutputStatus& status,
-                                           uint64_t dataLimit) {
-  auto renderer = FluidRenderer::Open(soundFonts, status);
+                                           uint64_t dataLimit, double gainDecibels) {
+  auto renderer = FluidRenderer::Open(soundFonts, status, gainDecibels);
   if (!renderer) return nullptr;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {

@@ -30,7 +30,7 @@ class WavOutput final : public MidiOutput {
   static std::unique_ptr<WavOutput> Open(const std::string& path,
                                          const std::vector<std::string>& soundFonts,
                                          MicrosecondClock clock, OutputStatus& status,
-                                         uint64_t dataLimit = kDataLimit);
+                                         uint64_t dataLimit = kDataLimit, double gainDecibels = 0);
   ~WavOutput() override;
   WavOutput(const WavOutput&) = delete;
   WavOutput& operator=(const WavOutput&) = delete;

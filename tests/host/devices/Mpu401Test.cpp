@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "host/devices/Mpu401.h"
-#include "host/devices/RecordingSink.h"
 #include "host/devices/SoundBlasterMpu.h"
+#include "kit/RecordingSink.h"
 
 namespace tavlo::host::devices {
 namespace {
+
+using kit::RecordingSink;
 
 constexpr uint16_t kData = 0xE0D0, kStatus = 0xE0D2;
 

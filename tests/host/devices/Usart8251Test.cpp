@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "host/devices/RecordingSink.h"
 #include "host/devices/SystemTimer.h"
 #include "host/devices/Usart8251.h"
+#include "kit/RecordingSink.h"
 
 namespace tavlo::host::devices {
 namespace {
+
+using kit::RecordingSink;
 
 constexpr uint16_t kData = ports::kUsartData, kCommand = ports::kUsartCommand;
 

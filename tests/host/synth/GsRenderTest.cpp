@@ -10,52 +10,18 @@
 
 #include "gs/GsMessages.h"
 #include "host/synth/FluidRenderer.h"
-#include "host/synth/SoundMeasure.h"
-#include "host/synth/WavOutput.h"
+#include "host/synth/RenderRig.h"
 
 namespace tavlo::host::outputs {
 namespace {
 
 using gs::GsDataSet;
-
-using Bytes = std::vector<uint8_t>;
+using measure::Bytes;
+using measure::Event;
+using measure::kGmSoundFont;
+using measure::kGsSoundFont;
+using measure::Render;
 using measure::Sound;
-
-constexpr const char* kGmSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-constexpr const char* kGsSoundFont = "/usr/share/sounds/sf2/FluidR3_GS.sf2";
-
-struct Event {
-  double seconds;
-  Bytes message;
-};
-
-// Renders a GS reset, the setup messages and then the events to a WAV file
-// through the output, and reads it back.
-Sound Render(const std::vector<Bytes>& setup, const std::vector<Event>& events, double length) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("tavlo-gs-" + std::to_string(::getpid()) + ".wav"))
-          .string();
-  uint64_t now = 0;
-  OutputStatus status = OutputStatus::Ok();
-  {
-    auto wav = WavOutput::Open(
-        path, {kGmSoundFont, kGsSoundFont}, [&] { return now; }, status);
-    EXPECT_TRUE(wav) << status.Message();
-    if (!wav) return Sound("");
-    EXPECT_TRUE(wav->Send(GsDataSet(0x40, 0x00, 0x7F, {0x00})).IsOk());
-    for (const Bytes& message : setup) EXPECT_TRUE(wav->Send(message).IsOk());
-    for (const Event& event : events) {
-      now = static_cast<uint64_t>(event.seconds * 1e6);
-      EXPECT_TRUE(wav->Send(event.message).IsOk());
-    }
-    now = static_cast<uint64_t>(length * 1e6);
-    EXPECT_TRUE(wav->Close().IsOk());
-  }
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(path);
-  return Sound(bytes);
-}
 
 // Middle C on part 1 from 0.05 s to 0.45 s, then its tail up to 1 s.
 const std::vector<Event> kNote = {{0.05, {0x90, 60, 100}}, {0.45, {0x80, 60, 0}}};

@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavlo::measure {
@@ -40,6 +41,17 @@ class Sound {
   }
 
   double Seconds() const { return static_cast<double>(left_.size()) / kRate; }
+  // What this sound has more than another of the same events: with the
+  // renders exact, the wet sound of an effect.
+  Sound Minus(const Sound& other) const {
+    Sound difference("");
+    const size_t n = std::min(left_.size(), other.left_.size());
+    for (size_t i = 0; i < n; ++i) {
+      difference.left_.push_back(left_[i] - other.left_[i]);
+      difference.right_.push_back(right_[i] - other.right_[i]);
+    }
+    return difference;
+  }
   // The time the sound first reaches a level, or the end.
   double Onset(double level) const {
     for (size_t i = 0; i < left_.size(); ++i)
@@ -69,6 +81,24 @@ class Sound {
       total += power;
     }
     return total > 0 ? weighted / total : 0;
+  }
+
+  // The lag (seconds) between minimum and maximum with the strongest
+  // normalised autocorrelation of the mono sound between from and to, and
+  // that correlation.
+  std::pair<double, double> Repeat(double from, double to, double minimum, double maximum) const {
+    const size_t start = First(from), end = Last(to);
+    const auto mono = [&](size_t i) { return i < end ? left_[i] + right_[i] : 0.0; };
+    double zero = 0;
+    for (size_t i = start; i < end; ++i) zero += mono(i) * mono(i);
+    std::pair<double, double> best{0, 0};
+    for (size_t lag = First(minimum); lag <= First(maximum); ++lag) {
+      double sum = 0;
+      for (size_t i = start; i + lag < end; ++i) sum += mono(i) * mono(i + lag);
+      if (zero > 0 && sum / zero > best.second)
+        best = {static_cast<double>(lag) / kRate, sum / zero};
+    }
+    return best;
   }
 
   // The fundamental frequency from a time on: the strongest autocorrelation

@@ -8,15 +8,15 @@
 #include "host/PortBus.h"
 #include "host/outputs/ByteSink.h"
 
-namespace tavlo::host::devices {
+namespace tavlo::kit {
 
 // Keeps what a device model transmits in a vector the test owns.
-class RecordingSink final : public outputs::ByteSink {
+class RecordingSink final : public host::outputs::ByteSink {
  public:
   explicit RecordingSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
   void Receive(uint8_t byte) override { bytes_.push_back(byte); }
 
-  static std::unique_ptr<outputs::ByteSink> Into(std::vector<uint8_t>& bytes) {
+  static std::unique_ptr<host::outputs::ByteSink> Into(std::vector<uint8_t>& bytes) {
     return std::make_unique<RecordingSink>(bytes);
   }
 
@@ -26,9 +26,10 @@ class RecordingSink final : public outputs::ByteSink {
 
 // Counts the accesses to the ports it decodes and hands them on to the
 // device it watches (or answers FFh, as an empty port does).
-class PortSpy final : public PortDevice {
+class PortSpy final : public host::PortDevice {
  public:
-  explicit PortSpy(std::shared_ptr<PortDevice> watched = nullptr) : watched_(std::move(watched)) {}
+  explicit PortSpy(std::shared_ptr<host::PortDevice> watched = nullptr)
+      : watched_(std::move(watched)) {}
 
   bool Decodes(uint16_t port) const override { return !watched_ || watched_->Decodes(port); }
   uint8_t In(uint16_t port) override {
@@ -49,7 +50,7 @@ class PortSpy final : public PortDevice {
   std::map<uint16_t, int> reads, writes;
 
  private:
-  std::shared_ptr<PortDevice> watched_;
+  std::shared_ptr<host::PortDevice> watched_;
 };
 
-}  // namespace tavlo::host::devices
+}  // namespace tavlo::kit
