@@ -3,8 +3,8 @@
 # each figure side by side with the minimal frame-counting JACK player
 # (bench/player/MinimalPlayer.cpp), the limit:
 #   - start: from the command to a playing player, with a 10k-event song;
-#   - load: time and peak memory of a 5M-event song, against what the loaded
-#     song keeps;
+#   - load: time and peak memory of a 5M-event song (and of a sequencer song
+#     whose loops unfold to 1.6M events), against what the loaded song keeps;
 #   - per period size, both playing the dense song (16 channels of 32nd notes
 #     at 200 bpm) side by side for a while, with one forced xrun (a client
 #     that takes a cycle and a half once, 10 s in): each note's frame against
@@ -47,6 +47,7 @@ trap 'cleanUp; rm -rf "$work"' EXIT
 build/release/tests/kebri_songs "$work"
 "$bench/bench_song" 10000 16 "$work/10k.mid"
 "$bench/bench_song" 5000000 16 "$work/5m.mid"
+"$bench/bench_song" --g36 1600000 16 "$work/1m6.g36"
 
 # Ticks of CPU time (user + system) of a process.
 cpuTicks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
@@ -91,6 +92,7 @@ cleanUp
 echo "== Load of a 5M-event song (peak: the growth of the largest resident memory)"
 echo "kebri:          $("$bench/song_load" "$work/5m.mid")"
 echo "minimal player: $("$bench/minimal_player" --load "$work/5m.mid")"
+echo "kebri, a G36 song unfolding to 1.6M events: $("$bench/song_load" "$work/1m6.g36")"
 
 for period in $periods; do
   echo "== Period $period frames ($(awk -v p="$period" -v r=$rate 'BEGIN { printf "%.2f", 1000 * p / r }') ms), ${seconds} s, one forced xrun 10 s in"

@@ -1,12 +1,17 @@
-// Writes a Standard MIDI File of a given number of note events for the
-// player's bench: a tempo track and note tracks of running-status notes a
-// few ticks apart, so that the tracks' events interleave.
-//   bench_song EVENTS TRACKS FILE
+// Writes a song of about a given number of note events for the player's
+// bench: a Standard MIDI File of a tempo track and note tracks of
+// running-status notes a few ticks apart, so that the tracks' events
+// interleave; or, with --g36, a sequencer song of that many in loops.
+//   bench_song [--g36] EVENTS TRACKS FILE
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
+
+#include "player/RcpBytes.h"
 
 namespace {
 
@@ -28,11 +33,36 @@ void Chunk(std::ofstream& file, const char* id, const Bytes& body) {
   file.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(size));
 }
 
+// Each track: 100 notes (a note-on and a note-off each) in a loop of 250
+// in a loop of as many as it takes.
+int WriteG36(long events, int tracks, const char* path) {
+  using namespace tavlo::player::testing;
+  const long perTrack = events / tracks;
+  const auto outer = static_cast<uint16_t>(std::max<long>(1, (perTrack + 49999) / 50000));
+  std::vector<RcpTrack> all;
+  for (int t = 0; t < tracks; ++t) {
+    RcpTrack track;
+    track.channel = static_cast<uint8_t>(t % 16);
+    track.events = {Command(0xF9), Command(0xF9)};
+    for (int n = 0; n < 100; ++n)
+      track.events.push_back(Note(static_cast<uint8_t>(36 + (n + t) % 48), 2, 1, 100));
+    track.events.push_back(Command(0xF8, 0, 0, 250));
+    track.events.push_back(Command(0xF8, 0, 0, outer));
+    all.push_back(track);
+  }
+  const RcpBytes file = RcpFile(tavlo::player::RcpLayout::G36, {}, all);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--g36")
+    return WriteG36(std::atol(argv[2]), std::atoi(argv[3]), argv[4]);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s EVENTS TRACKS FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--g36] EVENTS TRACKS FILE\n", argv[0]);
     return 64;
   }
   const long events = std::atol(argv[1]);
