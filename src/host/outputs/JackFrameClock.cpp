@@ -1,8 +1,5 @@
 #include "host/outputs/JackFrameClock.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace tavlo::host::outputs {
 
 uint32_t JackFrameClock::FrameAt(uint64_t microseconds) const {
@@ -13,25 +10,14 @@ uint32_t JackFrameClock::FrameAt(uint64_t microseconds) const {
   return originFrame_ + static_cast<uint32_t>(frames);
 }
 
-void JackFrameClock::Cycle(uint32_t frame, uint64_t woke) {
-  if (!started_) {
+void JackFrameClock::Cycle(uint32_t frame, uint64_t woke, bool idle) {
+  if (!started_ || (idle && frame - lastBusyFrame_ >= rate_)) {
     started_ = true;
     originFrame_ = frame;
     originMicroseconds_ = woke;
-    windowStart_ = frame;
-    earliest_ = std::numeric_limits<int64_t>::min();
-    return;
+    lastBusyFrame_ = frame;
   }
-  // A cycle that woke late has a negative offset; the earliest of a second
-  // is the one that tells where the frames are.
-  const auto offset = static_cast<int64_t>(static_cast<int32_t>(frame - FrameAt(woke)));
-  earliest_ = std::max(earliest_, offset);
-  const uint32_t since = frame - windowStart_;
-  if (since < rate_) return;
-  if (earliest_ > static_cast<int64_t>(allowance_) || earliest_ < -static_cast<int64_t>(allowance_))
-    originFrame_ += static_cast<uint32_t>(earliest_);
-  windowStart_ = frame;
-  earliest_ = std::numeric_limits<int64_t>::min();
+  if (!idle) lastBusyFrame_ = frame;
 }
 
 }  // namespace tavlo::host::outputs

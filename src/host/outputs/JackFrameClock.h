@@ -5,33 +5,31 @@
 namespace tavlo::host::outputs {
 
 // Turns times of JACK's clock into JACK frames by counting from one fixed
-// origin: the first frame of the first cycle and the time that cycle woke.
-// JACK's own estimate (jack_time_to_frames) starts over after an xrun and
-// is off by milliseconds for seconds; counted frames stay on their frame.
-// A sound card's clock may still run apart from the system's over a long
-// time: when even the cycle that woke earliest in a second is off its
-// counted frame by more than the allowance, the origin moves by that much,
-// once.
+// origin: the first frame of a cycle and the time that cycle woke (read by
+// the cycle itself). JACK's own estimate (jack_time_to_frames) starts over
+// after an xrun and is off by milliseconds for seconds; counted frames stay
+// on their frame, and a late cycle takes what came due meanwhile at its
+// first frame. While messages flow, the origin stays; after a second with
+// nothing to send (a pause, between songs) it is taken again, so that a
+// sound card whose clock runs apart from the system's over hours puts no
+// song off its time.
 class JackFrameClock {
  public:
-  JackFrameClock(uint32_t rate, uint32_t allowance) : rate_(rate), allowance_(allowance) {}
+  explicit JackFrameClock(uint32_t rate) : rate_(rate) {}
 
-  // Each cycle, with its first frame and the time it woke (microseconds).
-  void Cycle(uint32_t frame, uint64_t woke);
+  // Each cycle, with its first frame, the time it woke (microseconds) and
+  // whether it had nothing to send.
+  void Cycle(uint32_t frame, uint64_t woke, bool idle);
   bool Started() const { return started_; }
   // The frame of a time; frames wrap as JACK's do.
   uint32_t FrameAt(uint64_t microseconds) const;
 
  private:
   uint32_t rate_;
-  uint32_t allowance_;
   bool started_ = false;
   uint32_t originFrame_ = 0;
   uint64_t originMicroseconds_ = 0;
-  // The first frame of the second under way, and the greatest offset of its
-  // cycles (the one that woke earliest).
-  uint32_t windowStart_ = 0;
-  int64_t earliest_ = 0;
+  uint32_t lastBusyFrame_ = 0;  // the first frame of the last cycle that sent
 };
 
 }  // namespace tavlo::host::outputs

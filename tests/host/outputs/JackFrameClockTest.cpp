@@ -9,17 +9,16 @@ namespace {
 
 constexpr uint32_t kRate = 48000;
 constexpr uint32_t kPeriod = 256;
-constexpr uint32_t kAllowance = 240;
 
 // The wake time of cycle n of a clock that wakes on time.
 uint64_t WokeAt(uint64_t origin, uint64_t n) { return origin + n * kPeriod * 1000000 / kRate; }
 
 TEST(JackFrameClock, CountsFramesFromTheFirstCycleAcrossTheWrap) {
-  JackFrameClock clock(kRate, kAllowance);
+  JackFrameClock clock(kRate);
   EXPECT_FALSE(clock.Started());
   const uint32_t origin = 0xFFFFFF00u;
   const uint64_t woke = 5000000;
-  clock.Cycle(origin, woke);
+  clock.Cycle(origin, woke, false);
   EXPECT_TRUE(clock.Started());
   EXPECT_EQ(clock.FrameAt(woke), origin);
   EXPECT_EQ(clock.FrameAt(woke + 1000000), origin + 48000);  // past the wrap
@@ -28,12 +27,13 @@ TEST(JackFrameClock, CountsFramesFromTheFirstCycleAcrossTheWrap) {
   EXPECT_EQ(clock.FrameAt(woke + 3600ull * 1000000), origin + 3600u * 48000);
 }
 
-// Late wake-ups, an xrun that skips a period, a cycle that comes 6 ms late:
-// the frames stay where they were counted.
+// Late wake-ups, an xrun that skips a period, a cycle that comes 6 ms late,
+// a server's times off for two seconds: the frames stay where they were
+// counted.
 TEST(JackFrameClock, LateCyclesAndSkippedFramesMoveNoFrame) {
-  JackFrameClock clock(kRate, kAllowance);
+  JackFrameClock clock(kRate);
   const uint64_t origin = 1000000;
-  clock.Cycle(0, origin);
+  clock.Cycle(0, origin, false);
   const uint32_t before = clock.FrameAt(origin + 30000000);
   for (uint64_t n = 1; n < 48000 * 20 / kPeriod; ++n) {
     // From cycle 1000 on, the server has skipped a period: frames and time
@@ -42,38 +42,36 @@ TEST(JackFrameClock, LateCyclesAndSkippedFramesMoveNoFrame) {
     uint64_t woke = WokeAt(origin, at);
     if (n % 7 == 0) woke += 900;  // a late wake-up
     if (n == 999) woke += 6000;   // the cycle that came late
-    clock.Cycle(static_cast<uint32_t>(at * kPeriod), woke);
+    // Two seconds of a loaded server whose times say its frames ran ahead.
+    if (n >= 2000 && n < 2000 + 2 * kRate / kPeriod) woke -= 12000;
+    clock.Cycle(static_cast<uint32_t>(at * kPeriod), woke, false);
     ASSERT_EQ(clock.FrameAt(origin + 30000000), before) << "cycle " << n;
   }
 }
 
-// A sound card 1000 ppm fast against the system clock: once its frames are
-// more than the allowance ahead of where they were counted, the origin moves
-// by that much in one step, and frames stay on the card's clock.
-TEST(JackFrameClock, FollowsAClockThatRunsApartInRareSteps) {
-  JackFrameClock clock(kRate, kAllowance);
-  const uint64_t origin = 0;
-  clock.Cycle(0, origin);
-  const auto wokeFast = [&](uint64_t n) { return origin + n * kPeriod * 999000 / kRate; };
-  uint32_t lastMap = clock.FrameAt(60000000);
-  int steps = 0;
-  uint32_t frame = 0;
-  for (uint64_t n = 1; n < 48000 * 60 / kPeriod; ++n) {
-    frame += kPeriod;
-    clock.Cycle(frame, wokeFast(n));
-    const uint32_t map = clock.FrameAt(60000000);
-    if (map != lastMap) {
-      ++steps;
-      EXPECT_GT(static_cast<int32_t>(map - lastMap), static_cast<int32_t>(kAllowance));
-      lastMap = map;
-    }
-    // Never further off the card's frames than the allowance and a second's drift.
-    const auto off = static_cast<int32_t>(frame - clock.FrameAt(wokeFast(n)));
-    ASSERT_LE(std::abs(off), static_cast<int32_t>(kAllowance + 48)) << "cycle " << n;
+// A sound card 1000 ppm fast against the system clock: while messages
+// flow the frames stay counted from the one origin; after a second with
+// nothing to send, the origin is taken again from the cycle then.
+TEST(JackFrameClock, TakesTheOriginAgainAfterASecondWithNothingToSend) {
+  JackFrameClock clock(kRate);
+  clock.Cycle(0, 0, false);
+  const auto wokeFast = [](uint64_t n) { return n * kPeriod * 999000 / kRate; };
+  const uint32_t counted = clock.FrameAt(60000000);
+  uint64_t n = 1;
+  for (; n < 30 * kRate / kPeriod; ++n) {
+    clock.Cycle(static_cast<uint32_t>(n * kPeriod), wokeFast(n), n % 2 == 0);
+    ASSERT_EQ(clock.FrameAt(60000000), counted) << "cycle " << n;
   }
-  // 60 s at 1000 ppm is 2880 frames: about one step for each 240.
-  EXPECT_GE(steps, 9);
-  EXPECT_LE(steps, 12);
+  clock.Cycle(static_cast<uint32_t>(n * kPeriod), wokeFast(n), false);
+  // Under a second of silence (188 cycles of 256 frames make one): still
+  // the same origin.
+  const uint64_t busy = n;
+  for (++n; (n - busy) * kPeriod < kRate; ++n)
+    clock.Cycle(static_cast<uint32_t>(n * kPeriod), wokeFast(n), true);
+  EXPECT_EQ(clock.FrameAt(60000000), counted);
+  clock.Cycle(static_cast<uint32_t>(n * kPeriod), wokeFast(n), true);
+  EXPECT_EQ(clock.FrameAt(wokeFast(n)), n * kPeriod);
+  EXPECT_NE(clock.FrameAt(60000000), counted);
 }
 
 }  // namespace
