@@ -26,7 +26,9 @@ Playback::Playback(const Song& song, const PlayerSegment& segment,
       mailbox_(segment),
       tables_(segment),
       songState_(segment),
-      outputs_(std::move(outputs)) {
+      outputs_(std::move(outputs)),
+      gsArea_(segment),
+      module_{ModuleState(gsArea_, 0), ModuleState(gsArea_, 1)} {
   eventTimes_.reserve(song.events.size());
   for (const SongEvent& event : song.events)
     eventTimes_.emplace_back(clock_.Microseconds(event.tick));
@@ -37,6 +39,7 @@ Playback::Playback(const Song& song, const PlayerSegment& segment,
   published_ = {static_cast<uint16_t>(clock_.Bar(0)), static_cast<uint16_t>(clock_.Tempo(0)),
                 static_cast<uint16_t>(percent_), false};
   songState_.Publish(published_);
+  for (const ModuleState& module : module_) module.PublishAll();
 }
 
 Playback::~Playback() { Stop(); }
@@ -120,11 +123,13 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
     // Exclusive and escaped bytes, whole once their end has come.
     for (uint8_t b : bytes) {
       const auto message = songExclusive_[port].Feed(b);
-      if (!message.empty()) Send(port, message, meant);
+      if (message.empty()) continue;
+      module_[port].Follow(message);
+      Send(port, message, meant);
     }
     return;
   }
-  state_[port].Follow(bytes);
+  Follow(port, bytes);
   tables_.Follow(event.port, bytes);
   if ((bytes[0] & 0xF0) == 0xB0 && bytes[1] == 7 && percent_ != 100) {
     const uint8_t scaled[] = {bytes[0], 7, ChannelState::Scaled(bytes[2], percent_)};
@@ -137,6 +142,11 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
 void Playback::Send(int port, std::span<const uint8_t> message, Clock::time_point meant) {
   // A failing output keeps the song going; the other port may still play.
   if (outputs_[port]) outputs_[port]->Send(message, meant);
+}
+
+void Playback::Follow(int port, std::span<const uint8_t> message) {
+  state_[static_cast<size_t>(port)].Follow(message);
+  module_[static_cast<size_t>(port)].Follow(message);
 }
 
 void Playback::SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant) {
@@ -156,7 +166,14 @@ void Playback::Continue(Clock::time_point now) {
   if (!paused_) return;
   paused_ = false;
   loopStart_ += now - pausedAt_;
-  for (int port = 0; port < 2; ++port) SendAll(port, state_[port].Restore(percent_), now);
+  // The module's memory first (the parts' channels before their programs),
+  // the drum maps after the programs that bring a kit's map back.
+  for (int port = 0; port < 2; ++port) {
+    if (!outputs_[port]) continue;
+    SendAll(port, module_[port].SetUp(), now);
+    SendAll(port, state_[port].Restore(percent_, &module_[port]), now);
+    SendAll(port, module_[port].DrumSetUp(), now);
+  }
   segment_.Byte(PlayerSegment::kPausedOffset).store(0);
   PublishState(now);
 }
@@ -164,7 +181,7 @@ void Playback::Continue(Clock::time_point now) {
 void Playback::SetVolume(int percent, Clock::time_point now) {
   percent_ = std::clamp(percent, 0, 100);
   for (int port = 0; port < 2; ++port)
-    if (outputs_[port]) SendAll(port, state_[port].Volumes(percent_), now);
+    if (outputs_[port]) SendAll(port, state_[port].Volumes(percent_, &module_[port]), now);
   PublishState(now);
 }
 
@@ -179,7 +196,7 @@ void Playback::SendThrough(std::span<const uint8_t> bytes) {
 // continue or volume change sends from it, until the song sets it again.
 void Playback::SendHandedOver(Clock::time_point now) {
   for (const Message& message : throughQueue_) {
-    state_[0].Follow(message);
+    Follow(0, message);
     Send(0, message, now);
   }
   throughQueue_.clear();
@@ -188,7 +205,7 @@ void Playback::SendHandedOver(Clock::time_point now) {
 // The editor writes its edits into the tables too; they count as sent.
 void Playback::TakeWrittenBack() {
   for (const PlayerTables::WrittenBack& entry : tables_.TakeWrittenBack())
-    state_[static_cast<size_t>(entry.port)].Follow(entry.message);
+    Follow(static_cast<int>(entry.port), entry.message);
 }
 
 uint32_t Playback::TickAt(Clock::time_point now) const {

@@ -8,12 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/GsMemoryArea.h"
 #include "host/PlayerMailbox.h"
 #include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
 #include "host/PlayerState.h"
 #include "host/outputs/MessageAssembler.h"
 #include "player/ChannelState.h"
+#include "player/ModuleState.h"
 #include "player/PlayerTables.h"
 #include "player/PortOutput.h"
 #include "player/Song.h"
@@ -58,6 +60,8 @@ class Playback {
   int Tempo(Clock::time_point now) const;
   int Volume() const { return percent_; }
   bool Paused() const { return paused_; }
+  // What the module of port 0 or 1 holds by what the player sent it.
+  const ModuleState& Module(int port) const { return module_[static_cast<size_t>(port)]; }
 
  private:
   void Run();
@@ -65,6 +69,8 @@ class Playback {
   void ServeWaiting();
   void Play(const SongEvent& event, Clock::time_point meant);
   void Send(int port, std::span<const uint8_t> message, Clock::time_point meant);
+  // Takes note of a message that goes to a port's module.
+  void Follow(int port, std::span<const uint8_t> message);
   void SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant);
   void Pause(Clock::time_point now);
   void Continue(Clock::time_point now);
@@ -87,6 +93,8 @@ class Playback {
   host::PlayerState::Values published_;
   std::array<std::unique_ptr<PortOutput>, 2> outputs_;
   std::array<ChannelState, 2> state_;
+  host::GsMemoryArea gsArea_;
+  std::array<ModuleState, 2> module_;
   // Exclusive messages split over several events, and the bytes handed
   // over through service 29h, become whole messages here.
   std::array<host::outputs::MessageAssembler, 2> songExclusive_;

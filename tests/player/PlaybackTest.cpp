@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "SongBytes.h"
+#include "gs/Exclusive.h"
+#include "host/GsMemoryArea.h"
 #include "player/Playback.h"
 #include "player/SongReader.h"
 
@@ -276,6 +279,111 @@ TEST_F(PlaybackTest, TheResendStateIsWhatTheModuleWasLastSent) {
               (Bytes{0xC0, 0x06, 0xB0, 0x07, 0x50}))
         << static_cast<int>(c.edit);
   }
+}
+
+// A GS data set as a song's exclusive event.
+Bytes SongDataSet(gs::Address address, std::initializer_list<uint8_t> data) {
+  const Bytes message = gs::DataSet(gs::Model::Gs, address, Bytes(data));
+  Bytes event{0xF0};
+  Append(event, VariableLength(static_cast<uint32_t>(message.size() - 1)));
+  event.insert(event.end(), message.begin() + 1, message.end());
+  return event;
+}
+
+// The module's memory as the segment shows it.
+gs::GsMemory Published(const PlayerSegment& segment, int port) {
+  const host::GsMemoryArea area(segment);
+  gs::GsMemory memory;
+  for (size_t chunk = 0; chunk < host::GsMemoryArea::kChunks; ++chunk) {
+    std::array<uint8_t, host::GsMemoryArea::kChunkBytes> bytes{};
+    uint32_t count = 0;
+    EXPECT_TRUE(area.ReadChunk(port, chunk, bytes, count));
+    memory.Load(chunk * host::GsMemoryArea::kChunkBytes,
+                std::span(bytes).first(host::GsMemoryArea::ChunkSize(chunk)));
+  }
+  return memory;
+}
+
+using gs::GsPart;
+using gs::GsSystem;
+namespace address = gs::address;
+
+// A song that sets its effects, a part's cutoff and level and the master
+// volume by exclusive, and part 2's pan and part 3's level by controller.
+const std::initializer_list<TimedEvent> kExclusiveSong = {
+    {0, SongDataSet(address::kReverbMacro, {0x00})},  // Room 1
+    {0, SongDataSet(address::kChorusMacro, {0x04})},  // Chorus 5
+    {0, SongDataSet(address::PartValue(0, 0x32), {32})},
+    {0, SongDataSet(address::PartValue(1, 0x19), {48})},
+    {0, SongDataSet(address::kMasterVolume, {96})},
+    {0, {0xB1, 0x0A, 0x20}},
+    {0, {0xB2, 0x07, 0x50}},
+    {0, {0x91, 0x3C, 0x64}},
+    {480, {0x81, 0x3C, 0x00}}};
+
+TEST_F(PlaybackTest, TheSegmentHoldsWhatTheModuleWasSent) {
+  Load(kExclusiveSong);
+  const host::GsMemoryArea area(*segment_);
+  ASSERT_TRUE(area.Present());
+  EXPECT_EQ(Published(*segment_, 0), gs::GsMemory());
+  std::vector<uint32_t> counts;
+  for (size_t chunk = 0; chunk < area.kChunks; ++chunk) counts.push_back(area.ChunkCount(0, chunk));
+  const uint32_t changes = area.ChangeCount();
+  playback_->PlayDue(At(0));
+  const gs::GsMemory memory = Published(*segment_, 0);
+  EXPECT_EQ(memory, playback_->Module(0).Memory());
+  EXPECT_EQ(memory.System(GsSystem::ReverbMacro), 0);
+  EXPECT_EQ(memory.System(GsSystem::ChorusMacro), 4);
+  EXPECT_EQ(memory.System(GsSystem::MasterVolume), 96);
+  EXPECT_EQ(memory.Part(0, GsPart::Cutoff), 32);
+  EXPECT_EQ(memory.Part(1, GsPart::Level), 48);
+  EXPECT_EQ(memory.Part(1, GsPart::Pan), 0x20);
+  EXPECT_EQ(memory.Part(2, GsPart::Level), 0x50);
+  EXPECT_GT(area.ChangeCount(), changes);
+  // Only the chunks of the system and of parts 1-3 changed: the drum maps'
+  // and the other parts' are not read again.
+  const auto changed = [&](int storage) {
+    const size_t chunk = static_cast<size_t>(storage) / area.kChunkBytes;
+    return area.ChunkCount(0, chunk) != counts[chunk];
+  };
+  EXPECT_TRUE(changed(gs::storage::kSystem + 0x130));
+  EXPECT_TRUE(changed(gs::storage::kParts + gs::GsBlockOfPart(1) * gs::storage::kBlock));
+  EXPECT_FALSE(changed(gs::storage::kParts + gs::GsBlockOfPart(5) * gs::storage::kBlock));
+  EXPECT_FALSE(changed(gs::storage::kDrumMaps));
+  EXPECT_EQ(Published(*segment_, 1), gs::GsMemory());
+}
+
+TEST_F(PlaybackTest, ContinueAndVolumeSendWhatTheModuleHolds) {
+  Load(kExclusiveSong);
+  playback_->PlayDue(At(0));
+  Call(0x2100, 1);
+  Call(0x2200, 50);
+  const size_t from = a_.size();
+  Call(0x2100, 0);
+  const std::vector<Bytes> sent = Messages(from);
+  // The module's values by exclusive, the parts' levels and pans as their
+  // controllers (scaled), and part 2's level the exclusive left it at.
+  const auto has = [&](const Bytes& m) {
+    return std::find(sent.begin(), sent.end(), m) != sent.end();
+  };
+  EXPECT_TRUE(has(gs::DataSet(gs::Model::Gs, address::kMasterVolume, Bytes{96})));
+  EXPECT_TRUE(has(gs::DataSet(gs::Model::Gs, address::kReverbMacro, Bytes{0})));
+  EXPECT_TRUE(has(gs::DataSet(gs::Model::Gs, address::kChorusMacro, Bytes{4})));
+  EXPECT_TRUE(has(gs::DataSet(gs::Model::Gs, address::PartValue(0, 0x32), Bytes{32})));
+  EXPECT_TRUE(has(Bytes{0xB1, 0x07, 24}));
+  EXPECT_TRUE(has(Bytes{0xB1, 0x0A, 0x20}));
+  EXPECT_TRUE(has(Bytes{0xB2, 0x07, 40}));
+  EXPECT_FALSE(has(gs::DataSet(gs::Model::Gs, address::PartValue(1, 0x19), Bytes{48})));
+  // A module brought to the defaults and sent all of it holds what this one does.
+  gs::GsMemory module;
+  for (const Bytes& m : sent) module.Apply(m);
+  EXPECT_EQ(module.System(GsSystem::ReverbTime),
+            playback_->Module(0).Memory().System(GsSystem::ReverbTime));
+  EXPECT_EQ(module.Part(0, GsPart::Cutoff), 32);
+  EXPECT_EQ(Call(0x2200, 0x00FF), 50);
+  const size_t volumes = a_.size();
+  Call(0x2200, 100);
+  EXPECT_EQ(Messages(volumes)[1], (Bytes{0xB1, 0x07, 48}));
 }
 
 }  // namespace
