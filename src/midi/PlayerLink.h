@@ -31,6 +31,9 @@ class PlayerCalls {
   virtual bool LookAgain() { return Resident(); }
   // Goes up each time the link finds another player or another song.
   virtual uint32_t SongGeneration() const { return 0; }
+  // The player's segment, for the areas read without a call (the module's
+  // memory); nullptr without one.
+  virtual const host::PlayerSegment* Segment() const { return nullptr; }
 };
 
 // The resident player as the editor finds it: through the host's shared
@@ -72,6 +75,7 @@ class PlayerLink final : public PlayerCalls {
   std::optional<host::PlayerState::Values> State() override;
   bool LookAgain() override;
   uint32_t SongGeneration() const override { return songGeneration_; }
+  const host::PlayerSegment* Segment() const override { return segment_.get(); }
   // count bytes from an address (a title, a path); with stopAtZero, up to
   // the first zero byte.
   std::string ReadBytes(uint16_t address, size_t count, bool stopAtZero = false) const;

@@ -117,7 +117,10 @@ std::optional<ModelCell> CellAt(gs::Model model, gs::Address address, int part) 
       return ModelCell{Table::PatchControl, offset + 1, block.source};
     case gs::Area::Drum: {
       const int note = offset & 0x7F;
-      if (block.index != kEditedDrumMap || note < kFirstDrumNote) return std::nullopt;
+      // The editor keeps notes 27-108: the map's others stand in no cell.
+      if (block.index != kEditedDrumMap || note < kFirstDrumNote ||
+          note >= kFirstDrumNote + kDrumNotes)
+        return std::nullopt;
       for (int j = 0; j < kDrumParameters; ++j)
         if (kDrumPages[static_cast<size_t>(j)] == offset >> 7)
           return ModelCell{Table::Drum, note - kFirstDrumNote, j};

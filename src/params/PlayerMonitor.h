@@ -9,6 +9,7 @@
 #include "console/Console.h"
 #include "midi/ResidentPlayer.h"
 #include "midi/SendPath.h"
+#include "params/ModuleFollow.h"
 #include "params/ParameterModel.h"
 #include "params/ScreenHost.h"
 
@@ -54,6 +55,14 @@ class PlayerMonitor {
   // the selected port.
   static int EntryOffset(int base, int channel, int ports, bool portB);
 
+  // What a pass takes from the module's memory goes to the model and, on
+  // the screens that show it, to the screen in the monitor's colour; a
+  // window the monitor does not draw (Map1, Patch) is told of it here.
+  using CellsShown = std::function<void(const std::vector<ModelCell>& cells)>;
+  void OnModuleCells(CellsShown shown) { cellsShown_ = std::move(shown); }
+  // The module's memory as the last pass read it.
+  const gs::GsMemory& Module() const { return module_.Memory(); }
+
   // Activity state of a part: 0 loud, 1 sounding, 2 silent (-1 before the
   // first pass).
   int PartActivity(int part) const { return partActivity_[part]; }
@@ -64,6 +73,8 @@ class PlayerMonitor {
   bool DrumListShown() const;
   void ShowDrumNotes();
   void FollowVolume();
+  void FollowModule(int ports);
+  void ShowFollowed(const ModelCell& cell);
   // True when a changed entry was handled (the pass ends there).
   bool FollowControllers(int ports);
   // False when the entry only confirmed what the screen shows.
@@ -81,6 +92,8 @@ class PlayerMonitor {
   const ScreenHost& host_;
   std::function<MonitorSwitches()> switches_;
   std::function<void()> newSong_;
+  CellsShown cellsShown_;
+  ModuleFollow module_;
 
   // The addresses of the note activity and controller tables in this wait:
   // each service call is a round trip to the player's process.
