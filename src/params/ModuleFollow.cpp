@@ -10,9 +10,12 @@ ModelChanges ModuleFollow::Follow(const host::GsMemoryArea& area, int port, Para
   ModelChanges changes;
   if (!area.Present()) return changes;
   const uint32_t changeCount = area.ChangeCount();
-  // Another port or song: every value is taken, whatever the last look saw.
-  const bool whole = port != port_;
-  if (whole) {
+  // The first look takes what differs from the GS reset (the rest is the
+  // editor's own start, the master volume the player's percent); another
+  // port takes every value, whatever the last look saw.
+  const bool whole = port != port_ && port_ >= 0;
+  if (port != port_) {
+    if (port_ < 0) mirror_ = gs::GsMemory();
     port_ = port;
     // Odd never comes from a chunk's word: every chunk is read.
     seen_.fill(1);

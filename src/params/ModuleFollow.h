@@ -19,10 +19,10 @@ namespace tavlo::params {
 class ModuleFollow {
  public:
   // The values of one port's module (0 A, 1 B) that changed since the last
-  // look; a new port, song or player is read whole against the GS reset's
-  // defaults.
+  // look; the first look (after Forget too) takes what differs from the GS
+  // reset's values, a look at the other port every value.
   ModelChanges Follow(const host::GsMemoryArea& area, int port, ParameterModel& model);
-  // The next look reads everything again.
+  // A new song or player: the next look is a first one.
   void Forget();
   // The module's memory as last read.
   const gs::GsMemory& Memory() const { return mirror_; }
