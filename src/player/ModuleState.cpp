@@ -63,32 +63,43 @@ void ModuleState::SetPartValue(int channel, GsPart parameter, uint8_t value) {
   }
 }
 
-void ModuleState::Follow(std::span<const uint8_t> message) {
-  if (message.size() < 2) return;
+bool ModuleState::Follow(std::span<const uint8_t> message) {
+  if (message.size() < 2) return false;
   const uint8_t status = message[0];
   if (status == 0xF0) {
-    Publish(memory_.Apply(message));
-    return;
+    const gs::GsUpdate update = memory_.Apply(message);
+    Publish(update);
+    return update.kind == gs::GsUpdate::Kind::Part || update.kind == gs::GsUpdate::Kind::Reset;
   }
   const int channel = status & 0x0F;
   switch (status & 0xF0) {
     case 0xB0: {
-      if (message.size() < 3) return;
+      if (message.size() < 3) return false;
       if (message[1] == 0) bank_[static_cast<size_t>(channel)] = message[2];
       for (const PartController& controller : kPartControllers)
         if (controller.number == message[1])
           SetPartValue(channel, controller.parameter, message[2]);
-      return;
+      return false;
     }
     case 0xC0: {
       if (const int bank = bank_[static_cast<size_t>(channel)]; bank >= 0)
         SetPartValue(channel, GsPart::ToneBank, static_cast<uint8_t>(bank));
       Publish(memory_.Apply(message));
-      return;
+      return false;
     }
     default:
-      return;
+      return false;
   }
+}
+
+std::vector<Message> ModuleState::PartControllers() const {
+  std::vector<Message> out;
+  for (int c = 0; c < 16; ++c)
+    for (const PartController& controller : kPartControllers)
+      if (const int value = Controller(c, controller.number); value >= 0)
+        out.push_back({static_cast<uint8_t>(0xB0 | c), static_cast<uint8_t>(controller.number),
+                       static_cast<uint8_t>(value)});
+  return out;
 }
 
 int ModuleState::Controller(int channel, int number) const {

@@ -20,8 +20,9 @@ class ModuleState {
  public:
   ModuleState(const host::GsMemoryArea& area, int port);
 
-  // Takes a whole message as it goes out; publishes what it changed.
-  void Follow(std::span<const uint8_t> message);
+  // Takes a whole message as it goes out; publishes what it changed. True
+  // when an exclusive changed a part's values (or reset them all).
+  bool Follow(std::span<const uint8_t> message);
   // Publishes the whole memory (a new song's start).
   void PublishAll() const;
 
@@ -34,6 +35,8 @@ class ModuleState {
   // that receives the channel holds it, or -1 for any other controller or a
   // channel no part receives.
   int Controller(int channel, int number) const;
+  // Every channel's part-value controllers as the module holds them.
+  std::vector<Message> PartControllers() const;
   // Its value after a GS reset.
   static int ControllerDefault(int number);
 

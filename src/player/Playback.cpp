@@ -124,7 +124,9 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
     for (uint8_t b : bytes) {
       const auto message = songExclusive_[port].Feed(b);
       if (message.empty()) continue;
-      module_[port].Follow(message);
+      // The tables show the module's volume, pan and sends, however set.
+      if (module_[port].Follow(message))
+        for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
       Send(port, message, meant);
     }
     return;

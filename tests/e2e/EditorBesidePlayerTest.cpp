@@ -18,6 +18,7 @@
 
 #include "app/RunTavlo.h"
 #include "files/GsdFile.h"
+#include "gs/Exclusive.h"
 #include "host/PlayerSegment.h"
 #include "midi/MessageText.h"
 #include "params/ModelSetUp.h"
@@ -305,6 +306,52 @@ TEST_F(EditorBesidePlayerTest, TheViewerShowsTheSongsDocumentWhateverItsName) {
             "[" + Path(name + ".doc") + "]");
   EXPECT_FALSE(fs::exists(editor.directory / "PWNED"));
   EXPECT_FALSE(fs::exists(Path("SHELL-RAN")));
+}
+
+// A song that sets its effects, part 1's cutoff, part 2's level, the
+// master volume and a drum level by exclusive a second and a half in: the
+// editor shows what the module holds, and a save writes it.
+TEST_F(EditorBesidePlayerTest, TheSongsExclusivesShowAndASaveWritesThem) {
+  namespace address = gs::address;
+  const auto set = [](gs::Address at, uint8_t value) {
+    return Exclusive(gs::DataSet(gs::Model::Gs, at, Bytes{value}));
+  };
+  Play(Write("exclusive.mid", SongFile(0, 480,
+                                       {Track({{0, Name("Exclusive Song")},
+                                               {0, Tempo(250000)},
+                                               {0, {0x90, 0x3C, 0x64}},
+                                               {2880, set(address::kReverbMacro, 0)},  // Room 1
+                                               {0, set(address::kChorusMacro, 4)},
+                                               {0, set(address::PartValue(0, 0x32), 32)},
+                                               {0, set(address::PartValue(1, 0x19), 48)},
+                                               {0, set(address::kMasterVolume, 96)},
+                                               {0, set(address::Drum(0, 2, 38), 20)},
+                                               {1920 * kLong, {0x80, 0x3C, 0x00}}})})));
+  // The first editor runs while the song sets them; the others start later.
+  const testing::RunResult all = Editor("F2 WAIT:1900");
+  ASSERT_EQ(all.status, 0) << all.stderrText;
+  EXPECT_EQ(all.screen.Text(4).substr(2, 9), "00:Room 1");
+  EXPECT_EQ(all.screen.Text(4).substr(31, 11), "04:Feedback");
+  EXPECT_EQ(all.screen.Text(2).substr(17, 3), " 96");
+  const testing::RunResult part1 = Editor("F3 WAIT:300");
+  EXPECT_EQ(part1.screen.Text(9).substr(35, 3), " 32") << "part 1's cutoff";
+  const testing::RunResult part2 = Editor("WAIT:300");
+  EXPECT_EQ(part2.screen.Text(10).substr(27, 3), " 48") << "part 2's level";
+  const testing::RunResult map1 = Editor("S-F1 WAIT:300");
+  EXPECT_NE(map1.screen.Text(19).find("38 Snare Drum 1     20"), std::string::npos)
+      << map1.screen.Text(19);
+
+  const testing::RunResult save =
+      Editor("WAIT:300 F6 BS BS BS BS BS BS BS BS BS \"held\" RET WAIT:100");
+  ASSERT_EQ(save.status, 0) << save.stderrText;
+  // Beside the song.
+  const std::string saved = Read(Path("held.set"));
+  ASSERT_EQ(saved.size(), 769u);
+  EXPECT_EQ(static_cast<int>(saved[74]), 0);                  // reverb macro
+  EXPECT_EQ(static_cast<int>(saved[74 + 5]), 4);              // chorus macro
+  EXPECT_EQ(static_cast<int>(saved[74 + 10]), 96);            // master volume
+  EXPECT_EQ(static_cast<int>(saved[105 + 16 * 4]), 32);       // part 1 cutoff
+  EXPECT_EQ(static_cast<int>(saved[105 + 16 * 13 + 1]), 48);  // part 2 level
 }
 
 }  // namespace

@@ -283,11 +283,7 @@ TEST_F(PlaybackTest, TheResendStateIsWhatTheModuleWasLastSent) {
 
 // A GS data set as a song's exclusive event.
 Bytes SongDataSet(gs::Address address, std::initializer_list<uint8_t> data) {
-  const Bytes message = gs::DataSet(gs::Model::Gs, address, Bytes(data));
-  Bytes event{0xF0};
-  Append(event, VariableLength(static_cast<uint32_t>(message.size() - 1)));
-  event.insert(event.end(), message.begin() + 1, message.end());
-  return event;
+  return Exclusive(gs::DataSet(gs::Model::Gs, address, Bytes(data)));
 }
 
 // The module's memory as the segment shows it.
@@ -339,6 +335,9 @@ TEST_F(PlaybackTest, TheSegmentHoldsWhatTheModuleWasSent) {
   EXPECT_EQ(memory.Part(1, GsPart::Level), 48);
   EXPECT_EQ(memory.Part(1, GsPart::Pan), 0x20);
   EXPECT_EQ(memory.Part(2, GsPart::Level), 0x50);
+  // The controller tables show the level the exclusive set, too.
+  EXPECT_EQ(
+      segment_->Byte(PlayerSegment::kControllerTableOffset + PlayerTables::kVolume + 2).load(), 48);
   EXPECT_GT(area.ChangeCount(), changes);
   // Only the chunks of the system and of parts 1-3 changed: the drum maps'
   // and the other parts' are not read again.
