@@ -5,30 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/KeyboardInstrument.h"
-#include "console/Console.h"
-#include "host/Clocks.h"
-#include "host/HeadlessFrontend.h"
-#include "host/Machine.h"
 #include "host/MidiInput.h"
-#include "midi/OutputPort.h"
-#include "midi/PlayerService.h"
-#include "midi/SendPath.h"
-#include "params/ModelSetUp.h"
+#include "kit/HeadlessEditor.h"
+#include "params/ParameterModel.h"
 
 using namespace tavlo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  host::Machine machine(std::make_unique<host::VirtualClock>(),
-                        std::make_unique<host::HeadlessFrontend>());
-  console::Console console(machine);
-  params::ParameterModel model;
-  midi::OutputPort port(machine);
-  midi::NoPlayer player;
-  midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
-  params::InitParameterModel(model, send.Templates());
-  app::KeyboardInstrument instrument(console, model, send);
+  kit::HeadlessEditor editor;
+  params::ParameterModel& model = editor.model;
+  app::KeyboardInstrument instrument(editor.console, model, editor.send);
   auto input = host::MidiInput::Detached({});
   // The first byte chooses the current part and its group.
   if (size > 0) {
@@ -49,5 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       instrument.Forward(std::span(message.bytes.data(), message.size), 2);
     }
   }
+  // What reached the interface: whole three-byte channel messages.
+  const std::vector<uint8_t>& sent = editor.mpu.Bytes();
+  if (sent.size() % 3 != 0) __builtin_trap();
+  for (size_t i = 0; i < sent.size(); ++i)
+    if ((i % 3 == 0) != (sent[i] >= 0x80) || sent[i] >= 0xF0) __builtin_trap();
   return 0;
 }

@@ -157,11 +157,14 @@ void App::RestartFromDefaults() {
   console_.ClearScreen();
   DrawMainScreen();
   console_.LastKey() = console::Console::KeyText(Key::F2);
-  if (resident_.Resident() && resident_.Above(midi::PlayerVersion::kSongTakeover)) TakeOverSong();
+  if (resident_.Resident() && resident_.Above(midi::PlayerVersion::kSongTakeover)) {
+    TakeOverSong();
+    model_.currentRow = 1;  // the cursor of a start on the player's song
+  }
 }
 
 void App::TakeOverSong() {
-  PlayerStartUp(console_, resident_, model_,
+  PlayerStartUp(console_, resident_,
                 {console_.LastKey(), songPath_, basePath_, [this](const std::string& name) {
                    files::GsdFiles(console_, model_, send_).LoadGsd(name, true);
                  }});
@@ -171,10 +174,8 @@ void App::TakeOverSong() {
 // marks as at the start, and Part2 drawn again with the values it loaded.
 void App::TakeUpNewSong() {
   if (!resident_.Above(midi::PlayerVersion::kSongTakeover)) return;
-  const int row = model_.currentRow;
   resident_.ShowPlayerLine();
   TakeOverSong();
-  model_.currentRow = row;
   console_.UnreadKey(console_.LastKey());
 }
 

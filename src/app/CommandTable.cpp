@@ -45,6 +45,14 @@ constexpr ScreenFactory LoadCommand = FileCommandOf<files::FileCommandKind::Load
 constexpr ScreenFactory GsdSaveCommand = FileCommandOf<files::FileCommandKind::SaveGsd>;
 constexpr ScreenFactory GsdLoadCommand = FileCommandOf<files::FileCommandKind::LoadGsd>;
 
+// The setup as a Standard MIDI File, put into the song the player plays when
+// there is one.
+std::unique_ptr<params::Screen> SmfCommand(App& app) {
+  return std::make_unique<files::FileCommand>(files::FileCommandKind::ExportSmf, app.GetConsole(),
+                                              app.Model(), app.Send(), app.BasePath(), nullptr,
+                                              &app.SongPath());
+}
+
 // clang-format off
 constexpr CommandRow kRows[] = {
   // mode           key            label      column  kind            returns   runs
@@ -63,8 +71,7 @@ constexpr CommandRow kRows[] = {
   {Mode::User,      Key::ShiftF4,  "User",    24,     Popup,          Key::F3,  EditingScreen<tools::UserScreen>},
   {Mode::GsdSave,   Key::ShiftF6,  "GSD_S",   40,     Popup,          Key::F3,  GsdSaveCommand},
   {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  GsdLoadCommand},
-  // SHIFT+f.8 ends an editing screen and chooses nothing: the screen runs again.
-  {Mode::None,      Key::ShiftF8,  "",         0,     EndsScreenOnly, Key::F3,  nullptr},
+  {Mode::Smf,       Key::ShiftF8,  "SMF",     56,     Popup,          Key::F3,  SmfCommand},
   {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  AppCommand<CommandShell>},
 };
 // clang-format on
@@ -91,6 +98,7 @@ constexpr bool IsMode(Mode mode) {
     case Mode::User:
     case Mode::GsdSave:
     case Mode::GsdLoad:
+    case Mode::Smf:
     case Mode::Dos:
       return true;
     case Mode::None:

@@ -29,6 +29,7 @@ enum class Mode : int {
   User = 14,
   GsdSave = 16,
   GsdLoad = 17,
+  Smf = 18,
   Dos = 20,
 };
 

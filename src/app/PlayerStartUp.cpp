@@ -75,8 +75,7 @@ std::string SongGsdBase(const std::string& songPath, const std::optional<std::st
   return base;
 }
 
-void PlayerStartUp(console::Console& console, midi::ResidentPlayer& player,
-                   params::ParameterModel& model, SongTakeover takeover) {
+void PlayerStartUp(console::Console& console, midi::ResidentPlayer& player, SongTakeover takeover) {
   takeover.lastKey = console::Console::KeyText(console::Key::F4);
 
   takeover.songPath.clear();
@@ -95,7 +94,6 @@ void PlayerStartUp(console::Console& console, midi::ResidentPlayer& player,
     if (takeover.loadGsdQuietly) takeover.loadGsdQuietly(takeover.basePath);
   }
 
-  model.currentRow = 1;
   const auto colours = player.Call(kColours, kColours);
   if (!colours) return;
   for (int i = 0; i < 16; ++i) {

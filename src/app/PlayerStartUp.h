@@ -7,7 +7,6 @@
 
 #include "console/Console.h"
 #include "midi/ResidentPlayer.h"
-#include "params/ParameterModel.h"
 
 namespace tavlo::app {
 
@@ -40,7 +39,6 @@ struct SongTakeover {
 
 // After the main screen is first drawn, for a player above 3.6f: start on
 // Part2, take the song's path and GSD file, draw the part colour marks.
-void PlayerStartUp(console::Console& console, midi::ResidentPlayer& player,
-                   params::ParameterModel& model, SongTakeover takeover);
+void PlayerStartUp(console::Console& console, midi::ResidentPlayer& player, SongTakeover takeover);
 
 }  // namespace tavlo::app

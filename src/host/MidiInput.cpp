@@ -104,6 +104,10 @@ Opened MidiInput::OpenOn(MidiApi api, const outputs::OutputChoice& choice,
 
 void MidiInput::Receive(const uint8_t* bytes, size_t size) {
   if (size == 0 || size > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0) return;
+  // A status byte among the data (a port may hand on a malformed event)
+  // would reach the module as a message of its own, a reset among them.
+  for (size_t i = 1; i < size; ++i)
+    if (bytes[i] >= 0x80) return;
   MidiInputMessage message;
   for (size_t i = 0; i < size; ++i) message.bytes[i] = bytes[i];
   message.size = static_cast<uint8_t>(size);

@@ -51,7 +51,8 @@ class MidiInput {
   // Messages lost because the main loop did not take them in time.
   uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
-  // RtMidi's thread (and tests): one message in.
+  // RtMidi's thread (and tests): one message in; only a channel message of
+  // one to three bytes with data bytes below 80h is queued.
   void Receive(const uint8_t* bytes, size_t size);
 
  private:

@@ -61,7 +61,14 @@ MessageText DataSetText(gs::Model model, gs::Address address, std::span<const ui
   const std::array<uint8_t, 5> head = {0xF0, gs::kRoland, gs::kDeviceId,
                                        static_cast<uint8_t>(model),
                                        static_cast<uint8_t>(gs::Command::DataSet)};
-  return DataSet(BytesToText(head), gs::AddressBytes(address), data);
+  std::array<char, 3 * head.size()> headText{};
+  for (size_t i = 0; i < head.size(); ++i) {
+    headText[3 * i] = kHexDigits[head[i] >> 4];
+    headText[3 * i + 1] = kHexDigits[head[i] & 0x0F];
+    headText[3 * i + 2] = ' ';
+  }
+  return DataSet(std::string_view(headText.data(), headText.size()), gs::AddressBytes(address),
+                 data);
 }
 
 // Non-hex characters are not rejected: they give whatever the digit

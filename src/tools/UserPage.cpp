@@ -50,6 +50,19 @@ std::optional<std::array<uint8_t, 3>> UserRow::Address(char blockDigit) const {
   return address;
 }
 
+std::optional<gs::Address> UserRow::ModuleAddress(char blockDigit) const {
+  const auto bytes = Address(blockDigit);
+  if (!bytes) return std::nullopt;
+  return gs::MakeAddress((*bytes)[0], (*bytes)[1], (*bytes)[2]);
+}
+
+int UserPage::RowAt(gs::Address address, char blockDigit) const {
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].selectable && rows[r].ModuleAddress(blockDigit) == address)
+      return static_cast<int>(r) + 1;
+  return 0;
+}
+
 UserPage ReadUserPage(const std::vector<std::string>& lines, int count, size_t maxShown) {
   UserPage page;
   std::vector<const std::string*> partLines;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gs/AddressMap.h"
+
 namespace tavlo::tools {
 
 // One parameter row of the User page, read from its configuration line.
@@ -25,6 +27,8 @@ struct UserRow {
   // The three address bytes with the block digit put in, or nothing when a
   // column does not hold a hex digit or a byte is 80h or more.
   std::optional<std::array<uint8_t, 3>> Address(char blockDigit) const;
+  // The same as one address of the module.
+  std::optional<gs::Address> ModuleAddress(char blockDigit) const;
 };
 
 // The lines of the page: two headings, then the parameter rows; lines that
@@ -33,6 +37,10 @@ struct UserRow {
 struct UserPage {
   std::vector<std::string> shown;  // headings and rows, in screen order
   std::vector<UserRow> rows;       // row r (1-based) is rows[r - 1]
+
+  // The row (1-based) that sends to the address with the current part's
+  // block digit, or 0: a row a value of the module stands in.
+  int RowAt(gs::Address address, char blockDigit) const;
 };
 
 // Builds the page from the first `count` lines of the section (its lines;

@@ -138,10 +138,10 @@ void UserScreen::Send() {
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (params::SendDeferredBy(pending_)) return;
   const UserRow& row = Current();
-  const auto address = row.Address(sendPath_.Templates().BlockDigit(model_.currentPart));
+  const auto address = row.ModuleAddress(sendPath_.Templates().BlockDigit(model_.currentPart));
   if (!address) return;
   const std::array<uint8_t, 1> data = {static_cast<uint8_t>(row.value)};
-  sendPath_.SendMessageWithId(midi::DataSet(sendPath_.Templates().Head(), *address, data));
+  sendPath_.SendMessageWithId(midi::DataSetText(gs::Model::Gs, *address, data));
 }
 
 void UserScreen::Close() {

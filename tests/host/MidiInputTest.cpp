@@ -11,8 +11,9 @@ namespace {
 TEST(MidiInputTest, KeepsChannelMessagesInOrderAndWakesTheLoop) {
   int wakes = 0;
   auto input = MidiInput::Detached([&wakes] { ++wakes; });
-  const std::vector<std::vector<uint8_t>> in = {{0x90, 60, 90}, {0xF8},    {0xF0, 0x41, 0xF7},
-                                                {0x3C, 0x40},   {0xC1, 5}, {0x80, 60, 64}};
+  const std::vector<std::vector<uint8_t>> in = {{0x90, 60, 90},   {0xF8},        {0xF0, 0x41, 0xF7},
+                                                {0x3C, 0x40},     {0xC1, 5},     {0xB0, 0xFF, 0},
+                                                {0x90, 60, 0x90}, {0x80, 60, 64}};
   for (const auto& message : in) input->Receive(message.data(), message.size());
   std::vector<std::vector<uint8_t>> out;
   MidiInputMessage message;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The man pages format without a warning, as groff and man read them, and
-# the desktop entry passes desktop-file-validate.
-#   docs_test.sh SOURCE_DIR
+# The man pages format without a warning, as groff and man read them, each
+# names every option its program's --help lists, and the desktop entry
+# passes desktop-file-validate.
+#   docs_test.sh SOURCE_DIR TAVLO KEBRI
 set -uo pipefail
 source=$1
 status=0
@@ -19,6 +20,12 @@ for page in "$source"/docs/man/*.1; do
     echo "$warnings"
     status=1
   fi
+done
+for program in "$2" "$3"; do
+  page=$source/docs/man/$(basename "$program").1
+  for option in $("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "${option//-/\\-}" "$page" || { echo "FAILED: $page does not name $option"; status=1; }
+  done
 done
 desktop-file-validate "$source/data/tavlo.desktop" || status=1
 exit $status

@@ -22,5 +22,18 @@ TEST(UserPage, PartLinesGoToThePerPartRowsInOrder) {
   EXPECT_EQ(tools::ReadUserPage(lines, 7, 3).rows.size(), 1u);
 }
 
+TEST(UserPage, ARowIsFoundAtTheAddressItSendsTo) {
+  // Minimum at column 22, maximum at 25: FF marks a heading.
+  const std::string heading = " 40 00 04" + std::string(12, ' ') + "00 FF";
+  const std::vector<std::string> lines = {"h1",        "h2",    " 40 1n 15",
+                                          " 40 01 30", heading, " 4x 00 05"};
+  const tools::UserPage page = tools::ReadUserPage(lines, 6, 18);
+  EXPECT_EQ(page.RowAt(gs::MakeAddress(0x40, 0x13, 0x15), '3'), 1);
+  EXPECT_EQ(page.RowAt(gs::MakeAddress(0x40, 0x13, 0x15), '4'), 0);  // another part's
+  EXPECT_EQ(page.RowAt(gs::MakeAddress(0x40, 0x01, 0x30), '3'), 2);
+  EXPECT_EQ(page.RowAt(gs::MakeAddress(0x40, 0x00, 0x04), '3'), 0);  // a heading
+  EXPECT_FALSE(page.rows[3].ModuleAddress('3'));                     // no hex digit
+}
+
 }  // namespace
 }  // namespace tavlo::testing

@@ -72,6 +72,9 @@ class FluidRenderer {
   // The audio drivers this FluidSynth has.
   static std::vector<std::string> AudioDrivers();
 
+  // The module's memory as the synthesizer has taken it.
+  const GsState& State() const { return state_; }
+
   _fluid_hashtable_t* Settings() { return settings_; }
   _fluid_synth_t* Synth() { return synth_; }
 
