@@ -34,6 +34,8 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
       choose(KebriCommand::Continue, argument);
     } else if (argument == "--stop") {
       choose(KebriCommand::Stop, argument);
+    } else if (argument == "--unlock-all") {
+      choose(KebriCommand::UnlockAll, argument);
     } else if (argument == "--list-outputs") {
       choose(KebriCommand::ListOutputs, argument);
     } else if (argument == "--foreground") {
@@ -71,7 +73,7 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
 
 std::string KebriUsage() {
   return "Usage: kebri SONG [--out=OUTPUT] [--out-b=OUTPUT] [--foreground]\n"
-         "       kebri --status | --pause | --continue | --volume N | --stop\n"
+         "       kebri --status | --pause | --continue | --volume N | --unlock-all | --stop\n"
          "       kebri --list-outputs | --help\n"
          "\n"
          "kebri plays a song in the background, over and over, and returns to the\n"
@@ -86,10 +88,12 @@ std::string KebriUsage() {
          "                  else the built-in synthesizer)\n"
          "  --out-b=OUTPUT  port B's output (default: none; port B's events are dropped)\n"
          "  --foreground    play in the foreground until stopped\n"
-         "  --status        show the song, bar, tempo, volume and whether it is paused\n"
+         "  --status        show the song, bar, tempo, volume, whether it is paused,\n"
+         "                  and the values locked against the song\n"
          "  --pause         pause (every sounding note is ended)\n"
          "  --continue      continue where it paused\n"
          "  --volume N      play at N percent (0-100) of the song's channel volumes\n"
+         "  --unlock-all    let the song change every value tavlo locked (XFER+f.1)\n"
          "  --stop          stop playing (all notes off)\n"
          "  --list-outputs  list the MIDI outputs there are, and end\n"
          "  --help          this text\n"

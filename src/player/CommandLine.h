@@ -9,7 +9,18 @@
 namespace tavlo::player {
 
 // Usage: no command at all, answered with the usage and status 2.
-enum class KebriCommand { Play, Status, Pause, Continue, Volume, Stop, ListOutputs, Help, Usage };
+enum class KebriCommand {
+  Play,
+  Status,
+  Pause,
+  Continue,
+  Volume,
+  Stop,
+  UnlockAll,
+  ListOutputs,
+  Help,
+  Usage
+};
 
 struct KebriArguments {
   KebriCommand command = KebriCommand::Usage;

@@ -28,7 +28,8 @@ Playback::Playback(const Song& song, const PlayerSegment& segment,
       songState_(segment),
       outputs_(std::move(outputs)),
       gsArea_(segment),
-      module_{ModuleState(gsArea_, 0), ModuleState(gsArea_, 1)} {
+      module_{ModuleState(gsArea_, 0), ModuleState(gsArea_, 1)},
+      locks_(segment) {
   eventTimes_.reserve(song.events.size());
   for (const SongEvent& event : song.events)
     eventTimes_.emplace_back(clock_.Microseconds(event.tick));
@@ -124,13 +125,16 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
     for (uint8_t b : bytes) {
       const auto message = songExclusive_[port].Feed(b);
       if (message.empty()) continue;
-      // The tables show the module's volume, pan and sends, however set.
-      if (module_[port].Follow(message))
-        for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
-      Send(port, message, meant);
+      for (const Message& out : locks_.Exclusive(port, message)) {
+        // The tables show the module's volume, pan and sends, however set.
+        if (module_[port].Follow(out))
+          for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
+        Send(port, out, meant);
+      }
     }
     return;
   }
+  if (!locks_.Passes(port, bytes)) return;
   Follow(port, bytes);
   tables_.Follow(event.port, bytes);
   if ((bytes[0] & 0xF0) == 0xB0 && bytes[1] == 7 && percent_ != 100) {

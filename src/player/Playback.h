@@ -15,6 +15,7 @@
 #include "host/PlayerState.h"
 #include "host/outputs/MessageAssembler.h"
 #include "player/ChannelState.h"
+#include "player/LockFilter.h"
 #include "player/ModuleState.h"
 #include "player/PlayerTables.h"
 #include "player/PortOutput.h"
@@ -95,6 +96,7 @@ class Playback {
   std::array<ChannelState, 2> state_;
   host::GsMemoryArea gsArea_;
   std::array<ModuleState, 2> module_;
+  LockFilter locks_;
   // Exclusive messages split over several events, and the bytes handed
   // over through service 29h, become whole messages here.
   std::array<host::outputs::MessageAssembler, 2> songExclusive_;

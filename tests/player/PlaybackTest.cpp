@@ -7,6 +7,7 @@
 #include "SongBytes.h"
 #include "gs/Exclusive.h"
 #include "host/GsMemoryArea.h"
+#include "host/PlayerLocks.h"
 #include "player/Playback.h"
 #include "player/SongReader.h"
 
@@ -383,6 +384,42 @@ TEST_F(PlaybackTest, ContinueAndVolumeSendWhatTheModuleHolds) {
   const size_t volumes = a_.size();
   Call(0x2200, 100);
   EXPECT_EQ(Messages(volumes)[1], (Bytes{0xB1, 0x07, 48}));
+}
+
+// Part 3's volume locked at 40: the song's controller 7 on channel 3 and
+// its exclusive at 40 13 19 stay away from the module; an exclusive that
+// holds other values too goes out without the level, its checksum right.
+TEST_F(PlaybackTest, ALockedValueKeepsTheSongsMessagesForItAway) {
+  const auto part3 = address::PartValue(2, 0x19);
+  Load({{0, {0xB2, 0x07, 0x64}},
+        {0, {0xB0, 0x07, 0x50}},
+        {0, SongDataSet(part3, {0x64})},
+        {0, SongDataSet(part3, {0x5A, 0x40, 0x41, 0x1E})},
+        {480, {0xB2, 0x07, 0x70}},
+        {480, {0xB2, 0x07, 0x71}}});
+  const host::PlayerLocks locks(*segment_);
+  host::PlayerLock controller{host::PlayerProtocol::Locks::kController, 0, {2, 7, 0}, 40};
+  host::PlayerLock level{host::PlayerProtocol::Locks::kAddress, 0, {0x40, 0x13, 0x19}, 40};
+  ASSERT_TRUE(locks.Add(controller));
+  ASSERT_TRUE(locks.Add(level));
+  EXPECT_EQ(locks.Entries().size(), 2u);
+  playback_->PlayDue(At(400));
+  EXPECT_EQ(Messages(),
+            (std::vector<Bytes>{
+                {0xB0, 0x07, 0x50},
+                gs::DataSet(gs::Model::Gs, address::PartValue(2, 0x1A), Bytes{0x40, 0x41, 0x1E}),
+            }));
+  // The module the player keeps did not take them either.
+  EXPECT_EQ(playback_->Module(0).Memory().Part(2, GsPart::Level), 100);
+  EXPECT_EQ(playback_->Module(0).Memory().Part(2, GsPart::Pan), 0x1E);
+  playback_->PlayDue(At(600));
+  EXPECT_EQ(a_.size(), 2u);
+  locks.Remove(controller);
+  locks.Remove(level);
+  EXPECT_TRUE(locks.Entries().empty());
+  playback_->PlayDue(At(1000));
+  ASSERT_GT(a_.size(), 2u);
+  EXPECT_EQ(a_[2].message, (Bytes{0xB2, 0x07, 0x71}));
 }
 
 }  // namespace
