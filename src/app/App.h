@@ -55,6 +55,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;
+  void ToggleLock();
   int CurrentMode() const override { return static_cast<int>(currentMode_); }
   uint16_t PlayerVersionWord() const override { return resident_.VersionWord(); }
   int GetSectionLines(std::string_view name, std::vector<std::string>& lines) override;

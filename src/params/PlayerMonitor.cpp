@@ -7,6 +7,7 @@
 #include "params/PartChannel.h"
 #include "params/PartGraph.h"
 #include "params/SystemScreen.h"
+#include "params/ValueLocks.h"
 
 namespace tavlo::params {
 
@@ -200,6 +201,14 @@ void PlayerMonitor::FollowVolume() {
   console_.LocateRowColumn(2, 18);
   console_.SetColour(console::kWhite);
   console_.PrintUsing("###", model_.SystemValues[10]);
+}
+
+void PlayerMonitor::ShowLockMarks() {
+  const host::PlayerSegment* segment = player_.Calls().Segment();
+  if (segment == nullptr) return;
+  const host::PlayerLocks locks(*segment);
+  if (!locks.Present()) return;
+  ValueLocks::ShowMarks(console_, model_, host_.CurrentMode(), locks, Port());
 }
 
 void PlayerMonitor::FollowModule(int ports) {

@@ -40,7 +40,12 @@ class PlayerMonitor {
     drawnLevels_.fill(-1);
     notes_.reset();
     tables_.reset();
+    ShowLockMarks();
   }
+  // The marks of the values held against the song, on the screen in force.
+  void ShowLockMarks();
+  // The port whose module the screens show (0 A, 1 B).
+  int Port() const { return player_.Ports() == 2 && model_.portB ? 1 : 0; }
   void MarkFollowCacheUnseen(int first, int last);
   // Runs when the player plays a song other than the one taken over (the
   // start-up's takeover runs again).

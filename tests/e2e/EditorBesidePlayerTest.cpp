@@ -354,5 +354,64 @@ TEST_F(EditorBesidePlayerTest, TheSongsExclusivesShowAndASaveWritesThem) {
   EXPECT_EQ(static_cast<int>(saved[105 + 16 * 13 + 1]), 48);  // part 2 level
 }
 
+// XFER+f.1 on part 3's volume: the song's later controller 7 on channel 3
+// and its exclusive at 40 13 19 never reach the module, its other messages
+// do, an exclusive with other values goes out without the level; the lock
+// holds after the editor ends, kebri --status lists it, and the same key
+// frees it.
+TEST_F(EditorBesidePlayerTest, ALockedVolumeHoldsAgainstTheSong) {
+  namespace address = gs::address;
+  // A message as the log output writes it.
+  const auto hex = [](const Bytes& bytes) {
+    std::string text;
+    char byte[4];
+    for (uint8_t b : bytes) {
+      std::snprintf(byte, sizeof byte, "%02X ", b);
+      text += byte;
+    }
+    text.pop_back();
+    return text;
+  };
+  const Bytes level = gs::DataSet(gs::Model::Gs, address::PartValue(2, 0x19), Bytes{0x30});
+  const Bytes four =
+      gs::DataSet(gs::Model::Gs, address::PartValue(2, 0x19), Bytes{0x31, 0x40, 0x41, 0x1E});
+  Play(Write("lock.mid", SongFile(0, 480,
+                                  {Track({{0, Name("Lock Song")},
+                                          {0, Tempo(250000)},
+                                          {0, {0xB2, 0x07, 0x64}},
+                                          {0, {0x90, 0x3C, 0x64}},
+                                          {3840, {0xB2, 0x07, 0x70}},
+                                          {0, Exclusive(level)},
+                                          {0, Exclusive(four)},
+                                          {0, {0xB0, 0x07, 0x55}},
+                                          {3840, {0xB2, 0x07, 0x71}},
+                                          {1920 * kLong, {0x80, 0x3C, 0x00}}})})));
+  const auto started = Clock::now();
+  // Part 3, the volume row of Part2.
+  // Row 25 says so while XFER is held.
+  const testing::RunResult lock = Editor("WAIT:200 DOWN DOWN RIGHT +XFER F1 WAIT:100");
+  ASSERT_EQ(lock.status, 0) << lock.stderrText;
+  EXPECT_EQ(lock.screen.Text(11).substr(27, 4), "100*");
+  EXPECT_NE(lock.screen.Text(25).find("Lock: Part 3"), std::string::npos) << lock.screen.Text(25);
+  const std::string status = Kebri("--status");
+  EXPECT_NE(status.find("locked: A 40 13 19 = 100"), std::string::npos) << status;
+  EXPECT_NE(status.find("locked: A channel 3 controller 7 = 100"), std::string::npos) << status;
+
+  std::this_thread::sleep_until(started + std::chrono::milliseconds(2600));
+  const std::string locked = Read(Path("kebri.log"));
+  EXPECT_EQ(locked.find("B2 07 70"), std::string::npos) << locked;
+  EXPECT_EQ(locked.find(hex(level)), std::string::npos) << locked;
+  EXPECT_NE(locked.find("B0 07 55"), std::string::npos) << locked;
+  const Bytes rest =
+      gs::DataSet(gs::Model::Gs, address::PartValue(2, 0x1A), Bytes{0x40, 0x41, 0x1E});
+  EXPECT_NE(locked.find(hex(rest)), std::string::npos) << locked;
+
+  const testing::RunResult unlock = Editor("WAIT:200 DOWN DOWN RIGHT +XFER F1 -XFER WAIT:100");
+  EXPECT_EQ(unlock.screen.Text(11).substr(27, 4), "100 ");
+  EXPECT_EQ(Kebri("--status").find("locked:"), std::string::npos);
+  std::this_thread::sleep_until(started + std::chrono::milliseconds(4600));
+  EXPECT_NE(Read(Path("kebri.log")).find("B2 07 71"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavlo
