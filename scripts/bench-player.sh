@@ -9,10 +9,12 @@
 #
 #   scripts/bench-player.sh                 periods 256 and 1024, 120 s each
 #   PERIODS="128" SECONDS_EACH=30 scripts/bench-player.sh
+#   SONG=gsdense scripts/bench-player.sh    the dense song with GS changes each step
 set -euo pipefail
 cd "$(dirname "$0")/.."
 periods=${PERIODS:-256 1024}
 seconds=${SECONDS_EACH:-120}
+song=${SONG:-dense}
 rate=48000
 cmake --preset release >/dev/null
 cmake --build --preset release --target kebri kebri_songs player_call >/dev/null
@@ -45,8 +47,8 @@ for period in $periods; do
   dumpPid=$!
   jack_wait_for 'jack_lsp 2>/dev/null | grep -q "bench_dump_$$:input"'
 
-  "$kebri" "$work/dense.mid" "--out=jack:bench_dump_$$"
-  player=$(pgrep -n -f "^$kebri $work/dense.mid" || true)
+  "$kebri" "$work/$song.mid" "--out=jack:bench_dump_$$"
+  player=$(pgrep -n -f "^$kebri $work/$song.mid" || true)
   sleep 1
   startTicks=$(cpuTicks "$player")
   startTime=$(date +%s%N)
