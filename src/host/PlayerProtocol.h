@@ -153,6 +153,7 @@ inline constexpr uint16_t kControllerTables = 0x0600;
 inline constexpr uint16_t kNoteTable = 0x0700;
 inline constexpr uint16_t kColours = 0x0800;
 inline constexpr uint16_t kBar = 0x1000;
+inline constexpr uint16_t kSeek = 0x1100;  // DX: the bar to go to, from 1 (layout 2)
 inline constexpr uint16_t kTempo = 0x1200;
 inline constexpr uint16_t kPause = 0x2100;   // DX 1 pauses, 0 continues
 inline constexpr uint16_t kVolume = 0x2200;  // DX 00FFh asks, 0-100 sets

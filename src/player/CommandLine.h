@@ -15,6 +15,7 @@ enum class KebriCommand {
   Pause,
   Continue,
   Volume,
+  Bar,
   Stop,
   UnlockAll,
   ListOutputs,
@@ -26,6 +27,8 @@ struct KebriArguments {
   KebriCommand command = KebriCommand::Usage;
   std::string song;
   int volume = 0;
+  int bar = 0;               // --bar: the bar, or the bars to move by
+  bool barRelative = false;  // --bar +N / -N
   std::optional<host::outputs::OutputChoice> outA;
   std::optional<host::outputs::OutputChoice> outB;
   bool foreground = false;

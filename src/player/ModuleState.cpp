@@ -33,11 +33,11 @@ bool Restored(const gs::Block& block, bool drums) {
 
 }  // namespace
 
-ModuleState::ModuleState(const host::GsMemoryArea& area, int port) : area_(area), port_(port) {
+ModuleState::ModuleState(const host::GsMemoryArea& area, int port) : area_(&area), port_(port) {
   bank_.fill(-1);
 }
 
-void ModuleState::PublishAll() const { area_.Publish(port_, 0, memory_.Bytes()); }
+void ModuleState::PublishAll() const { area_->Publish(port_, 0, memory_.Bytes()); }
 
 void ModuleState::Publish(const gs::GsUpdate& update) const {
   if (update.kind == gs::GsUpdate::Kind::Reset) {
@@ -50,7 +50,7 @@ void ModuleState::Publish(const gs::GsUpdate& update) const {
     if (at < 0) continue;
     const auto first = static_cast<size_t>(at);
     const size_t count = std::min(static_cast<size_t>(range.count), bytes.size() - first);
-    area_.Publish(port_, first, bytes.subspan(first, count));
+    area_->Publish(port_, first, bytes.subspan(first, count));
   }
 }
 

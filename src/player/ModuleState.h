@@ -47,7 +47,7 @@ class ModuleState {
   void SetPartValue(int channel, gs::GsPart parameter, uint8_t value);
   static std::vector<Message> Differences(const gs::GsMemory& memory, bool drums);
 
-  const host::GsMemoryArea& area_;
+  const host::GsMemoryArea* area_;
   int port_;
   gs::GsMemory memory_;
   // Bank select as sent, taken by the next program change (-1: none).

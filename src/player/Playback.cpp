@@ -214,6 +214,71 @@ void Playback::TakeWrittenBack() {
     Follow(static_cast<int>(entry.port), entry.message);
 }
 
+int Playback::LastBar() const { return clock_.Bar(song_.endTick > 0 ? song_.endTick - 1 : 0); }
+
+void Playback::Seek(int bar, Clock::time_point now) {
+  bar = std::clamp(bar, 1, LastBar());
+  const auto target =
+      static_cast<uint32_t>(std::min<uint64_t>(clock_.StartOfBar(bar), song_.endTick));
+  for (int port = 0; port < 2; ++port) SendAll(port, state_[port].Silence(), now);
+
+  // What the song has sent by then, notes left out, through the locks.
+  std::array<ChannelState, 2> chased;
+  for (int port = 0; port < 2; ++port) module_[port] = ModuleState(gsArea_, port);
+  tables_.ResetControllers();
+  std::array<host::outputs::MessageAssembler, 2> exclusive;
+  size_t next = 0;
+  for (; next < song_.events.size() && song_.events[next].tick < target; ++next) {
+    const SongEvent& event = song_.events[next];
+    const int port = static_cast<int>(event.port);
+    const std::span<const uint8_t> bytes(song_.bytes.data() + event.offset, event.length);
+    if (event.kind != SongEventKind::Message) {
+      for (uint8_t b : bytes) {
+        const auto message = exclusive[port].Feed(b);
+        if (message.empty()) continue;
+        for (const Message& out : locks_.Exclusive(port, message))
+          if (module_[port].Follow(out))
+            for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
+      }
+      continue;
+    }
+    const uint8_t kind = bytes[0] & 0xF0;
+    if (kind == 0x80 || kind == 0x90 || kind == 0xA0 || !locks_.Passes(port, bytes)) continue;
+    chased[port].Follow(bytes);
+    module_[port].Follow(bytes);
+    tables_.Follow(event.port, bytes);
+  }
+
+  // The burst: the module from its reset to the state chased.
+  const uint8_t reset[] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+  Clock::time_point at = now;
+  const auto paced = [&](int port, const std::vector<Message>& messages) {
+    for (const Message& message : messages) {
+      Send(port, message, at);
+      at += std::chrono::milliseconds(1);
+    }
+  };
+  for (int port = 0; port < 2; ++port) {
+    if (!outputs_[port]) continue;
+    Send(port, reset, now);
+    at = std::max(at, now + std::chrono::milliseconds(50));
+    paced(port, module_[port].SetUp());
+    paced(port, chased[port].Restore(percent_, &module_[port]));
+    paced(port, module_[port].DrumSetUp());
+  }
+  state_ = chased;
+  songExclusive_ = {};
+  next_ = next;
+  const auto offset = std::chrono::microseconds(clock_.Microseconds(target));
+  if (paused_) {
+    pausedAt_ = now;
+    loopStart_ = now - offset;
+  } else {
+    loopStart_ = at - offset;
+  }
+  PublishState(now);
+}
+
 uint32_t Playback::TickAt(Clock::time_point now) const {
   const Clock::time_point at = paused_ ? pausedAt_ : now;
   const auto elapsed =
@@ -270,6 +335,9 @@ PlayerMailbox::Answer Playback::Serve(const PlayerMailbox::Request& request) {
       return address(PlayerSegment::kColourOffset);
     case Service::kBar >> 8:
       return value(Bar(now));
+    case Service::kSeek >> 8:
+      Seek(request.dx, now);
+      return value(std::clamp<int>(request.dx, 1, LastBar()));
     case Service::kTempo >> 8:
       return value(Tempo(now));
     case Service::kPause >> 8:

@@ -57,6 +57,12 @@ class Playback {
   // Starts the song at a time (Start uses now).
   void Begin(Clock::time_point start);
 
+  // Moves the song to the start of a bar (held to the song's bars): the
+  // sounding notes end, then a setup burst brings the module to the state
+  // the song has there (a GS reset, the GS values, programs, controllers,
+  // bend, the drum maps), paced a millisecond apart after the reset's
+  // 50 ms, and the song goes on from the bar after it.
+  void Seek(int bar, Clock::time_point now);
   int Bar(Clock::time_point now) const;
   int Tempo(Clock::time_point now) const;
   int Volume() const { return percent_; }
@@ -77,6 +83,8 @@ class Playback {
   void Continue(Clock::time_point now);
   void SetVolume(int percent, Clock::time_point now);
   void SendThrough(std::span<const uint8_t> bytes);
+  // The bar of the song's end (its last bar that holds anything).
+  int LastBar() const;
   void TakeWrittenBack();
   Clock::time_point PlayEvents(Clock::time_point now);
   // Writes bar, tempo, volume and the pause into the segment when they changed.

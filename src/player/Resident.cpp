@@ -270,6 +270,12 @@ int Control(const KebriArguments& arguments, std::ostream& out, std::ostream& er
     case KebriCommand::Volume:
       call(Service::kVolume, static_cast<uint16_t>(arguments.volume));
       break;
+    case KebriCommand::Bar: {
+      const int from = arguments.barRelative ? call(Service::kBar, 0) : 0;
+      const int bar = std::clamp(from + arguments.bar, 1, 0xFFFF);
+      if (answered) out << "bar:    " << call(Service::kSeek, static_cast<uint16_t>(bar)) << "\n";
+      break;
+    }
     case KebriCommand::Status: {
       const std::string path = text(call(Service::kSongPath, 0), PlayerSegment::kSongPathLength);
       const std::string title =

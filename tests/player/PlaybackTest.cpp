@@ -386,6 +386,65 @@ TEST_F(PlaybackTest, ContinueAndVolumeSendWhatTheModuleHolds) {
   EXPECT_EQ(Messages(volumes)[1], (Bytes{0xB1, 0x07, 48}));
 }
 
+// kebri --bar 9: the module after the seek's burst holds what it holds after
+// playing through to bar 9 (bars of two seconds here).
+TEST_F(PlaybackTest, ASeekSendsTheStateTheSongHasAtTheBar) {
+  const std::initializer_list<TimedEvent> song = {
+      {0, {0xC0, 0x05}},
+      {0, {0xB0, 0x07, 0x64}},
+      {0, SongDataSet(address::kReverbMacro, {0x02})},
+      {0, {0x90, 0x3C, 0x64}},
+      {3840, {0x80, 0x3C, 0x00}},
+      {0, {0xB1, 0x00, 0x08}},
+      {0, {0xC1, 0x09}},
+      {0, {0xB1, 0x0A, 0x14}},
+      {0, {0xE0, 0x00, 0x50}},
+      {0, SongDataSet(address::PartValue(0, 0x32), {30})},
+      {3840, SongDataSet(address::Drum(0, 2, 38), {20})},
+      {0, {0xC9, 0x10}},  // a new kit: its map back at the defaults
+      {0, SongDataSet(address::Drum(0, 2, 40), {30})},
+      {3840, SongDataSet(address::kMasterVolume, {90})},
+      {0, {0xB0, 0x07, 0x46}},
+      {3840, {0x91, 0x40, 0x64}},
+      {1920, {0x81, 0x40, 0x00}}};
+  Load(song);
+  // In steps: a player held up too long skips what it missed.
+  for (int ms = 0; ms < 16000; ms += 100) playback_->PlayDue(At(ms));
+  const gs::GsMemory through = playback_->Module(0).Memory();
+  EXPECT_EQ(through.Drum(0, gs::GsDrum::Level, 40), 30);
+
+  Load(song);
+  a_.clear();  // the last player's end
+  const auto seekAt = Clock::now();
+  EXPECT_EQ(Call(0x1100, 9), 9);
+  EXPECT_EQ(playback_->Module(0).Memory(), through);
+  EXPECT_EQ(Published(*segment_, 0), through);
+  // What went out brings a module, whatever it held, to the same memory
+  // (a module takes controllers 0, 7, 10, 91 and 93 into its parts too).
+  const host::GsMemoryArea scratch(*segment_);
+  ModuleState module(scratch, 1);
+  module.Follow(gs::DataSet(gs::Model::Gs, address::kMasterVolume, Bytes{10}));
+  for (const Bytes& m : Messages()) module.Follow(m);
+  EXPECT_EQ(module.Memory(), through);
+  const auto has = [&](const Bytes& m) {
+    const auto sent = Messages();
+    return std::find(sent.begin(), sent.end(), m) != sent.end();
+  };
+  EXPECT_TRUE(has(Bytes{0xB1, 0x00, 0x08}));
+  EXPECT_TRUE(has(Bytes{0xC1, 0x09}));
+  EXPECT_TRUE(has(Bytes{0xB0, 0x07, 0x46}));
+  EXPECT_TRUE(has(Bytes{0xE0, 0x00, 0x50}));
+  EXPECT_FALSE(has(Bytes{0x90, 0x3C, 0x64}));
+  // The reset first, the rest paced after it; the song goes on at bar 9.
+  EXPECT_EQ(a_.front().message[7], 0x7F);
+  EXPECT_GE(a_.back().meant - a_.front().meant, milliseconds(50));
+  const size_t burst = a_.size();
+  playback_->PlayDue(seekAt + milliseconds(1000));
+  ASSERT_EQ(a_.size(), burst + 1);
+  EXPECT_EQ(a_.back().message, (Bytes{0x91, 0x40, 0x64}));
+  EXPECT_EQ(playback_->Bar(seekAt + milliseconds(1000)), 9);
+}
+
 // Part 3's volume locked at 40: the song's controller 7 on channel 3 and
 // its exclusive at 40 13 19 stay away from the module; an exclusive that
 // holds other values too goes out without the level, its checksum right.
