@@ -102,6 +102,23 @@ std::vector<Message> ModuleState::PartControllers() const {
   return out;
 }
 
+Message ModuleState::AtVolume(std::span<const uint8_t> message, int percent) {
+  Message out(message.begin(), message.end());
+  if (percent == 100) return out;
+  const gs::Exclusive parsed = gs::ParseExclusive(message);
+  if (parsed.status != gs::Exclusive::Status::Valid || parsed.command != gs::Command::DataSet ||
+      parsed.model != gs::Model::Gs)
+    return out;
+  const gs::Block* block = gs::FindBlock(parsed.model, parsed.address);
+  if (block == nullptr || block->area != gs::Area::Part) return out;
+  std::vector<uint8_t> data(parsed.data.begin(), parsed.data.end());
+  const gs::Address level = block->start + static_cast<gs::Address>(GsPart::Level);
+  if (level < parsed.address || level >= parsed.address + data.size()) return out;
+  uint8_t& value = data[level - parsed.address];
+  value = ChannelState::Scaled(value, percent);
+  return gs::DataSet(parsed.model, parsed.address, data, parsed.device);
+}
+
 int ModuleState::Controller(int channel, int number) const {
   for (const PartController& controller : kPartControllers) {
     if (controller.number != number) continue;

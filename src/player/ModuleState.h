@@ -35,6 +35,10 @@ class ModuleState {
   // that receives the channel holds it, or -1 for any other controller or a
   // channel no part receives.
   int Controller(int channel, int number) const;
+  // An exclusive as it goes out at the player's volume: the part levels it
+  // sets scaled to percent (and its checksum made again), as controller 7
+  // is; any other message as it is.
+  static Message AtVolume(std::span<const uint8_t> message, int percent);
   // Every channel's part-value controllers as the module holds them.
   std::vector<Message> PartControllers() const;
   // Its value after a GS reset.

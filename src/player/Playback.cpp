@@ -129,7 +129,7 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
         // The tables show the module's volume, pan and sends, however set.
         if (module_[port].Follow(out))
           for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
-        Send(port, out, meant);
+        Send(port, ModuleState::AtVolume(out, percent_), meant);
       }
     }
     return;

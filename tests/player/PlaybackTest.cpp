@@ -386,6 +386,23 @@ TEST_F(PlaybackTest, ContinueAndVolumeSendWhatTheModuleHolds) {
   EXPECT_EQ(Messages(volumes)[1], (Bytes{0xB1, 0x07, 48}));
 }
 
+// At 50 %, a part level the song sets by exclusive goes out halved, as a
+// controller 7 does; the module's memory keeps the song's value.
+TEST_F(PlaybackTest, AtAVolumeTheSongsExclusivePartLevelsAreScaled) {
+  Load({{0, {0x90, 0x3C, 0x64}},
+        {480, SongDataSet(address::PartValue(1, 0x19), {0x30, 0x41})},
+        {0, SongDataSet(address::PartValue(1, 0x1A), {0x30})}});
+  Call(0x2200, 50);
+  playback_->PlayDue(At(0));
+  playback_->PlayDue(At(600));
+  const std::vector<Bytes> sent = Messages();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[sent.size() - 2],
+            gs::DataSet(gs::Model::Gs, address::PartValue(1, 0x19), Bytes{0x18, 0x41}));
+  EXPECT_EQ(sent.back(), gs::DataSet(gs::Model::Gs, address::PartValue(1, 0x1A), Bytes{0x30}));
+  EXPECT_EQ(playback_->Module(0).Memory().Part(1, GsPart::Level), 0x30);
+}
+
 // kebri --bar 9: the module after the seek's burst holds what it holds after
 // playing through to bar 9 (bars of two seconds here).
 TEST_F(PlaybackTest, ASeekSendsTheStateTheSongHasAtTheBar) {
