@@ -38,7 +38,8 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
       monitor_(console_, model_, send_, resident_, *this, [this] { return MonitorSwitches(); }),
       instrument_(console_, model_, send_),
-      outputs_(std::move(outputs)) {
+      outputs_(std::move(outputs)),
+      moduleAnswers_(std::make_shared<host::ExclusiveQueue>([&machine] { machine.Wake(); })) {
   console_.SetWaitHooks(this);
   monitor_.OnNewSong([this] { TakeUpNewSong(); });
   exitSave_ = MakeExitSave(*this);
@@ -51,6 +52,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
 }
 
 App::~App() {
+  moduleIn_.reset();
   midiIn_.reset();
   machine_.SetLiveInput(false);
 }
@@ -100,22 +102,32 @@ void App::PrintUsageText() {
 void App::AttachOutputs() {
   host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
                                                       : host::DefaultOutputs::Installed);
-  attached_ = host::AttachOutputDevices(machine_, outputs_, std::cerr);
+  attached_ = host::AttachOutputDevices(machine_, outputs_, std::cerr, moduleAnswers_);
 }
 
 // A MIDI keyboard plays the current part as the letter rows do. Its
-// messages wait in the input's queue for the next pass of a key wait.
+// messages wait in the input's queue for the next pass of a key wait. The
+// module's MIDI OUT brings its answers; when it comes in on the keyboard's
+// port, that one input takes both.
 void App::OpenMidiInput() {
-  if (!outputs_.midiIn) return;
-  host::outputs::OutputStatus status = host::outputs::OutputStatus::Ok();
-  midiIn_ = host::MidiInput::Open(
-      *outputs_.midiIn, [this] { machine_.Wake(); }, status);
-  if (!midiIn_) {
-    std::cerr << "tavlo: MIDI keyboard " << outputs_.midiIn->Text() << ": " << status.Message()
-              << "\n";
-    return;
-  }
-  machine_.SetLiveInput(true);
+  const bool shared =
+      outputs_.midiIn && outputs_.moduleIn && outputs_.midiIn->Text() == outputs_.moduleIn->Text();
+  const auto open = [this](const host::outputs::OutputChoice& choice, host::InputRoles roles,
+                           std::string_view what) {
+    host::outputs::OutputStatus status = host::outputs::OutputStatus::Ok();
+    auto input = host::MidiInput::Open(
+        choice, [this] { machine_.Wake(); }, status, std::move(roles));
+    if (!input)
+      std::cerr << "tavlo: " << what << " " << choice.Text() << ": " << status.Message() << "\n";
+    else
+      machine_.SetLiveInput(true);
+    return input;
+  };
+  if (outputs_.midiIn)
+    midiIn_ = open(*outputs_.midiIn, {true, shared ? moduleAnswers_ : nullptr},
+                   shared ? "MIDI keyboard and module input" : "MIDI keyboard");
+  if (outputs_.moduleIn && !shared)
+    moduleIn_ = open(*outputs_.moduleIn, {false, moduleAnswers_}, "module input");
 }
 
 void App::LoadConfigurationOrEnd() {
@@ -225,6 +237,8 @@ files::ExportOptions App::ExportSwitches() {
     switches.selection = options_->OptionString().substr(static_cast<size_t>(at - 1 + 3));
   return switches;
 }
+
+uint8_t App::ModuleDeviceId() { return options_->FindOption("/D+") != 0 ? 0x11 : 0x10; }
 
 // --- command loop ------------------------------------------------------------
 

@@ -80,6 +80,10 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string& BasePath() { return basePath_; }
   // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
   files::ExportOptions ExportSwitches();
+  // Where Read and Verify find the module's answers, and the device ID they
+  // ask (11h with "/D+", as every message then goes to).
+  const std::shared_ptr<host::ExclusiveQueue>& ModuleAnswers() const { return moduleAnswers_; }
+  uint8_t ModuleDeviceId();
 
  private:
   params::MonitorSwitches MonitorSwitches();
@@ -120,6 +124,10 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string viewerCommand_;
   host::OutputConfig outputs_;
   std::unique_ptr<host::MidiInput> midiIn_;
+  // The module's answers: from its MIDI OUT (moduleIn_, or midiIn_ when one
+  // port brings both) or from the built-in synthesizer.
+  std::shared_ptr<host::ExclusiveQueue> moduleAnswers_;
+  std::unique_ptr<host::MidiInput> moduleIn_;
   std::unique_ptr<ExitSave> exitSave_;
   std::unique_ptr<CommandPopup> commandPopup_;
   host::AttachedOutputs attached_;

@@ -13,6 +13,7 @@
 #include "params/SystemScreen.h"
 #include "tools/DisplayScreen.h"
 #include "tools/DrumWindow.h"
+#include "tools/ReadCommands.h"
 #include "tools/StudyMode.h"
 #include "tools/UserScreen.h"
 
@@ -38,6 +39,13 @@ std::unique_ptr<params::Screen> FileCommandOf(App& app) {
   return std::make_unique<files::FileCommand>(kind, app.GetConsole(), app.Model(), app.Send(),
                                               app.BasePath(),
                                               [&app] { return app.ExportSwitches(); });
+}
+
+template <typename T>
+std::unique_ptr<params::Screen> ModuleCommand(App& app) {
+  return std::make_unique<T>(tools::ReadContext{app.GetConsole(), app.Model(), app.Send(),
+                                                app.ModuleAnswers(),
+                                                [&app] { return app.ModuleDeviceId(); }});
 }
 
 constexpr ScreenFactory SaveCommand = FileCommandOf<files::FileCommandKind::SaveSettings>;
@@ -67,8 +75,10 @@ constexpr CommandRow kRows[] = {
   {Mode::Reset,     Key::F9,       "Reset",   65,     Command,        Key::F3,  AppCommand<ResetCommand>},
   {Mode::End,       Key::F10,      "End",     73,     Popup,          Key::F3,  AppCommand<EndCommand>},
   {Mode::Map1,      Key::ShiftF1,  "Map1",     1,     Popup,          Key::F3,  EditingScreen<tools::DrumWindow>},
+  {Mode::Read,      Key::ShiftF2,  "Read",     6,     Popup,          Key::F3,  ModuleCommand<tools::ReadCommand>},
   {Mode::Patch,     Key::ShiftF3,  "Patch",   16,     Popup,          Key::F3,  EditingScreen<params::PatchScreen>},
   {Mode::User,      Key::ShiftF4,  "User",    24,     Popup,          Key::F3,  EditingScreen<tools::UserScreen>},
+  {Mode::Verify,    Key::ShiftF5,  "Verify",  30,     Popup,          Key::F3,  ModuleCommand<tools::VerifyCommand>},
   {Mode::GsdSave,   Key::ShiftF6,  "GSD_S",   40,     Popup,          Key::F3,  GsdSaveCommand},
   {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  GsdLoadCommand},
   {Mode::Smf,       Key::ShiftF8,  "SMF",     56,     Popup,          Key::F3,  SmfCommand},
@@ -94,8 +104,10 @@ constexpr bool IsMode(Mode mode) {
     case Mode::Study:
     case Mode::Reset:
     case Mode::Map1:
+    case Mode::Read:
     case Mode::Patch:
     case Mode::User:
+    case Mode::Verify:
     case Mode::GsdSave:
     case Mode::GsdLoad:
     case Mode::Smf:
