@@ -65,6 +65,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
 
   // console::WaitHooks
   void BeginWait() override { monitor_.BeginWait(); }
+  void OnModuleCells(ModuleCellsShown shown) override { monitor_.OnModuleCells(std::move(shown)); }
   void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
   // Also while a player that was there has ended: the passes look for a new one.
   bool Monitoring() const override { return resident_.Above(midi::PlayerVersion::kMonitor); }

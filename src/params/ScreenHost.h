@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "params/ModelAddresses.h"
 
 namespace tavlo::params {
 
@@ -33,6 +36,11 @@ class ScreenHost {
     (void)lines;
     return -1;
   }
+  // While a window that the player monitor does not draw is open: the
+  // model values the monitor took from the module, after each pass that
+  // took any (an empty function: none).
+  using ModuleCellsShown = std::function<void(const std::vector<ModelCell>& cells)>;
+  virtual void OnModuleCells(ModuleCellsShown shown) { (void)shown; }
   // Writes one byte into the player's controller state tables (offset as the
   // player's table layout gives it).
   virtual void WritePlayerController(int offset, uint8_t value) {
