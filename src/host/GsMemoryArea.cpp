@@ -20,14 +20,14 @@ bool GsMemoryArea::Present() const {
 }
 
 std::atomic_ref<uint32_t> GsMemoryArea::Counter(int port, size_t chunk) const {
-  return segment_.Word(PlayerProtocol::kGsMemoryOffset +
+  return segment_.Word(PlayerProtocol::kGsMemoryOffset + Area::kPortsOffset +
                        static_cast<size_t>(port) * Area::kPortSize + Area::kCounterOffset +
                        4 * chunk);
 }
 
 size_t GsMemoryArea::ByteAt(int port, size_t offset) const {
-  return PlayerProtocol::kGsMemoryOffset + static_cast<size_t>(port) * Area::kPortSize +
-         Area::kBytesOffset + offset;
+  return PlayerProtocol::kGsMemoryOffset + Area::kPortsOffset +
+         static_cast<size_t>(port) * Area::kPortSize + Area::kBytesOffset + offset;
 }
 
 void GsMemoryArea::Publish(int port, size_t offset, std::span<const uint8_t> bytes) const {

@@ -29,10 +29,7 @@ inline constexpr size_t kLayoutOffset = 28;       // 32 bits: kLayoutVersion
 // the one it replaces and adds one), so the editor tells a new song from
 // the old one looping.
 inline constexpr size_t kSongNumberOffset = 32;
-// 32 bits: raised after each change the player publishes in the module's
-// memory or its locks (layout 2), so a reader looks at one word per pass.
-inline constexpr size_t kGsChangeOffset = 36;
-// Words 40-63 are free for later header fields.
+// Words 36-63 are free for later header fields.
 inline constexpr size_t kHeaderSize = 0x40;
 
 // --- the mailbox of the service calls ------------------------------------------
@@ -79,15 +76,19 @@ inline constexpr size_t kSongPathLength = 0x1000;  // zero-terminated
 // each with a change word (odd while the player writes the chunk, so a
 // reader copies a chunk from one moment and only the chunks that changed).
 inline constexpr size_t kGsMemoryOffset = kSongPathOffset + kSongPathLength;
+// 32 bits at the area's start: raised after each change published in the
+// module's memory or the locks, so a reader looks at one word per pass.
+inline constexpr size_t kGsChangeOffset = kGsMemoryOffset;
 namespace GsArea {
 inline constexpr size_t kBytes = 6688;  // gs::storage::kBytes
 inline constexpr size_t kChunkBytes = 128;
 inline constexpr size_t kChunks = (kBytes + kChunkBytes - 1) / kChunkBytes;
+inline constexpr size_t kPortsOffset = 64;   // after the change word's room
 inline constexpr size_t kCounterOffset = 0;  // kChunks words
 inline constexpr size_t kCounterRoom = 64 * 4;
 inline constexpr size_t kBytesOffset = kCounterRoom;
 inline constexpr size_t kPortSize = kBytesOffset + kChunks * kChunkBytes;
-inline constexpr size_t kSize = 2 * kPortSize;  // port A, then port B
+inline constexpr size_t kSize = kPortsOffset + 2 * kPortSize;  // port A, then port B
 }  // namespace GsArea
 
 // --- the locks: values the song may not change (layout 2) ---------------------------------
