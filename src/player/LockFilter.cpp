@@ -71,4 +71,24 @@ std::vector<Message> LockFilter::Exclusive(int port, std::span<const uint8_t> me
   return out;
 }
 
+std::vector<Message> LockFilter::Held(int port) {
+  Look();
+  std::vector<Message> dataSets, channel;
+  for (const host::PlayerLock& lock : entries_) {
+    if (lock.port != port) continue;
+    if (lock.kind == Locks::kAddress) {
+      const uint8_t data[] = {lock.value};
+      dataSets.push_back(gs::DataSet(
+          gs::Model::Gs, gs::MakeAddress(lock.bytes[0], lock.bytes[1], lock.bytes[2]), data));
+    } else if (lock.bytes[1] == host::PlayerLock::kProgram) {
+      channel.push_back({static_cast<uint8_t>(0xC0 | (lock.bytes[0] & 0x0F)), lock.value});
+    } else {
+      channel.push_back({static_cast<uint8_t>(0xB0 | (lock.bytes[0] & 0x0F)),
+                         static_cast<uint8_t>(lock.bytes[1] & 0x7F), lock.value});
+    }
+  }
+  dataSets.insert(dataSets.end(), channel.begin(), channel.end());
+  return dataSets;
+}
+
 }  // namespace tavlo::player

@@ -22,6 +22,9 @@ class LockFilter {
   // What goes out for an exclusive of the song: itself, the data sets of
   // its values not locked, or nothing.
   std::vector<Message> Exclusive(int port, std::span<const uint8_t> message);
+  // After the song reset the module (GS reset, GM on): the locked values of
+  // a port sent again at the values held, data sets first.
+  std::vector<Message> Held(int port);
 
  private:
   void Look();

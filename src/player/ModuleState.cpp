@@ -64,10 +64,12 @@ void ModuleState::SetPartValue(int channel, GsPart parameter, uint8_t value) {
 }
 
 bool ModuleState::Follow(std::span<const uint8_t> message) {
+  wasReset_ = false;
   if (message.size() < 2) return false;
   const uint8_t status = message[0];
   if (status == 0xF0) {
     const gs::GsUpdate update = memory_.Apply(message);
+    wasReset_ = update.kind == gs::GsUpdate::Kind::Reset;
     Publish(update);
     return update.kind == gs::GsUpdate::Kind::Part || update.kind == gs::GsUpdate::Kind::Reset;
   }

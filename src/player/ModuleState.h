@@ -23,6 +23,8 @@ class ModuleState {
   // Takes a whole message as it goes out; publishes what it changed. True
   // when an exclusive changed a part's values (or reset them all).
   bool Follow(std::span<const uint8_t> message);
+  // Whether the last message Follow took reset the module.
+  bool WasReset() const { return wasReset_; }
   // Publishes the whole memory (a new song's start).
   void PublishAll() const;
 
@@ -56,6 +58,7 @@ class ModuleState {
   gs::GsMemory memory_;
   // Bank select as sent, taken by the next program change (-1: none).
   std::array<int, 16> bank_{};
+  bool wasReset_ = false;
 };
 
 }  // namespace tavlo::player

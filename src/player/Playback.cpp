@@ -130,6 +130,13 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
         if (module_[port].Follow(out))
           for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
         Send(port, ModuleState::AtVolume(out, percent_), meant);
+        // A reset does not free what is held: the held values go again.
+        if (!module_[port].WasReset()) continue;
+        for (const Message& held : locks_.Held(port)) {
+          Follow(port, held);
+          tables_.Follow(event.port, held);
+          Send(port, held, meant);
+        }
       }
     }
     return;
@@ -236,9 +243,16 @@ void Playback::Seek(int bar, Clock::time_point now) {
       for (uint8_t b : bytes) {
         const auto message = exclusive[port].Feed(b);
         if (message.empty()) continue;
-        for (const Message& out : locks_.Exclusive(port, message))
+        for (const Message& out : locks_.Exclusive(port, message)) {
           if (module_[port].Follow(out))
             for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
+          if (!module_[port].WasReset()) continue;
+          for (const Message& held : locks_.Held(port)) {
+            chased[port].Follow(held);
+            module_[port].Follow(held);
+            tables_.Follow(event.port, held);
+          }
+        }
       }
       continue;
     }

@@ -471,7 +471,8 @@ TEST_F(PlaybackTest, ALockedValueKeepsTheSongsMessagesForItAway) {
         {0, {0xB0, 0x07, 0x50}},
         {0, SongDataSet(part3, {0x64})},
         {0, SongDataSet(part3, {0x5A, 0x40, 0x41, 0x1E})},
-        {480, {0xB2, 0x07, 0x70}},
+        {480, Exclusive({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7})},
+        {0, {0xB2, 0x07, 0x70}},
         {480, {0xB2, 0x07, 0x71}}});
   const host::PlayerLocks locks(*segment_);
   host::PlayerLock controller{host::PlayerProtocol::Locks::kController, 0, {2, 7, 0}, 40};
@@ -488,14 +489,18 @@ TEST_F(PlaybackTest, ALockedValueKeepsTheSongsMessagesForItAway) {
   // The module the player keeps did not take them either.
   EXPECT_EQ(playback_->Module(0).Memory().Part(2, GsPart::Level), 100);
   EXPECT_EQ(playback_->Module(0).Memory().Part(2, GsPart::Pan), 0x1E);
+  // The song's GS reset does not free the held volume: it goes again.
   playback_->PlayDue(At(600));
-  EXPECT_EQ(a_.size(), 2u);
+  ASSERT_EQ(a_.size(), 5u);
+  EXPECT_EQ(a_[3].message, gs::DataSet(gs::Model::Gs, part3, Bytes{40}));
+  EXPECT_EQ(a_[4].message, (Bytes{0xB2, 0x07, 40}));
+  EXPECT_EQ(playback_->Module(0).Memory().Part(2, GsPart::Level), 40);
   locks.Remove(controller);
   locks.Remove(level);
   EXPECT_TRUE(locks.Entries().empty());
   playback_->PlayDue(At(1000));
-  ASSERT_GT(a_.size(), 2u);
-  EXPECT_EQ(a_[2].message, (Bytes{0xB2, 0x07, 0x71}));
+  ASSERT_GT(a_.size(), 5u);
+  EXPECT_EQ(a_[5].message, (Bytes{0xB2, 0x07, 0x71}));
 }
 
 }  // namespace
