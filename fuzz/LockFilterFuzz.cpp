@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string name = "/tavlo-fuzz-locks-" + std::to_string(::getpid());
   static std::unique_ptr<tavlo::host::PlayerSegment> segment = [] {
     std::string reason;
+    // The segment goes with the run.
+    std::atexit([] { tavlo::host::PlayerSegment::Remove(name); });
     return tavlo::host::PlayerSegment::Create(name, reason);
   }();
   if (!segment || size < 1) return 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string name = "/tavlo-fuzz-monitor-" + std::to_string(::getpid());
   static std::unique_ptr<tavlo::host::PlayerSegment> segment = [] {
     std::string reason;
+    // The segment goes with the run.
+    std::atexit([] { tavlo::host::PlayerSegment::Remove(name); });
     return tavlo::host::PlayerSegment::Create(name, reason);
   }();
   if (segment) {
