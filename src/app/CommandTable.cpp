@@ -52,6 +52,9 @@ constexpr ScreenFactory SaveCommand = FileCommandOf<files::FileCommandKind::Save
 constexpr ScreenFactory LoadCommand = FileCommandOf<files::FileCommandKind::LoadSettings>;
 constexpr ScreenFactory GsdSaveCommand = FileCommandOf<files::FileCommandKind::SaveGsd>;
 constexpr ScreenFactory GsdLoadCommand = FileCommandOf<files::FileCommandKind::LoadGsd>;
+constexpr ScreenFactory UndoCommand = AppCommand<InScreenAction<&App::Undo>>;
+constexpr ScreenFactory RedoCommand = AppCommand<InScreenAction<&App::Redo>>;
+constexpr ScreenFactory CompareCommand = AppCommand<InScreenAction<&App::Compare>>;
 
 // The setup as a Standard MIDI File, put into the song the player plays when
 // there is one.
@@ -83,6 +86,10 @@ constexpr CommandRow kRows[] = {
   {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  GsdLoadCommand},
   {Mode::Smf,       Key::ShiftF8,  "SMF",     56,     Popup,          Key::F3,  SmfCommand},
   {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  AppCommand<CommandShell>},
+  // Undo, redo and the compare with the loaded setup work on every screen.
+  {Mode::None,      Key::ShiftF9,  "A/B",     65,     InScreen,       Key::F3,  CompareCommand},
+  {Mode::None,      Key::Vf1,      "",         0,     InScreen,       Key::F3,  UndoCommand},
+  {Mode::None,      Key::Vf2,      "",         0,     InScreen,       Key::F3,  RedoCommand},
 };
 // clang-format on
 
@@ -126,11 +133,12 @@ constexpr bool TableIsComplete() {
   for (int value = kLowestMode; value <= kHighestMode; ++value) {
     int rows = 0;
     for (const CommandRow& row : kRows)
-      if (row.mode == static_cast<Mode>(value) && row.kind != EndsScreenOnly) ++rows;
+      if (row.mode == static_cast<Mode>(value) && row.mode != Mode::None) ++rows;
     if (IsMode(static_cast<Mode>(value)) != (rows == 1)) return false;
   }
   for (const CommandRow& row : kRows) {
-    if ((row.mode == Mode::None) != (row.kind == EndsScreenOnly)) return false;
+    if ((row.mode == Mode::None) != (row.kind == EndsScreenOnly || row.kind == InScreen))
+      return false;
     if (row.menuColumn + row.label.size() > kMenuWidth) return false;
     int sameKey = 0;
     for (const CommandRow& other : kRows)
@@ -164,7 +172,7 @@ std::span<const CommandRow> CommandTable() { return kRows; }
 
 const CommandRow& RowOf(Mode mode) {
   for (const CommandRow& row : kRows)
-    if (row.mode == mode && row.kind != EndsScreenOnly) return row;
+    if (row.mode == mode && row.mode != Mode::None) return row;
   return kRows[0];  // None: the first main screen
 }
 
@@ -191,7 +199,16 @@ Mode NextScreenMode(Mode mode) {
   return Mode::All;
 }
 
-bool EndsScreen(int keyCode) { return keyCode == Key::Tab || RowOfKey(keyCode) != nullptr; }
+bool EndsScreen(int keyCode) {
+  if (keyCode == Key::Tab) return true;
+  const CommandRow* row = RowOfKey(keyCode);
+  return row != nullptr && row->kind != InScreen;
+}
+
+const CommandRow* InScreenRow(int keyCode) {
+  const CommandRow* row = RowOfKey(keyCode);
+  return row != nullptr && row->kind == InScreen ? row : nullptr;
+}
 
 std::string_view CommandMenuLine(bool shifted) {
   const auto& line = shifted ? kMenuLine2 : kMenuLine1;

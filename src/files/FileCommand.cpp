@@ -45,7 +45,8 @@ params::ScreenEnd FileCommand::Run() {
   if (extension == kEscMark) return params::ScreenEnd::Done;
   switch (kind_) {
     case FileCommandKind::SaveSettings:
-      settings_.SaveSettings(basePath_, exportSwitches_ ? exportSwitches_() : ExportOptions{});
+      if (settings_.SaveSettings(basePath_, exportSwitches_ ? exportSwitches_() : ExportOptions{}))
+        ++writes_;
       break;
     case FileCommandKind::LoadSettings:
       if (HasSetupExtension(basePath_))
@@ -54,7 +55,7 @@ params::ScreenEnd FileCommand::Run() {
         settings_.LoadSettings(basePath_);
       break;
     case FileCommandKind::SaveGsd:
-      gsd_.SaveGsd(basePath_);
+      if (gsd_.SaveGsd(basePath_)) ++writes_;
       break;
     case FileCommandKind::LoadGsd:
       gsd_.LoadGsd(basePath_, false);

@@ -26,9 +26,12 @@ class FileCommand final : public params::Screen {
               midi::SendPath& sendPath, std::string& basePath,
               std::function<ExportOptions()> exportSwitches, const std::string* songPath = nullptr);
   params::ScreenEnd Run() override;
+  // How many runs wrote their files.
+  int Writes() const { return writes_; }
 
  private:
   FileCommandKind kind_;
+  int writes_ = 0;
   std::string& basePath_;
   std::function<ExportOptions()> exportSwitches_;
   const std::string* songPath_;

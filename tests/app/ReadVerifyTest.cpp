@@ -12,8 +12,10 @@ namespace fs = std::filesystem;
 
 bool HaveSoundFont() { return fs::exists("/usr/share/sounds/sf2/FluidR3_GS.sf2"); }
 
-// Study sends part 1's vibrato rate 80 (50h) behind the screens' backs.
-const std::string kVibratoBehindTheEditor = R"(F8 RIGHT "40 11 30 50)00 F7" RET "Q" RET )";
+// Study sends a program change to part 1 behind the screens' backs: a data
+// set typed there would set the model too, a channel message does not.
+const std::string kProgramBehindTheEditor =
+    R"(F8 RIGHT BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS "C0 05" RET "Q" RET )";
 const std::string kSaveAs = R"(F6 BS BS BS BS BS ")";
 
 // Without a module that answers, a read gives up after three runs, each
@@ -43,11 +45,11 @@ TEST(ReadVerify, WithoutAnAnswerTheReadSaysSoAndChangesNothing) {
 TEST(ReadVerify, TheBuiltInSynthesizerAnswersWithWhatItWasSent) {
   if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont";
   const RunResult read =
-      RunTavlo({"--sb=wav:out.wav", "/N", "--keys", "S-F2 " + kVibratoBehindTheEditor + "S-F2"});
+      RunTavlo({"--sb=wav:out.wav", "/N", "--keys", "S-F2 " + kProgramBehindTheEditor + "S-F2 F4"});
   ASSERT_EQ(read.status, 0) << read.stderrText;
   EXPECT_EQ(read.screen.Text(25).substr(0, 32), " Read: 787 values, 1 changed    ");
-  // Back on Part1, the first row of part 1 shows the synthesizer's 80.
-  EXPECT_EQ(read.screen.Text(9).substr(0, 16), "  1         80  ") << read.screen.Text(9);
+  // Part2 shows part 1 playing the synthesizer's program 6 (5 on the wire).
+  EXPECT_EQ(read.screen.Text(9).substr(0, 22), "  1 E.Piano 2        6") << read.screen.Text(9);
 
   // A setup of non-default values saved, the synthesizer reset, the setup
   // loaded and read back: a Save gives the same file up to the drum setup,
@@ -70,13 +72,12 @@ TEST(ReadVerify, TheBuiltInSynthesizerAnswersWithWhatItWasSent) {
 
 TEST(ReadVerify, VerifyListsWhatTheSynthesizerHoldsOtherwiseAndTakesIt) {
   if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont";
-  const std::string keys = "S-F2 " + kVibratoBehindTheEditor + "S-F5";
+  const std::string keys = "S-F2 " + kProgramBehindTheEditor + "S-F5";
   const RunResult verify = RunTavlo({"--sb=wav:out.wav", "/N", "--keys", keys});
   ASSERT_EQ(verify.status, 0) << verify.stderrText;
   // One line: what, part, the editor's value, the module's.
-  EXPECT_NE(verify.screen.Text(12).find("Vibrato Rate"), std::string::npos)
-      << verify.screen.Text(12);
-  EXPECT_NE(verify.screen.Text(12).find("1       64      80"), std::string::npos)
+  EXPECT_NE(verify.screen.Text(12).find("Program"), std::string::npos) << verify.screen.Text(12);
+  EXPECT_NE(verify.screen.Text(12).find("1        0       5"), std::string::npos)
       << verify.screen.Text(12);
   EXPECT_EQ(verify.screen.Text(13).substr(13, 20), std::string(20, ' '));
 
