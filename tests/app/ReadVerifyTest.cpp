@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "RunTavlo.h"
 #include "ScriptRun.h"
@@ -117,6 +118,29 @@ TEST(ReadVerify, ChannelMessagesAndTheBendRangeComeBackAsTheModuleKeepsThem) {
   const RunResult read12 = RunTavlo({"--sb=wav:out.wav", "/N", "--keys", rpn + "S-F2 F4"});
   EXPECT_EQ(read12.screen.Text(25).substr(0, 32), " Read: 803 values, 1 changed    ");
   EXPECT_EQ(read12.screen.Text(10).substr(66, 4), "  12") << read12.screen.Text(10);
+}
+
+// A Read and a Verify that took the module's values are one undo step each,
+// named on row 25, and the undo sends the editor's values back: the module
+// and the editor agree again. (The window's keys wait for the read to end.)
+TEST(ReadVerify, AReadAndATakeAreOneUndoStepThatSendsTheValuesBack) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont";
+  const std::string rpn = R"(S-F2 F8 RIGHT BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS )"
+                          R"("B1 65 00" RET "B1 64 00" RET "B1 06 0C" RET "Q" RET )";
+  const std::pair<std::string, std::string> kCommands[] = {
+      {"S-F2", " Undo: Read (1 value)"},
+      {"S-F5 WAIT:3000 T WAIT:3000 ESC WAIT:3000", " Undo: Verify (1 value)"}};
+  for (const auto& [command, row25] : kCommands) {
+    const RunResult undone =
+        RunTavlo({"--sb=wav:out.wav", "/N", "--keys", rpn + command + " F4 VF1"});
+    ASSERT_EQ(undone.status, 0) << undone.stderrText;
+    EXPECT_TRUE(undone.screen.Text(25).starts_with(row25)) << undone.screen.Text(25);
+    EXPECT_EQ(undone.screen.Text(10).substr(66, 4), "   2") << undone.screen.Text(10);
+    const RunResult again =
+        RunTavlo({"--sb=wav:out.wav", "/N", "--keys", rpn + command + " F4 VF1 S-F5"});
+    EXPECT_NE(again.screen.Text(12).find("No differences."), std::string::npos)
+        << command << ": " << again.screen.Text(12);
+  }
 }
 
 }  // namespace
