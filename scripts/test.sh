@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds TAVLO three times (release, the programs
-# with clang, and with AddressSanitizer + UBSan), runs every test in the
-# sanitizer build, builds the Debian package and tries it, then runs every
-# fuzz target for 10 s. The window and JACK tests start their own Xvfb
-# and jackd. What failed is named again at the end, where a log's tail
-# shows it.
+# Installs what is missing, builds TAVLO four times (with AddressSanitizer
+# + UBSan; optimised as the Debian package is, with the benchmarks; the
+# programs with clang; the fuzz targets), runs every test in the sanitizer
+# build, builds the Debian package and tries it, then runs every fuzz
+# target for 10 s. The window and JACK tests start their own Xvfb and
+# jackd. What failed is named again at the end, where a log's tail shows
+# it.
 #   scripts/test.sh                  as CI runs it
-#   scripts/test.sh --release-tests  the release build's tests as well
+#   scripts/test.sh --release-tests  the release preset's tests as well
 set -euo pipefail
 cd "$(dirname "$0")/.."
 release_tests=0
@@ -16,6 +17,9 @@ jobs=$(nproc)
 failed=()
 passed_tests=0
 failed_tests=0
+started=$SECONDS
+# "=== step" with the seconds since the start, so a slow step shows.
+step() { echo "=== $1 ($((SECONDS - started)) s)"; }
 
 # JACK keeps its servers in a registry of eight places in /dev/shm. A server
 # killed while a client still hung on leaves its place taken for good, and
@@ -25,32 +29,49 @@ if ! pgrep -x jackd >/dev/null 2>&1 && ! pgrep -x jackdbus >/dev/null 2>&1; then
   rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack-[0-9]*
 fi
 
-echo "=== clang-format"
+step "clang-format"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror || failed+=("clang-format")
-# The release build's programs and benchmarks must build without a
-# warning; its tests repeat the sanitizer build's, and compiling them costs
-# more than a third of a run, so they are built and run only when asked.
+
+step "sanitize build"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs" || failed+=("sanitize build")
+
+# The other builds compile while the tests run: the tests leave the cores
+# idle for long stretches (the JACK and window tests run one at a time, and
+# wait on real time), and the builds take only that time (SCHED_IDLE), so a
+# test never waits for a compile. Their output is shown after the tests.
+#   The release build's programs and benchmarks must build without a
+# warning: they are built once, in the Debian package's tree (-O3), not a
+# second time at the release preset's -O2. clang's warnings differ from
+# GCC's: the programs are compiled with it too.
+mkdir -p build
+background_log=build/background-builds.log
+background_failed=build/background-builds.failed
+rm -f "$background_failed"
+idle=(chrt --idle 0)
+"${idle[@]}" true 2>/dev/null || idle=(nice -n 19)
+(
+  echo "=== package build, with the benchmarks"
+  "${idle[@]}" scripts/package.sh --bench || echo "package build" >>"$background_failed"
+  echo "=== clang build"
+  { cmake --preset clang >/dev/null && "${idle[@]}" cmake --build --preset clang -j "$jobs"; } ||
+    echo "clang build" >>"$background_failed"
+  echo "=== fuzz build"
+  "${idle[@]}" scripts/fuzz.sh --build || echo "fuzz build" >>"$background_failed"
+) >"$background_log" 2>&1 &
+background=$!
+
 presets=(sanitize)
-release_targets=(--target tavlo kebri tavlo_bench)
 if ((release_tests)); then
   presets=(release sanitize)
-  release_targets=()
+  step "release build"
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$jobs" || failed+=("release build")
 fi
-for preset in release sanitize; do
-  targets=()
-  [[ $preset == release ]] && targets=("${release_targets[@]}")
-  echo "=== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" || failed+=("$preset build")
-done
-# clang's warnings differ from GCC's: the programs are compiled with it too.
-echo "=== clang build"
-cmake --preset clang >/dev/null
-cmake --build --preset clang -j "$jobs" || failed+=("clang build")
 for preset in "${presets[@]}"; do
   [[ " ${failed[*]} " == *" $preset build "* ]] && continue
-  echo "=== $preset tests"
+  step "$preset tests"
   ctest --preset "$preset" -j "$jobs" 2>&1 | tee "build/$preset/ctest.log" ||
     failed+=("$preset tests")
   # "100% tests passed, 0 tests failed out of 736"
@@ -59,15 +80,24 @@ for preset in "${presets[@]}"; do
     ((failed_tests += BASH_REMATCH[1], passed_tests += BASH_REMATCH[2] - BASH_REMATCH[1])) || true
   fi
 done
+
+step "the builds beside the tests"
+wait "$background" || true
+cat "$background_log"
+[[ -s $background_failed ]] && mapfile -t -O "${#failed[@]}" failed <"$background_failed"
 # The Debian package, built as a packager builds it (-O3), installed, run
 # and removed.
-echo "=== package"
-scripts/package.sh --test || failed+=("package")
-echo "=== fuzz"
+step "package"
+if [[ " ${failed[*]} " == *" package build "* ]]; then
+  echo "skipped: the package did not build"
+else
+  scripts/package.sh --test --bench || failed+=("package")
+fi
+step "fuzz"
 scripts/fuzz.sh 10 || failed+=("fuzz")
 
 if ((${#failed[@]} == 0)); then
-  echo "=== all passed"
+  step "all passed"
   echo "tests: $passed_tests passed, $failed_tests failed"
   exit 0
 fi
@@ -78,6 +108,6 @@ for preset in release sanitize; do
   cat "$list"
   ctest --preset "$preset" --rerun-failed --output-on-failure 2>&1 | tail -n 150 || true
 done
-echo "=== FAILED: ${failed[*]}"
+step "FAILED: ${failed[*]}"
 echo "tests: $passed_tests passed, $failed_tests failed"
 exit 1
