@@ -108,9 +108,9 @@ BENCHMARK(BM_KeyToGsMessage);
 // 138 bytes: one drum bulk message in nibble form (half of one drum parameter).
 void BM_KeyToDrumBulkMessage(benchmark::State& state) {
   Rig rig;
-  const std::array<uint8_t, 3> address = {0x49, 0x02, 0x00};
   const std::vector<uint8_t> data(128, 0x04);
-  const midi::MessageText text = midi::DataSet("F0 41 10 42 12 ", address, data);
+  const midi::MessageText text =
+      midi::DataSetText(gs::Model::Gs, gs::MakeAddress(0x49, 0x02, 0x00), data);
   int keys = 0;
   TimeEachKey(state, [&] {
     rig.MessageKey(text);

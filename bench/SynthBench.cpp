@@ -8,13 +8,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/outputs/GsState.h"
+#include "gs/GsMemory.h"
 #include "host/synth/FluidRenderer.h"
 
 namespace {
 
 using tavlo::host::outputs::FluidRenderer;
-using tavlo::host::outputs::GsState;
 using tavlo::host::outputs::OutputStatus;
 using Bytes = std::vector<uint8_t>;
 
@@ -26,13 +25,13 @@ const Bytes kCutoff = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x32, 0x30, 0x4
 const Bytes kScale = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x12, 0x40, 0x72, 0x40, 0x40,
                       0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x3C, 0xF7};
 
-void BM_GsStateDataSet(benchmark::State& state) {
-  GsState gs;
-  if (gs.Apply(kCutoff).kind == tavlo::host::outputs::GsUpdate::Kind::Rejected)
+void BM_GsMemoryDataSet(benchmark::State& state) {
+  tavlo::gs::GsMemory memory;
+  if (memory.Apply(kCutoff).kind == tavlo::gs::GsUpdate::Kind::Rejected)
     state.SkipWithError("the message is not a valid data set");
-  for (auto _ : state) benchmark::DoNotOptimize(gs.Apply(kCutoff));
+  for (auto _ : state) benchmark::DoNotOptimize(memory.Apply(kCutoff));
 }
-BENCHMARK(BM_GsStateDataSet);
+BENCHMARK(BM_GsMemoryDataSet);
 
 std::unique_ptr<FluidRenderer> OpenRenderer(benchmark::State& state) {
   for (const auto& file : kSoundFonts)

@@ -9,6 +9,7 @@
 #include "app/PlayerStartUp.h"
 #include "app/RowText.h"
 #include "app/WindowTitle.h"
+#include "files/FileCommand.h"
 #include "files/GsdFiles.h"
 #include "files/LoadedValues.h"
 #include "host/OutputDevices.h"
@@ -18,7 +19,11 @@
 #include "params/EditingRules.h"
 #include "params/ExclusiveTable.h"
 #include "params/ModelSetUp.h"
+#include "params/ModelSnapshot.h"
 #include "params/PartChannel.h"
+#include "params/StepText.h"
+#include "params/SystemScreen.h"
+#include "params/ValueMessages.h"
 
 namespace tavlo::app {
 
@@ -36,7 +41,8 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
             [this](std::string_view name) { return options_->FindOption(name) != 0; }),
       monitor_(console_, model_, send_, resident_, *this, [this] { return MonitorSwitches(); }),
       instrument_(console_, model_, send_),
-      outputs_(std::move(outputs)) {
+      outputs_(std::move(outputs)),
+      moduleAnswers_(std::make_shared<host::ExclusiveQueue>([&machine] { machine.Wake(); })) {
   console_.SetWaitHooks(this);
   monitor_.OnNewSong([this] { TakeUpNewSong(); });
   exitSave_ = MakeExitSave(*this);
@@ -49,6 +55,7 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
 }
 
 App::~App() {
+  moduleIn_.reset();
   midiIn_.reset();
   machine_.SetLiveInput(false);
 }
@@ -77,6 +84,7 @@ void App::StartUp() {
       options_->FindOption("/I3") != 0 ? midi::MpuProbe::Skip : midi::MpuProbe::Try);
   machine_.SetTitleSource([this] { return WindowTitle(chosen_, attached_); });
   RestartFromDefaults();
+  history_.Start();
   CommandLoop();
 }
 
@@ -98,22 +106,32 @@ void App::PrintUsageText() {
 void App::AttachOutputs() {
   host::ResolveDefaults(outputs_, machine_.Headless() ? host::DefaultOutputs::Absent
                                                       : host::DefaultOutputs::Installed);
-  attached_ = host::AttachOutputDevices(machine_, outputs_, std::cerr);
+  attached_ = host::AttachOutputDevices(machine_, outputs_, std::cerr, moduleAnswers_);
 }
 
 // A MIDI keyboard plays the current part as the letter rows do. Its
-// messages wait in the input's queue for the next pass of a key wait.
+// messages wait in the input's queue for the next pass of a key wait. The
+// module's MIDI OUT brings its answers; when it comes in on the keyboard's
+// port, that one input takes both.
 void App::OpenMidiInput() {
-  if (!outputs_.midiIn) return;
-  host::outputs::OutputStatus status = host::outputs::OutputStatus::Ok();
-  midiIn_ = host::MidiInput::Open(
-      *outputs_.midiIn, [this] { machine_.Wake(); }, status);
-  if (!midiIn_) {
-    std::cerr << "tavlo: MIDI keyboard " << outputs_.midiIn->Text() << ": " << status.Message()
-              << "\n";
-    return;
-  }
-  machine_.SetLiveInput(true);
+  const bool shared =
+      outputs_.midiIn && outputs_.moduleIn && outputs_.midiIn->Text() == outputs_.moduleIn->Text();
+  const auto open = [this](const host::outputs::OutputChoice& choice, host::InputRoles roles,
+                           std::string_view what) {
+    host::outputs::OutputStatus status = host::outputs::OutputStatus::Ok();
+    auto input = host::MidiInput::Open(
+        choice, [this] { machine_.Wake(); }, status, std::move(roles));
+    if (!input)
+      std::cerr << "tavlo: " << what << " " << choice.Text() << ": " << status.Message() << "\n";
+    else
+      machine_.SetLiveInput(true);
+    return input;
+  };
+  if (outputs_.midiIn)
+    midiIn_ = open(*outputs_.midiIn, {true, shared ? moduleAnswers_ : nullptr},
+                   shared ? "MIDI keyboard and module input" : "MIDI keyboard");
+  if (outputs_.moduleIn && !shared)
+    moduleIn_ = open(*outputs_.moduleIn, {false, moduleAnswers_}, "module input");
 }
 
 void App::LoadConfigurationOrEnd() {
@@ -176,6 +194,7 @@ void App::TakeUpNewSong() {
   if (!resident_.Above(midi::PlayerVersion::kSongTakeover)) return;
   resident_.ShowPlayerLine();
   TakeOverSong();
+  history_.SetReference();
   console_.UnreadKey(console_.LastKey());
 }
 
@@ -211,8 +230,10 @@ void App::DrawMainScreen() {
   PrintMenuLine(console_, CommandMenuLine(false));
   console_.SetColour(console::kWhite);
   params::ShowPart1Values(console_, model_);
+  tableShown_ = Mode::None;
   model_.partGroup.fill(0);
   resident_.ShowPlayerLine();
+  ShowCompareMark();
 }
 
 files::ExportOptions App::ExportSwitches() {
@@ -223,6 +244,8 @@ files::ExportOptions App::ExportSwitches() {
     switches.selection = options_->OptionString().substr(static_cast<size_t>(at - 1 + 3));
   return switches;
 }
+
+uint8_t App::ModuleDeviceId() { return options_->FindOption("/D+") != 0 ? 0x11 : 0x10; }
 
 // --- command loop ------------------------------------------------------------
 
@@ -246,7 +269,14 @@ void App::CommandLoop() {
     // chosen, the first main screen runs.
     if (currentMode_ == Mode::None) currentMode_ = Mode::All;
 
-    switch (screens_[RowIndex(RowOf(currentMode_))]->Run()) {
+    if (currentMode_ == Mode::Part1 || currentMode_ == Mode::Part2) tableShown_ = currentMode_;
+    params::Screen& screen = *screens_[RowIndex(RowOf(currentMode_))];
+    const uint64_t revision = history_.Revision();
+    const auto* file = dynamic_cast<const files::FileCommand*>(&screen);
+    const int writes = file != nullptr ? file->Writes() : 0;
+    const params::ScreenEnd end = screen.Run();
+    EndOfCommand(currentMode_, revision, file != nullptr && file->Writes() != writes);
+    switch (end) {
       case params::ScreenEnd::Key:
         break;
       case params::ScreenEnd::Done:
@@ -264,7 +294,10 @@ int App::GetSectionLines(std::string_view name, std::vector<std::string>& lines)
 }
 
 void App::ReturnToPreviousScreen() {
-  if (previousMode_ == Mode::Display) params::ShowPart2Header(console_, model_, *this);
+  if (previousMode_ == Mode::Display) {
+    params::ShowPart2Header(console_, model_, *this);
+    tableShown_ = Mode::Part2;
+  }
   console_.LastKey() = console::Console::KeyText(ReturnKeyCode(previousMode_));
 }
 
@@ -288,6 +321,83 @@ void App::CloseRequested() {
   End();
 }
 
+// --- undo and compare ----------------------------------------------------------
+
+void App::EndOfCommand(Mode mode, uint64_t revision, bool written) {
+  const CommandRow& row = RowOf(mode);
+  if (row.kind == CommandKind::MainScreen) {
+    history_.Commit({});
+    return;
+  }
+  std::string name(row.label);
+  const bool load = mode == Mode::Load || mode == Mode::GsdLoad;
+  if (load) name += " " + basePath_.substr(basePath_.rfind('/') + 1);
+  const bool changed = history_.Commit(name);
+  // The setup the compare goes back to: what a Load took, what a Save wrote.
+  if ((load && changed) || written) history_.SetReference();
+  // The system fields a pop-up covered show the values it changed.
+  if (history_.Revision() != revision) params::ShowSystemFields(console_, model_);
+  ShowCompareMark();
+}
+
+void App::Undo() { ShowRestored(history_.Undo(), true); }
+
+void App::Redo() { ShowRestored(history_.Redo(), false); }
+
+void App::Compare() {
+  const params::Restored restored = history_.Compare();
+  compareUsed_ = true;
+  params::SendSetupValues(send_, *this, model_, restored.cells);
+  ShowChangedValues();
+  ShowCompareMark();
+  // The kit marker, last if there, is no value of the setup.
+  size_t differ = restored.cells.size();
+  if (differ > 0 && restored.cells.back() == params::DrumKitMarkerPlace()) --differ;
+  const std::string count =
+      " (" + std::to_string(differ) + (differ == 1 ? " value differs)" : " values differ)");
+  PrintRowMessage(console_, history_.ShowingLoadedSetup()
+                                ? "B: the setup as loaded or saved" + count
+                                : "A: the setup as edited" + count);
+}
+
+void App::ShowRestored(const params::Restored& restored, bool undone) {
+  params::SendSetupValues(send_, *this, model_, restored.cells);
+  if (!restored.cells.empty()) ShowChangedValues();
+  ShowCompareMark();
+  if (restored.step == nullptr) {
+    console_.Beep();
+    PrintRowMessage(console_, undone ? "Nothing to undo." : "Nothing to redo.");
+    return;
+  }
+  PrintRowMessage(console_, params::StepText(*restored.step, undone, model_.currentPart));
+}
+
+void App::ShowChangedValues() {
+  const CommandRow& row = RowOf(currentMode_);
+  params::Screen& screen = *screens_[RowIndex(row)];
+  if (row.kind != CommandKind::MainScreen) {
+    // The pop-up covers the main screen, which shows the values when it is back.
+    screen.ShowModel();
+    return;
+  }
+  params::ShowSystemFields(console_, model_);
+  if (currentMode_ == Mode::All || currentMode_ == Mode::Display) {
+    if (tableShown_ == Mode::Part2)
+      params::ShowPart2Header(console_, model_, *this);
+    else
+      params::ShowPart1Values(console_, model_, tableShown_ == Mode::Part1);
+  }
+  screen.ShowModel();
+}
+
+void App::ShowCompareMark() {
+  if (!compareUsed_) return;
+  console_.LocateRowColumn(1, 77);
+  console_.SetColourPair(0, history_.ShowingLoadedSetup() ? console::kMagenta : console::kBlue);
+  console_.Print(history_.ShowingLoadedSetup() ? " B " : " A ");
+  console_.SetColour(console::kWhite);
+}
+
 // --- common keys -------------------------------------------------------------
 
 void App::CommonKeys(int& flag) {
@@ -306,6 +416,10 @@ void App::CommonKeys(int& flag) {
       console_.Locate(2527);
       console_.Print(kPedalNames[model_.pedalSelect]);
     }
+    return;
+  }
+  if (const CommandRow* row = InScreenRow(code)) {
+    screens_[RowIndex(*row)]->Run();
     return;
   }
   if (EndsScreen(code)) {

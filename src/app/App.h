@@ -19,6 +19,7 @@
 #include "midi/PlayerLink.h"
 #include "midi/ResidentPlayer.h"
 #include "midi/SendPath.h"
+#include "params/EditHistory.h"
 #include "params/ParameterModel.h"
 #include "params/PlayerMonitor.h"
 #include "params/Screen.h"
@@ -69,6 +70,19 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   bool Monitoring() const override { return resident_.Above(midi::PlayerVersion::kMonitor); }
   void PlayKeyboard(std::string& lastKey) override;
   void CloseRequested() override;
+  // Also params::ScreenHost's, for a screen without a key wait.
+  void KeyHandled(int keyCode) override { history_.KeyHandled(keyCode); }
+  void WaitEnded() override { history_.Absorb(); }
+
+  // vf.1, vf.2 and SHIFT+f.9 on every screen: the model goes back or
+  // forward by one step, or shows the other setup; the module gets the
+  // values that changed and the screen shows them.
+  void Undo();
+  void Redo();
+  void Compare();
+  // The undo history and the compare: a command that stores a whole setup
+  // while it reads keys makes it one step with params::EditStepScope.
+  params::EditHistory& History() { return history_; }
 
   console::Console& GetConsole() { return console_; }
   params::ParameterModel& Model() { return model_; }
@@ -79,6 +93,10 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string& BasePath() { return basePath_; }
   // "/DEFD", "/MEXD" and "/S:" as the message-list export reads them.
   files::ExportOptions ExportSwitches();
+  // Where Read and Verify find the module's answers, and the device ID they
+  // ask (11h with "/D+", as every message then goes to).
+  const std::shared_ptr<host::ExclusiveQueue>& ModuleAnswers() const { return moduleAnswers_; }
+  uint8_t ModuleDeviceId();
 
  private:
   params::MonitorSwitches MonitorSwitches();
@@ -94,6 +112,13 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   // The GS reset and the whole setup again, for a reader of a virtual port
   // that connected after the start-up had sent them.
   void SendSetupToNewReader();
+  // What a command of the loop stored is one undo step, named after it; a
+  // Load's setup or a Save's is the one the compare goes back to.
+  void EndOfCommand(Mode mode, uint64_t revision, bool written);
+  void ShowRestored(const params::Restored& restored, bool undone);
+  void ShowChangedValues();
+  // "A" or "B" at the end of the title row, once the compare was used.
+  void ShowCompareMark();
 
   host::Machine& machine_;
   console::Console console_;
@@ -119,10 +144,18 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   std::string viewerCommand_;
   host::OutputConfig outputs_;
   std::unique_ptr<host::MidiInput> midiIn_;
+  // The module's answers: from its MIDI OUT (moduleIn_, or midiIn_ when one
+  // port brings both) or from the built-in synthesizer.
+  std::shared_ptr<host::ExclusiveQueue> moduleAnswers_;
+  std::unique_ptr<host::MidiInput> moduleIn_;
   std::unique_ptr<ExitSave> exitSave_;
   std::unique_ptr<CommandPopup> commandPopup_;
   host::AttachedOutputs attached_;
   midi::StartUpOutput chosen_ = midi::StartUpOutput::None;
+  params::EditHistory history_{model_};
+  // The part table a main screen drew last (All and Display keep it).
+  Mode tableShown_ = Mode::Part1;
+  bool compareUsed_ = false;
 };
 
 }  // namespace tavlo::app

@@ -27,6 +27,21 @@ class ResetCommand final : public params::Screen {
   App& app_;
 };
 
+// A key that runs inside the screen it is pressed on, which goes on: vf.1
+// (undo), vf.2 (redo), SHIFT+f.9 (A/B).
+template <void (App::*Action)()>
+class InScreenAction final : public params::Screen {
+ public:
+  explicit InScreenAction(App& app) : app_(app) {}
+  params::ScreenEnd Run() override {
+    (app_.*Action)();
+    return params::ScreenEnd::Done;
+  }
+
+ private:
+  App& app_;
+};
+
 // f.10: End, the confirmation and the offer to save.
 class EndCommand final : public params::Screen {
  public:

@@ -13,6 +13,7 @@
 #include "params/SystemScreen.h"
 #include "tools/DisplayScreen.h"
 #include "tools/DrumWindow.h"
+#include "tools/ReadCommands.h"
 #include "tools/StudyMode.h"
 #include "tools/UserScreen.h"
 
@@ -40,10 +41,28 @@ std::unique_ptr<params::Screen> FileCommandOf(App& app) {
                                               [&app] { return app.ExportSwitches(); });
 }
 
+template <typename T>
+std::unique_ptr<params::Screen> ModuleCommand(App& app) {
+  return std::make_unique<T>(tools::ReadContext{app.GetConsole(), app.Model(), app.Send(),
+                                                app.ModuleAnswers(),
+                                                [&app] { return app.ModuleDeviceId(); }});
+}
+
 constexpr ScreenFactory SaveCommand = FileCommandOf<files::FileCommandKind::SaveSettings>;
 constexpr ScreenFactory LoadCommand = FileCommandOf<files::FileCommandKind::LoadSettings>;
 constexpr ScreenFactory GsdSaveCommand = FileCommandOf<files::FileCommandKind::SaveGsd>;
 constexpr ScreenFactory GsdLoadCommand = FileCommandOf<files::FileCommandKind::LoadGsd>;
+constexpr ScreenFactory UndoCommand = AppCommand<InScreenAction<&App::Undo>>;
+constexpr ScreenFactory RedoCommand = AppCommand<InScreenAction<&App::Redo>>;
+constexpr ScreenFactory CompareCommand = AppCommand<InScreenAction<&App::Compare>>;
+
+// The setup as a Standard MIDI File, put into the song the player plays when
+// there is one.
+std::unique_ptr<params::Screen> SmfCommand(App& app) {
+  return std::make_unique<files::FileCommand>(files::FileCommandKind::ExportSmf, app.GetConsole(),
+                                              app.Model(), app.Send(), app.BasePath(), nullptr,
+                                              &app.SongPath());
+}
 
 // clang-format off
 constexpr CommandRow kRows[] = {
@@ -59,13 +78,18 @@ constexpr CommandRow kRows[] = {
   {Mode::Reset,     Key::F9,       "Reset",   65,     Command,        Key::F3,  AppCommand<ResetCommand>},
   {Mode::End,       Key::F10,      "End",     73,     Popup,          Key::F3,  AppCommand<EndCommand>},
   {Mode::Map1,      Key::ShiftF1,  "Map1",     1,     Popup,          Key::F3,  EditingScreen<tools::DrumWindow>},
+  {Mode::Read,      Key::ShiftF2,  "Read",     6,     Popup,          Key::F3,  ModuleCommand<tools::ReadCommand>},
   {Mode::Patch,     Key::ShiftF3,  "Patch",   16,     Popup,          Key::F3,  EditingScreen<params::PatchScreen>},
   {Mode::User,      Key::ShiftF4,  "User",    24,     Popup,          Key::F3,  EditingScreen<tools::UserScreen>},
+  {Mode::Verify,    Key::ShiftF5,  "Verify",  30,     Popup,          Key::F3,  ModuleCommand<tools::VerifyCommand>},
   {Mode::GsdSave,   Key::ShiftF6,  "GSD_S",   40,     Popup,          Key::F3,  GsdSaveCommand},
   {Mode::GsdLoad,   Key::ShiftF7,  "GSD_L",   48,     Popup,          Key::F3,  GsdLoadCommand},
-  // SHIFT+f.8 ends an editing screen and chooses nothing: the screen runs again.
-  {Mode::None,      Key::ShiftF8,  "",         0,     EndsScreenOnly, Key::F3,  nullptr},
+  {Mode::Smf,       Key::ShiftF8,  "SMF",     56,     Popup,          Key::F3,  SmfCommand},
   {Mode::Dos,       Key::ShiftF10, "DOS",     73,     Command,        Key::F3,  AppCommand<CommandShell>},
+  // Undo, redo and the compare with the loaded setup work on every screen.
+  {Mode::None,      Key::ShiftF9,  "A/B",     65,     InScreen,       Key::F3,  CompareCommand},
+  {Mode::None,      Key::Vf1,      "",         0,     InScreen,       Key::F3,  UndoCommand},
+  {Mode::None,      Key::Vf2,      "",         0,     InScreen,       Key::F3,  RedoCommand},
 };
 // clang-format on
 
@@ -87,10 +111,13 @@ constexpr bool IsMode(Mode mode) {
     case Mode::Study:
     case Mode::Reset:
     case Mode::Map1:
+    case Mode::Read:
     case Mode::Patch:
     case Mode::User:
+    case Mode::Verify:
     case Mode::GsdSave:
     case Mode::GsdLoad:
+    case Mode::Smf:
     case Mode::Dos:
       return true;
     case Mode::None:
@@ -106,11 +133,12 @@ constexpr bool TableIsComplete() {
   for (int value = kLowestMode; value <= kHighestMode; ++value) {
     int rows = 0;
     for (const CommandRow& row : kRows)
-      if (row.mode == static_cast<Mode>(value) && row.kind != EndsScreenOnly) ++rows;
+      if (row.mode == static_cast<Mode>(value) && row.mode != Mode::None) ++rows;
     if (IsMode(static_cast<Mode>(value)) != (rows == 1)) return false;
   }
   for (const CommandRow& row : kRows) {
-    if ((row.mode == Mode::None) != (row.kind == EndsScreenOnly)) return false;
+    if ((row.mode == Mode::None) != (row.kind == EndsScreenOnly || row.kind == InScreen))
+      return false;
     if (row.menuColumn + row.label.size() > kMenuWidth) return false;
     int sameKey = 0;
     for (const CommandRow& other : kRows)
@@ -144,7 +172,7 @@ std::span<const CommandRow> CommandTable() { return kRows; }
 
 const CommandRow& RowOf(Mode mode) {
   for (const CommandRow& row : kRows)
-    if (row.mode == mode && row.kind != EndsScreenOnly) return row;
+    if (row.mode == mode && row.mode != Mode::None) return row;
   return kRows[0];  // None: the first main screen
 }
 
@@ -171,7 +199,16 @@ Mode NextScreenMode(Mode mode) {
   return Mode::All;
 }
 
-bool EndsScreen(int keyCode) { return keyCode == Key::Tab || RowOfKey(keyCode) != nullptr; }
+bool EndsScreen(int keyCode) {
+  if (keyCode == Key::Tab) return true;
+  const CommandRow* row = RowOfKey(keyCode);
+  return row != nullptr && row->kind != InScreen;
+}
+
+const CommandRow* InScreenRow(int keyCode) {
+  const CommandRow* row = RowOfKey(keyCode);
+  return row != nullptr && row->kind == InScreen ? row : nullptr;
+}
 
 std::string_view CommandMenuLine(bool shifted) {
   const auto& line = shifted ? kMenuLine2 : kMenuLine1;

@@ -25,18 +25,22 @@ enum class Mode : int {
   Study = 8,
   Reset = 9,
   Map1 = 11,
+  Read = 12,
   Patch = 13,
   User = 14,
+  Verify = 15,
   GsdSave = 16,
   GsdLoad = 17,
+  Smf = 18,
   Dos = 20,
 };
 
 enum class CommandKind {
-  MainScreen,     // one of the screens TAB cycles through
-  Popup,          // remembers the screen it was chosen from and returns there
-  Command,        // runs from any screen and remembers nothing
-  EndsScreenOnly  // a key that ends a screen and chooses no command
+  MainScreen,      // one of the screens TAB cycles through
+  Popup,           // remembers the screen it was chosen from and returns there
+  Command,         // runs from any screen and remembers nothing
+  EndsScreenOnly,  // a key that ends a screen and chooses no command
+  InScreen         // runs inside the screen it is pressed on, which goes on
 };
 
 // Makes what the command loop runs for a row, once, when the program starts.
@@ -72,6 +76,8 @@ int ReturnKeyCode(Mode previousMode);
 Mode NextScreenMode(Mode mode);
 // A key of the table or TAB: the common keys end the screen with it.
 bool EndsScreen(int keyCode);
+// The row of a key that runs inside the screen, or nullptr.
+const CommandRow* InScreenRow(int keyCode);
 // Menu line 1 (unshifted keys) or 2 (shifted keys), 79 characters.
 std::string_view CommandMenuLine(bool shifted);
 

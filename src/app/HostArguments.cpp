@@ -99,6 +99,8 @@ Host options:
   --sysex-gap=MS        pause after other exclusive messages there (default 20)
   --midi-in=PORT        a MIDI keyboard that plays the current part: alsa:NAME,
                         jack:NAME, port:NAME or virtual[:NAME]
+  --module-in=PORT      the input the module's MIDI OUT is connected to (its
+                        answers to Read and Verify); the same words as --midi-in
   --list-outputs        list the MIDI outputs and inputs there are, and end
   --help                this text
 

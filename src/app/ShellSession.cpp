@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "host/Pc98Key.h"
 #include "host/PseudoTerminal.h"
 #include "host/TerminalScreen.h"
 #include "host/TextEncoding.h"
@@ -21,7 +22,8 @@ constexpr auto kQuiet = std::chrono::milliseconds(300);
 constexpr int kIdleMicroseconds = 10000;
 
 // Types one key of the editor's key stream into the terminal.
-void Type(const std::string& key, host::PseudoTerminal& terminal, host::TerminalScreen& screen) {
+void Type(const std::string& key, bool ctrlHeld, host::PseudoTerminal& terminal,
+          host::TerminalScreen& screen) {
   const int code = console::Console::KeyCode(key);
   if (code < Key::kExtended) {
     if (code == Key::Backspace) {
@@ -52,6 +54,12 @@ void Type(const std::string& key, host::PseudoTerminal& terminal, host::Terminal
       return screen.PressKey(TerminalKey::PageUp);
     case Key::RollDown:
       return screen.PressKey(TerminalKey::PageDown);
+    case Key::Vf1:
+    case Key::Vf2:
+      // The window turns Ctrl+Z into undo; a program in the shell gets the
+      // ^Z a terminal sends for it (F11 and F12 alone send nothing).
+      if (ctrlHeld) terminal.Write("\x1a");
+      return;
     default:
       if (code >= Key::F1 && code <= Key::F10)
         screen.PressKey(TerminalKey::Function, code - Key::F1 + 1);
@@ -104,7 +112,10 @@ void ShellSession::Show(int firstRow, host::PseudoTerminal& terminal) {
     // The close button waits until the command processor has ended; then
     // the key wait takes it as End.
     if (const std::string key = console_.ReadKeyNoWait(); !key.empty()) {
-      Type(key, terminal, screen);
+      constexpr host::Pc98Key kCtrl = host::Pc98Key::Ctrl;
+      const bool ctrlHeld =
+          (machine.KeyGroupBits(host::KeyGroup(kCtrl)) & host::KeyBit(kCtrl)) != 0;
+      Type(key, ctrlHeld, terminal, screen);
       active = true;
     }
     const auto now = std::chrono::steady_clock::now();

@@ -475,6 +475,7 @@ void Console::UnreadKey(std::string key) {
 }
 
 int Console::WaitKey(std::string& pending) {
+  if (hooks_ != nullptr) hooks_->KeyHandled(KeyCode(lastKey_));
   if (!pending.empty()) {
     lastKey_ = pending;
     pending.clear();
@@ -493,7 +494,10 @@ int Console::WaitKey(std::string& pending) {
       hooks_->PlayKeyboard(lastKey_);
       hooks_->PlayerMonitor(barFlag);
     }
-    if (!lastKey_.empty()) break;
+    if (!lastKey_.empty()) {
+      if (hooks_ != nullptr) hooks_->WaitEnded();
+      break;
+    }
     if (machine_.CloseRequested() && hooks_ != nullptr) hooks_->CloseRequested();
     // Without the monitor nothing on screen changes before the next host
     // event; with it, the next pass is due one period after this one began.
@@ -533,7 +537,8 @@ void Console::CursorLeft() {
   SyncCursor();
 }
 
-void Console::ReadLine(int maxLength, std::string& text, std::string& endKey) {
+void Console::ReadLine(int maxLength, std::string& text, std::string& endKey,
+                       std::span<const int> alsoEnding) {
   Print(text);
   // Keys typed ahead (auto-repeat) are dropped; a script's keys are the
   // user's typing and stay.
@@ -572,7 +577,8 @@ void Console::ReadLine(int maxLength, std::string& text, std::string& endKey) {
       }
       text.resize(last);
     } else if (code == Key::Return || code == Key::Esc || code == Key::Up || code == Key::Down ||
-               code == Key::Right || code == Key::Left) {
+               code == Key::Right || code == Key::Left ||
+               std::find(alsoEnding.begin(), alsoEnding.end(), code) != alsoEnding.end()) {
       endKey = key;
       return;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,10 @@ class WaitHooks {
   virtual void PlayKeyboard(std::string& lastKey) { (void)lastKey; }
   // The window's close button was pressed.
   virtual void CloseRequested() {}
+  // A key wait begins: the key before it (its code) has been handled.
+  virtual void KeyHandled(int keyCode) { (void)keyCode; }
+  // A key wait that ran its passes ends with a key.
+  virtual void WaitEnded() {}
 };
 
 // Text printing, colours, graphics primitives, panels, pop-ups, key codes,
@@ -170,7 +175,9 @@ class Console {
   // The keyboard BIOS group read, now (not the last scan).
   uint8_t ReadKeyGroup(int group) { return machine_.KeyGroupBits(group); }
 
-  void ReadLine(int maxLength, std::string& text, std::string& endKey);
+  // Edits text until RETURN, ESC, an arrow key or one of alsoEnding.
+  void ReadLine(int maxLength, std::string& text, std::string& endKey,
+                std::span<const int> alsoEnding = {});
   std::string ReadChar();
   void Beep();
   // Waits the seconds or until a key is pressed (the key stays queued: the

@@ -8,6 +8,7 @@ namespace tavlo::console {
 
 namespace {
 constexpr std::string_view kLead = "         **Err : ";
+constexpr size_t kNoteLead = 14;  // to the " : " of the error's lead
 constexpr size_t kWidth = 46;
 constexpr size_t kLongestName = 36;  // with the lead and the longest reason, within row 25
 }  // namespace
@@ -16,6 +17,19 @@ std::string FileErrorText(std::string_view reason) {
   std::string text = std::string(kLead) + std::string(reason);
   if (text.size() < kWidth) text.append(kWidth - text.size(), ' ');
   return text;
+}
+
+std::string FileNoteText(std::string_view command, std::string_view note) {
+  std::string text(kNoteLead - std::min(kNoteLead, command.size()), ' ');
+  text += std::string(command) + " : " + std::string(note);
+  if (text.size() < kWidth) text.append(kWidth - text.size(), ' ');
+  return text;
+}
+
+void ShowFileNote(Console& console, std::string_view command, std::string_view note) {
+  console.LocateRowColumn(25, 7, false);
+  console.SetColourPair(0, kCyan);
+  console.Print(FileNoteText(command, note));
 }
 
 std::string_view FileErrorReason(host::FileError error) {

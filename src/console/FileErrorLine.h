@@ -24,6 +24,12 @@ inline void ShowFileError(Console& console, host::FileError error) {
 // its name cut to what row 25 has room for.
 void ShowFileError(Console& console, const host::FileResult& result);
 
+// What a file command did, in the same place and width without a beep:
+// the command's name right-aligned before " : " ("          Load : ") and
+// the text, in cyan.
+std::string FileNoteText(std::string_view command, std::string_view note);
+void ShowFileNote(Console& console, std::string_view command, std::string_view note);
+
 // How a name from the file system shows on the screen: CP932, "?" for what
 // CP932 cannot show.
 std::string ScreenName(std::string_view hostName);
@@ -33,5 +39,6 @@ inline constexpr std::string_view kFileTooShort = "File too short.";
 inline constexpr std::string_view kFileNotFound = "File not found.";
 inline constexpr std::string_view kNotSettingsFile = "Not a settings file.";
 inline constexpr std::string_view kNotGsdFile = "Not a GSD file.";
+inline constexpr std::string_view kNotSetupFile = "Not a setup file.";
 
 }  // namespace tavlo::console

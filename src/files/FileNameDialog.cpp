@@ -66,7 +66,14 @@ bool FileNameDialog::List(const std::string& extension) {
   console_.DrawPanel(72, 142, 548, 298, roles.colShadow, 6);
   console_.FilledBox(80, 144, 540, 288, roles.colDeep);
 
-  const auto names = host::ListFiles(current_, extension);
+  auto names = host::ListFiles(current_, extension);
+  for (const std::string_view other : others_)
+    if (const auto more = host::ListFiles(current_, other); names && more)
+      names->insert(names->end(), more->begin(), more->end());
+  if (names && !others_.empty()) {
+    std::sort(names->begin(), names->end());
+    names->erase(std::unique(names->begin(), names->end()), names->end());
+  }
   files_.clear();
   if (names)
     files_.assign(names->begin(), names->begin() + std::min<size_t>(names->size(), kSlots));
@@ -121,8 +128,10 @@ void FileNameDialog::AskFileName(std::string& name, std::string_view prompt,
       if (selection >= 0) {
         const std::string file =
             static_cast<size_t>(selection) < files_.size() ? files_[selection] : std::string();
+        // A file of the command's own kind goes in without its extension.
+        const bool own = others_.empty() || host::EndsWithIgnoringCase(file, extension);
         const std::string stem =
-            file.substr(0, file.size() - std::min(file.size(), extension.size()));
+            own ? file.substr(0, file.size() - std::min(file.size(), extension.size())) : file;
         Remember(stem);
         text = DisplayName(stem);
       }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,11 @@ class FileNameDialog {
   // when picked from the list). extension: ".SET" and the like; on return
   // the ESC mark when the user cancelled, name then as last edited.
   void AskFileName(std::string& name, std::string_view prompt, std::string& extension);
+  // Files with these extensions are listed too, beside the command's own,
+  // and picked with their extension (Load's other kinds of setup).
+  void ListAlso(std::span<const std::string_view> extensions) {
+    others_.assign(extensions.begin(), extensions.end());
+  }
 
   // How a name from the file system shows on the screen: CP932, a
   // placeholder for what CP932 cannot show.
@@ -44,6 +50,7 @@ class FileNameDialog {
   console::Console& console_;
   std::string current_;             // the current directory, ending in "/"
   std::vector<std::string> files_;  // host names of the listed files
+  std::vector<std::string_view> others_;
   std::string prompt_;
   // Texts the field showed for host names that do not convert back.
   std::vector<std::pair<std::string, std::string>> shown_;

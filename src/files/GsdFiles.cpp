@@ -20,7 +20,7 @@ GsdFiles::GsdFiles(console::Console& console, params::ParameterModel& model,
                    midi::SendPath& sendPath)
     : console_(console), model_(model), sendPath_(sendPath) {}
 
-void GsdFiles::SaveGsd(const std::string& name) {
+bool GsdFiles::SaveGsd(const std::string& name) {
   model_.SystemValues[11] = model_.SystemValues[0];
   model_.SystemValues[12] = model_.SystemValues[5];
   const std::string path = host::FileWithExtension(name, ".gsd");
@@ -28,12 +28,15 @@ void GsdFiles::SaveGsd(const std::string& name) {
   const host::FileResult read = console_.Machine().Host().ReadFile(path, bytes, kLargestGsdFile);
   if (!read && read.error != host::FileError::NotFound) {
     console::ShowFileError(console_, read);
-    return;
+    return false;
   }
   if (!read || !IsGsdFile(bytes)) bytes = NewGsdFile(model_);
   WriteGsdFields(model_, bytes);
-  if (const host::FileResult result = host::ReplaceFile(path, bytes); !result)
+  if (const host::FileResult result = host::ReplaceFile(path, bytes); !result) {
     console::ShowFileError(console_, result);
+    return false;
+  }
+  return true;
 }
 
 void GsdFiles::LoadGsd(const std::string& name, bool quiet) {

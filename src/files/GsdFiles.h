@@ -17,7 +17,8 @@ class GsdFiles {
   // Writes the model's fields into name + ".gsd": an existing GSD file is
   // read whole and only those fields change; anything else is replaced by a
   // new file. A failure beeps, shows why and leaves the old file as it was.
-  void SaveGsd(const std::string& name);
+  // False when the file could not be written (row 25 says why).
+  bool SaveGsd(const std::string& name);
 
   // Reads name + ".gsd" and stores its values; unless quiet, sends those off
   // their defaults, the receive channels and the drum map. A file that is

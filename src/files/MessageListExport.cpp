@@ -8,6 +8,7 @@
 #include "params/DisplayPattern.h"
 #include "params/ModelAddresses.h"
 #include "params/ModelTables.h"
+#include "params/ValueMessages.h"
 
 namespace tavlo::files {
 
@@ -151,15 +152,7 @@ void MessageListExport::ControlChangeSection(const std::string& selection) {
 // One block message for all parts, in block order: part 10, parts 1-9, 11-16.
 void MessageListExport::PartialReserveSection() {
   Line(" ; == partial reserve data ==");
-  std::vector<uint8_t> values;
-  const auto add = [&](int part) {
-    values.push_back(
-        static_cast<uint8_t>(model_.PartValueTable[params::Row::PartialReserve][part]));
-  };
-  add(10);
-  for (int part = 1; part <= 9; ++part) add(part);
-  for (int part = 11; part <= params::kParts; ++part) add(part);
-  const std::string text = midi::DataSetText(gs::Model::Gs, gs::address::kVoiceReserve, values);
+  const std::string text = params::PartialReserveMessage(model_);
   // The first line ends after part 9's value: the head, the address and ten values.
   const size_t firstLine = sendPath_.Templates().Head().size() + 3 * (3 + 10);
   Line(std::string(kSend) + text.substr(0, firstLine));

@@ -6,6 +6,7 @@
 #include "console/FileErrorLine.h"
 #include "files/LoadedValues.h"
 #include "files/SettingsFile.h"
+#include "files/SetupMessages.h"
 #include "host/AtomicFile.h"
 #include "host/Directory.h"
 #include "host/HostAccess.h"
@@ -40,9 +41,11 @@ bool SettingsFiles::SaveSettings(std::string& name, const ExportOptions& options
     MessageListExport list(model_, sendPath_);
     list.Build(options);
     const std::string settings = EncodeSettings(model_);
+    const std::string exclusives = JoinMessages(SetupExclusives(model_));
     std::vector<host::FileContent> files = list.Files(base, options);
     files.push_back({host::FileWithExtension(base, ".set"), settings});
-    // The three files belong together: all of them are written or none.
+    files.push_back({host::FileWithExtension(base, ".syx"), exclusives});
+    // The files belong together: all of them are written or none.
     if (const host::FileResult result = host::ReplaceFiles(files); !result)
       console::ShowFileError(console_, result);
     else

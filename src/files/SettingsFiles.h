@@ -15,11 +15,11 @@ class SettingsFiles {
  public:
   SettingsFiles(console::Console& console, params::ParameterModel& model, midi::SendPath& sendPath);
 
-  // Writes base + ".def" and ".ex" (the message list) and base + ".set",
-  // base being name cut to its base name; name becomes that base. The three
-  // are written together or not at all: a failure beeps, names the file and
-  // the reason on row 25 and changes nothing on disk, and a name without a
-  // base name (a directory) is a bad file name. True when all were written.
+  // Writes base + ".def" and ".ex" (the message list), base + ".set" and
+  // base + ".syx" (the whole setup as data sets), base being name cut to its
+  // base name; name becomes that base. The four are written together or not at all: a failure
+  // beeps, names the file and the reason on row 25 and changes nothing on disk, and a name without
+  // a base name (a directory) is a bad file name. True when all were written.
   bool SaveSettings(std::string& name, const ExportOptions& options);
 
   // Reads name + ".set", stores it and sends what changed. A file that is

@@ -1,15 +1,8 @@
 #include "gs/Exclusive.h"
 
-#include "gs/Checksum.h"
-
 namespace tavlo::gs {
 namespace {
 
-constexpr uint8_t kExclusive = 0xF0;
-constexpr uint8_t kEndOfExclusive = 0xF7;
-// F0 41 dev model command, then the address; the checksum and F7 close it.
-constexpr size_t kHeadBytes = 5;
-constexpr size_t kAddressBytes = 3;
 constexpr size_t kRequestBytes = kHeadBytes + 2 * kAddressBytes + 2;
 
 bool IsModel(uint8_t byte) {
@@ -23,20 +16,10 @@ uint32_t Number(std::span<const uint8_t> bytes) {
 
 std::vector<uint8_t> Message(Command command, Model model, Address address,
                              std::span<const uint8_t> body, uint8_t device) {
-  std::vector<uint8_t> message = {kExclusive, kRoland, device, static_cast<uint8_t>(model),
-                                  static_cast<uint8_t>(command)};
-  message.reserve(kHeadBytes + kAddressBytes + body.size() + 2);
-  unsigned sum = 0;
-  for (const uint8_t byte : AddressBytes(address)) {
-    message.push_back(byte);
-    sum += byte;
-  }
-  for (const uint8_t byte : body) {
-    message.push_back(byte);
-    sum += byte;
-  }
-  message.push_back(ExclusiveChecksum(sum));
-  message.push_back(kEndOfExclusive);
+  std::vector<uint8_t> message;
+  message.reserve(ExclusiveSize(body.size()));
+  PutExclusive(command, model, address, body, device,
+               [&](uint8_t byte) { message.push_back(byte); });
   return message;
 }
 

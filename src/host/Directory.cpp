@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 namespace tavlo::host {
-namespace {
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
   if (name.size() < ending.size()) return false;
@@ -19,8 +18,6 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
     return lower(a) == lower(b);
   });
 }
-
-}  // namespace
 
 std::optional<std::vector<std::string>> ListFiles(const std::string& directory,
                                                   std::string_view extension) {

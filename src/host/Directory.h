@@ -7,6 +7,9 @@
 
 namespace tavlo::host {
 
+// Whether name ends in ending, ASCII letters compared without regard to case.
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending);
+
 // The names (without path) of the files in directory whose names end in
 // extension, compared without regard to case, sorted by name (byte order).
 // Directories are left out. Nothing when the directory cannot be read.

@@ -108,6 +108,13 @@ std::optional<Pc98Key> Pc98KeyOfScancode(SDL_Scancode scancode) {
   }
 }
 
+std::string KeyTextOfControlChord(SDL_Scancode scancode, ShiftState shift) {
+  if (scancode == SDL_SCANCODE_Z)
+    return ExtendedKey(shift == ShiftState::Held ? KeyCodes::Vf2 : KeyCodes::Vf1);
+  if (scancode < SDL_SCANCODE_A || scancode > SDL_SCANCODE_Z) return {};
+  return std::string(1, static_cast<char>(1 + scancode - SDL_SCANCODE_A));
+}
+
 std::string KeyTextOfScancode(SDL_Scancode scancode, ShiftState shift) {
   const bool shifted = shift == ShiftState::Held;
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {

@@ -25,6 +25,12 @@ enum class ShiftState { Released, Held };
 // Empty for the keys that type through text input and for keys with no text.
 std::string KeyTextOfScancode(SDL_Scancode scancode, ShiftState shift);
 
+// The key text of a letter key with CTRL held: its control character (the
+// command processor's CTRL+C), except that CTRL+Z and CTRL+SHIFT+Z undo and
+// redo as vf.1 and vf.2 do, as a desktop's programs have them. Empty for the
+// keys other than letters.
+std::string KeyTextOfControlChord(SDL_Scancode scancode, ShiftState shift);
+
 // The key texts of a piece of host text input: one per character. Only ASCII
 // reaches the program (and the yen sign as its CP932 byte 5Ch); other
 // characters are dropped.

@@ -164,6 +164,16 @@ void Machine::IdleWait(int maxWaitMicroseconds) {
   PumpFrontend(wait);
 }
 
+void Machine::AwaitInput(int maxWaitMicroseconds) {
+  const int wait = std::max(maxWaitMicroseconds, 1);
+  if (!frontend_->Headless()) {
+    PumpFrontend(wait);
+    return;
+  }
+  if (!clock_->Virtual() || liveInput_) wake_->WaitFor(wait);
+  if (clock_->Virtual()) clock_->Delay(static_cast<uint64_t>(wait));
+}
+
 void Machine::Wake() {
   wake_->Notify();
   frontend_->Wake();

@@ -82,6 +82,11 @@ class Machine {
   // Safe from any thread: ends the idle wait in progress, so input that came
   // in is handled at once.
   void Wake();
+  // Lets up to maxWaitMicroseconds pass while the program waits for outside
+  // input (a module's answer) rather than for a key: Wake ends it early.
+  // The window stays alive meanwhile; headless, virtual time passes as well
+  // (in real time while live input is open). Never ends the program.
+  void AwaitInput(int maxWaitMicroseconds);
   // Set by the window's close button; the program decides what it means.
   // A termination signal counts as a close request, too.
   bool CloseRequested() const { return closeRequested_ || TerminationSignal() != 0; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ExclusiveQueue.h"
 #include "host/SpscQueue.h"
 #include "host/outputs/OutputChoice.h"
 #include "host/outputs/RtMidiPorts.h"
@@ -22,10 +23,18 @@ struct MidiInputMessage {
   uint8_t size = 0;
 };
 
-// A MIDI keyboard through an RtMidi input port. RtMidi's thread only puts
-// each short message into a lock-free queue and wakes the main loop; the main
-// loop takes them out with Pop. Exclusive, clock and active-sensing messages
-// are not taken.
+// What an input is for: a MIDI keyboard's channel messages, a module's
+// exclusive messages (its answers), or both when one port brings both.
+struct InputRoles {
+  bool channelMessages = true;
+  // Where exclusive messages go; without one they are not taken.
+  std::shared_ptr<ExclusiveQueue> exclusive;
+};
+
+// A MIDI input through an RtMidi port. RtMidi's thread only puts each short
+// message into a lock-free queue (and each exclusive message into the
+// roles' exclusive queue) and wakes the main loop; the main loop takes them
+// out with Pop. Clock and active-sensing messages are never taken.
 class MidiInput {
  public:
   static constexpr size_t kQueueSize = 1024;
@@ -34,9 +43,10 @@ class MidiInput {
   // names; nothing, with the reason in status, when it cannot. wake runs on
   // RtMidi's thread after each message (it must be safe there).
   static std::unique_ptr<MidiInput> Open(const outputs::OutputChoice& choice,
-                                         std::function<void()> wake, outputs::OutputStatus& status);
+                                         std::function<void()> wake, outputs::OutputStatus& status,
+                                         InputRoles roles = {});
   // An input without a port, fed only through Receive (for tests).
-  static std::unique_ptr<MidiInput> Detached(std::function<void()> wake);
+  static std::unique_ptr<MidiInput> Detached(std::function<void()> wake, InputRoles roles = {});
   // Whether a choice names something an input can be.
   static bool IsInputChoice(const outputs::OutputChoice& choice);
   // The input ports the API offers now.
@@ -56,14 +66,19 @@ class MidiInput {
   void Receive(const uint8_t* bytes, size_t size);
 
  private:
-  MidiInput(std::unique_ptr<RtMidiIn> port, std::function<void()> wake);
+  MidiInput(std::unique_ptr<RtMidiIn> port, std::function<void()> wake, InputRoles roles);
   static std::unique_ptr<MidiInput> OpenOn(outputs::MidiApi api,
                                            const outputs::OutputChoice& choice,
                                            std::function<void()> wake,
-                                           outputs::OutputStatus& status);
+                                           outputs::OutputStatus& status, const InputRoles& roles);
+  // Gathers an exclusive message that may come in pieces; true when the
+  // bytes were part of one.
+  bool ReceiveExclusive(const uint8_t* bytes, size_t size);
 
   std::unique_ptr<RtMidiIn> port_;
   std::function<void()> wake_;
+  InputRoles roles_;
+  std::vector<uint8_t> exclusive_;  // the exclusive message coming in, from F0h
   outputs::RtMidiErrors errors_;
   SpscQueue<MidiInputMessage, kQueueSize> queue_;
   std::atomic<uint64_t> dropped_{0};

@@ -52,6 +52,8 @@ bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, 
     device = &config.soundBlaster, origin = &config.soundBlasterOrigin;
   else if (key == "midi-in")
     device = &config.midiIn;
+  else if (key == "module-in")
+    device = &config.moduleIn;
   else if (key == "reset-gap")
     gap = &config.resetGapMilliseconds;
   else if (key == "sysex-gap")
@@ -61,7 +63,8 @@ bool SetKey(std::string_view key, std::string_view value, OutputConfig& config, 
   if (device != nullptr) {
     if (device->has_value() && !overwrite) return true;
     auto choice = outputs::OutputChoice::Parse(value, error);
-    if (choice && device == &config.midiIn && !MidiInput::IsInputChoice(*choice)) {
+    if (choice && (device == &config.midiIn || device == &config.moduleIn) &&
+        !MidiInput::IsInputChoice(*choice)) {
       error = "a MIDI input is alsa:NAME, jack:NAME, port:NAME or virtual[:NAME]";
       return true;
     }
@@ -226,7 +229,8 @@ void ListOutputs(std::ostream& out) {
   ListPorts(out, "MIDI keyboards, ALSA (--midi-in=alsa:NAME, port:NAME):", outputs::MidiApi::Alsa,
             true);
   ListPorts(out, "MIDI keyboards, JACK (--midi-in=jack:NAME):", outputs::MidiApi::Jack, true);
-  out << "Also: --midi-in=virtual[:NAME], a port of our own to connect a keyboard to.\n";
+  out << "Also: --midi-in=virtual[:NAME], a port of our own to connect a keyboard to.\n"
+      << "The module's MIDI OUT (--module-in=PORT) is one of the same inputs.\n";
 }
 
 }  // namespace tavlo::host

@@ -26,6 +26,8 @@ struct OutputConfig {
   std::optional<int> exclusiveGapMilliseconds;        // --sysex-gap=, [host] sysex-gap=
   // Not an output: the MIDI keyboard that plays the current part.
   std::optional<outputs::OutputChoice> midiIn;  // --midi-in=, [host] midi-in=
+  // Not an output: where the module's MIDI OUT comes in (its answers).
+  std::optional<outputs::OutputChoice> moduleIn;  // --module-in=, [host] module-in=
   OutputOrigin mpuOrigin = OutputOrigin::Default;
   OutputOrigin serialOrigin = OutputOrigin::Default;
   OutputOrigin soundBlasterOrigin = OutputOrigin::Default;
@@ -34,7 +36,7 @@ struct OutputConfig {
 };
 
 // Sets one output setting by its key ("mpu", "serial", "sb", "reset-gap",
-// "sysex-gap", "midi-in") as the command line gives it. Returns false for an unknown
+// "sysex-gap", "midi-in", "module-in") as the command line gives it. Returns false for an unknown
 // key; error says what is wrong with the value.
 bool SetOutputSetting(std::string_view key, std::string_view value, OutputConfig& config,
                       std::string& error);
@@ -44,7 +46,7 @@ bool SetOutputSetting(std::string_view key, std::string_view value, OutputConfig
 bool TakeOutputOption(std::string_view argument, OutputConfig& config, std::string& error);
 
 // Takes the key=value lines of the [host] section of the configuration file
-// (keys mpu, serial, sb, reset-gap, sysex-gap, midi-in) into what the command line
+// (keys mpu, serial, sb, reset-gap, sysex-gap, midi-in, module-in) into what the command line
 // left unset. Bad lines are skipped and described in errors.
 void ApplyHostSettings(const std::vector<std::pair<std::string, std::string>>& settings,
                        OutputConfig& config, std::vector<std::string>& errors);

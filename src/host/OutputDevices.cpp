@@ -70,7 +70,7 @@ std::unique_ptr<outputs::ByteSink> Open(Machine& machine, const DeviceNames& nam
 }  // namespace
 
 AttachedOutputs AttachOutputDevices(Machine& machine, const OutputConfig& config,
-                                    std::ostream& errors) {
+                                    std::ostream& errors, std::shared_ptr<ExclusiveQueue> answers) {
   AttachedOutputs attached;
   PortBus& ports = machine.Ports();
   ports.Attach(std::make_shared<devices::SystemTimer>());
@@ -84,6 +84,8 @@ AttachedOutputs AttachOutputDevices(Machine& machine, const OutputConfig& config
     };
   environment.gaps = config.Gaps();
   environment.defaultSoundFonts = FindSoundFonts();
+  if (answers)
+    environment.answer = [answers](std::span<const uint8_t> message) { answers->Push(message); };
 
   if (auto sink =
           Open(machine, kMpuNames, config.mpu, config.mpuOrigin, environment, errors, attached.mpu))

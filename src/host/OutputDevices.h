@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "host/ExclusiveQueue.h"
 #include "host/OutputConfig.h"
 #include "host/outputs/OutputState.h"
 
@@ -23,8 +24,10 @@ struct AttachedOutputs {
 // output of "none", or one that cannot be opened, leaves the device absent;
 // the reason goes to errors in one line, as does a failure while sending,
 // and the machine notes it). Unset outputs count as "none":
-// run ResolveDefaults first.
+// run ResolveDefaults first. The built-in synthesizer answers data
+// requests into answers, when there is one.
 AttachedOutputs AttachOutputDevices(Machine& machine, const OutputConfig& config,
-                                    std::ostream& errors);
+                                    std::ostream& errors,
+                                    std::shared_ptr<ExclusiveQueue> answers = nullptr);
 
 }  // namespace tavlo::host

@@ -229,20 +229,24 @@ void SdlFrontend::HandleKey(Machine& machine, const SDL_KeyboardEvent& key) {
     return;
   }
   const std::optional<Pc98Key> pc98 = Pc98KeyOfScancode(scancode);
+  // Ctrl+Z is undo, not the Z key the keyboard instrument plays.
+  const bool undoChord = down && (key.keysym.mod & KMOD_CTRL) != 0 && scancode == SDL_SCANCODE_Z;
   // CAPS locks: its bit follows the host's lock state, not the key.
-  if (pc98 && *pc98 != Pc98Key::Caps && !key.repeat) matrix.Set(*pc98, down);
+  if (pc98 && *pc98 != Pc98Key::Caps && !key.repeat && !undoChord) matrix.Set(*pc98, down);
   matrix.Set(Pc98Key::Caps, (key.keysym.mod & KMOD_CAPS) != 0);
   if (!down) return;
   // Held keys repeat through the host's key repeat, so ROLL UP held queues
   // one value step per repeat.
-  // CTRL with a letter types its control character (the command
-  // processor's CTRL+C); the text input sends nothing for it.
-  if ((key.keysym.mod & KMOD_CTRL) != 0 && scancode >= SDL_SCANCODE_A &&
-      scancode <= SDL_SCANCODE_Z) {
-    machine.Stream().Push(std::string(1, static_cast<char>(1 + scancode - SDL_SCANCODE_A)));
-    return;
-  }
   const bool shifted = matrix.Held(Pc98Key::Shift) || (key.keysym.mod & KMOD_SHIFT) != 0;
+  // CTRL with a letter: the text input sends nothing for it.
+  if ((key.keysym.mod & KMOD_CTRL) != 0) {
+    std::string chord =
+        KeyTextOfControlChord(scancode, shifted ? ShiftState::Held : ShiftState::Released);
+    if (!chord.empty()) {
+      machine.Stream().Push(std::move(chord));
+      return;
+    }
+  }
   std::string text = KeyTextOfScancode(scancode, shifted ? ShiftState::Held : ShiftState::Released);
   if (!text.empty()) machine.Stream().Push(std::move(text));
 }

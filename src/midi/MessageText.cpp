@@ -26,49 +26,30 @@ std::string HexPair(int value) {
 
 namespace {
 
-void AppendHexPair(MessageText& text, uint8_t byte) {
-  text += kHexDigits[byte >> 4];
-  text += kHexDigits[byte & 0x0F];
-  text += ' ';
+char* PutHexPair(char* out, uint8_t byte) {
+  out[0] = kHexDigits[byte >> 4];
+  out[1] = kHexDigits[byte & 0x0F];
+  out[2] = ' ';
+  return out + 3;
 }
 
 }  // namespace
 
 MessageText BytesToText(std::span<const uint8_t> bytes) {
-  MessageText text;
-  text.reserve(bytes.size() * 3);
-  for (const uint8_t b : bytes) AppendHexPair(text, b);
+  MessageText text(3 * bytes.size(), ' ');
+  char* out = text.data();
+  for (const uint8_t b : bytes) out = PutHexPair(out, b);
   return text;
 }
 
-MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
-                    std::span<const uint8_t> data) {
-  MessageText text;
-  text.reserve(head.size() + 3 * (address.size() + data.size() + 2));
-  text += head;
-  int sum = 0;
-  for (const auto bytes : {address, data})
-    for (const uint8_t b : bytes) {
-      AppendHexPair(text, b);
-      sum += b;
-    }
-  AppendHexPair(text, ExclusiveChecksum(sum));
-  text += "F7 ";
-  return text;
-}
-
+// Written in place into a text sized beforehand: a value key sends one each
+// time.
 MessageText DataSetText(gs::Model model, gs::Address address, std::span<const uint8_t> data) {
-  const std::array<uint8_t, 5> head = {0xF0, gs::kRoland, gs::kDeviceId,
-                                       static_cast<uint8_t>(model),
-                                       static_cast<uint8_t>(gs::Command::DataSet)};
-  std::array<char, 3 * head.size()> headText{};
-  for (size_t i = 0; i < head.size(); ++i) {
-    headText[3 * i] = kHexDigits[head[i] >> 4];
-    headText[3 * i + 1] = kHexDigits[head[i] & 0x0F];
-    headText[3 * i + 2] = ' ';
-  }
-  return DataSet(std::string_view(headText.data(), headText.size()), gs::AddressBytes(address),
-                 data);
+  MessageText text(3 * gs::ExclusiveSize(data.size()), ' ');
+  char* out = text.data();
+  gs::PutExclusive(gs::Command::DataSet, model, address, data, gs::kDeviceId,
+                   [&](uint8_t byte) { out = PutHexPair(out, byte); });
+  return text;
 }
 
 // Non-hex characters are not rejected: they give whatever the digit

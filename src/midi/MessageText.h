@@ -19,12 +19,7 @@ using MessageText = std::string;
 using gs::ExclusiveChecksum;
 // Two hex digits of (value AND FFh) and a space.
 std::string HexPair(int value);
-// A data set of the module: head (the text of F0h, maker, device ID, model
-// and command 12h), the address and data bytes, the checksum of the address
-// and data, and F7h.
-MessageText DataSet(std::string_view head, std::span<const uint8_t> address,
-                    std::span<const uint8_t> data);
-// The same for a model's address of the map, head included (device 10h).
+// The text of a data set of the module to a model's address (device 10h).
 MessageText DataSetText(gs::Model model, gs::Address address, std::span<const uint8_t> data);
 MessageText BytesToText(std::span<const uint8_t> bytes);
 // The byte at a 1-based position, read with the original's digit arithmetic.

@@ -89,11 +89,10 @@ void SendPath::SendSystemValue(int k, int value) {
 }
 
 MessageText SendPath::ParameterMessage(const std::string& entry, int value) const {
-  const std::array<uint8_t, 3> address = {templates_.FirstAddressByte(),
-                                          static_cast<uint8_t>(HexByteAt(entry, 1)),
-                                          static_cast<uint8_t>(HexByteAt(entry, 4))};
+  const gs::Address address =
+      gs::MakeAddress(templates_.FirstAddressByte(), HexByteAt(entry, 1), HexByteAt(entry, 4));
   const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
-  return DataSet(templates_.Head(), address, data);
+  return DataSetText(gs::Model::Gs, address, data);
 }
 
 MessageText SendPath::SystemParameterText(int k, int value) const {
@@ -188,12 +187,16 @@ int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>
     drumValues[static_cast<size_t>(i / kDrumBlockParameters)]
               [static_cast<size_t>(i % kDrumBlockParameters)] =
                   static_cast<uint8_t>(block[static_cast<size_t>(i)]);
+  SendDrumBulk(drumValues);
+  return got;
+}
 
+void SendPath::SendDrumBulk(const std::array<std::array<uint8_t, 5>, 82>& drumValues) {
   std::vector<uint8_t> bytes;
   for (int j = 0; j < kDrumBlockParameters; ++j) {
     for (int half = 0; half < 2; ++half) {
-      const std::array<uint8_t, 3> address = {
-          0x49, kDrumBulkAddress[static_cast<size_t>(2 * j + half)], 0x00};
+      const gs::Address address =
+          gs::MakeAddress(0x49, kDrumBulkAddress[static_cast<size_t>(2 * j + half)], 0x00);
       bytes.clear();
       const auto addNibbles = [&](int first, int last) {
         for (int i = first; i <= last; ++i) {
@@ -209,11 +212,10 @@ int SendPath::SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>
         addNibbles(kLowerHalfNotes, kDrumBlockNotes - 1);
         bytes.insert(bytes.end(), kTrailingZeroBytes, 0);
       }
-      SendMessageWithId(DataSet(templates_.Head(), address, bytes));
+      SendMessageWithId(DataSetText(gs::Model::Gs, address, bytes));
       console_.IoWait();
     }
   }
-  return got;
 }
 
 }  // namespace tavlo::midi

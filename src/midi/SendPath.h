@@ -63,6 +63,9 @@ class SendPath {
   // the messages are always built from whole, valid values. Returns the
   // number of block bytes the file supplied (0-328).
   int SendDrumBulk(std::istream& file, std::array<std::array<uint8_t, 5>, 82>& drumValues);
+  // The level, pan, reverb and chorus of notes 27-108 as the same eight
+  // drum bulk messages.
+  void SendDrumBulk(const std::array<std::array<uint8_t, 5>, 82>& drumValues);
 
  private:
   // The data set of a part or system value from its template entry.

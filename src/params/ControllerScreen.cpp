@@ -106,6 +106,11 @@ bool Part2Screen::SetHighlightedValue(int value) {
   return true;
 }
 
+void Part2Screen::ShowModel() {
+  ShowPart2Header(console_, model_, host_);
+  DrawBars(true);
+}
+
 void Part2Screen::ShowCell(CellStyle style) {
   ShowPart2Cell(console_, model_, model_.currentPart, model_.currentRow, style);
 }
@@ -122,16 +127,20 @@ void Part2Screen::StepValue(int delta) {
   sendPath_.SendChannelParameter(model_.currentPart, model_.currentRow, value);
 }
 
+void Part2Screen::WriteBack() {
+  WriteBackToPlayer(host_, model_, model_.currentPart, model_.currentRow);
+}
+
 // The player keeps its own copy of the controller state; a recent one takes
 // the edited value so that its monitor does not report the old one back.
-void Part2Screen::WriteBack() {
-  const int row = model_.currentRow;
-  const int part = model_.currentPart;
-  if (host_.PlayerVersionWord() <= kWriteBackVersion || row > Row::Bank || !ChannelOn(model_, part))
+void WriteBackToPlayer(ScreenHost& host, const ParameterModel& model, int part, int row) {
+  const uint16_t version = host.PlayerVersionWord();
+  if (version <= kWriteBackVersion || row < kFirstRow || row > Row::Bank || !ChannelOn(model, part))
     return;
-  const int offset = Protocol::Table::EntryOffset(kRowTables[row - kFirstRow], model_.Channel(part),
-                                                  playerPorts_, model_.portB);
-  host_.WritePlayerController(offset, static_cast<uint8_t>(model_.Value(row, part)));
+  const int ports = version >= kTwoPortVersion ? 2 : 1;
+  const int offset = Protocol::Table::EntryOffset(kRowTables[row - kFirstRow], model.Channel(part),
+                                                  ports, model.portB);
+  host.WritePlayerController(offset, static_cast<uint8_t>(model.Value(row, part)));
 }
 
 void Part2Screen::SendSoloVolume(int part, bool reduced) {

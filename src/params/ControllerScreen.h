@@ -12,6 +12,11 @@
 
 namespace tavlo::params {
 
+// A value of rows 12-17 the editor stored goes into the controller tables of
+// a player recent enough to take it, so that its monitor does not report the
+// old value back.
+void WriteBackToPlayer(ScreenHost& host, const ParameterModel& model, int part, int row);
+
 // The "Part2" screen: program, volume, pan, reverb and chorus send, bank and
 // bend range of all sixteen parts, with tone names, bars, solo and the
 // sample-tone velocity.
@@ -24,6 +29,7 @@ class Part2Screen final : public EditingScreen {
   ScreenEnd Run() override;
   // The current row of the current part.
   bool SetHighlightedValue(int value) override;
+  void ShowModel() override;
 
  private:
   // Sends a part's volume, a third of it when reduced.

@@ -80,6 +80,11 @@ bool Part1Screen::SetHighlightedValue(int value) {
   return true;
 }
 
+void Part1Screen::ShowModel() {
+  ShowPart1Values(console_, model_, true);
+  if (model_.currentRow >= kFirstPage2Row) ShowPart1Page(console_, model_, true);
+}
+
 void Part1Screen::PrintCell(int part, int row, CellStyle style) {
   const int value = model_.Value(row, part);
   params::PrintCell(console_, 8 + part, Part1CellColumn(row), "###", value,

@@ -22,6 +22,7 @@ class Part1Screen final : public EditingScreen {
   ScreenEnd Run() override;
   // The current row of the current part.
   bool SetHighlightedValue(int value) override;
+  void ShowModel() override;
 
  private:
   // The current cell, highlighted or plain (Changed when it differs from

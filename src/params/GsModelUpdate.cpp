@@ -25,16 +25,32 @@ ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,
     changes.cells.push_back(cell);
   };
 
+  // A part's bend range is its bend source's pitch depth, without the bias.
+  const auto takeBendRange = [&](int bendPart) {
+    const ModelCell cell{ModelCell::Table::PartValue, Row::BendRange, bendPart};
+    const int value = memory.Read(gs::Model::Gs, BendRangeAddress(bendPart)) - kBendRangeBias;
+    if (value == ValueOf(model, cell)) return;
+    const CellRange range = RangeOf(model, cell);
+    if (value < range.minimum || value > range.maximum) {
+      changes.refused.push_back(cell);
+      return;
+    }
+    SetValue(model, cell, value);
+    changes.cells.push_back(cell);
+  };
+
   if (changes.update.kind == gs::GsUpdate::Kind::Reset) {
     for (const ModelCell& cell : CellsInTheModule())
       if (cell.table != ModelCell::Table::DisplayPattern)
         if (const auto at = MemoryAddressOf(cell, part)) take(cell, at->model, at->address);
+    for (int bendPart = 1; bendPart <= kParts; ++bendPart) takeBendRange(bendPart);
     return changes;
   }
   for (const gs::AddressRange& range : changes.update.Ranges())
     for (int i = 0; i < range.count; ++i) {
       const gs::Address address = range.first + static_cast<gs::Address>(i);
       if (const auto cell = CellAt(range.model, address, part)) take(*cell, range.model, address);
+      if (const int bendPart = BendRangePartAt(range.model, address)) takeBendRange(bendPart);
     }
   return changes;
 }

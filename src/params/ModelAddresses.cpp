@@ -117,7 +117,10 @@ std::optional<ModelCell> CellAt(gs::Model model, gs::Address address, int part) 
       return ModelCell{Table::PatchControl, offset + 1, block.source};
     case gs::Area::Drum: {
       const int note = offset & 0x7F;
-      if (block.index != kEditedDrumMap || note < kFirstDrumNote) return std::nullopt;
+      // The model keeps notes 27-108 only.
+      if (block.index != kEditedDrumMap || note < kFirstDrumNote ||
+          note >= kFirstDrumNote + kDrumNotes)
+        return std::nullopt;
       for (int j = 0; j < kDrumParameters; ++j)
         if (kDrumPages[static_cast<size_t>(j)] == offset >> 7)
           return ModelCell{Table::Drum, note - kFirstDrumNote, j};
@@ -189,6 +192,18 @@ CellRange RangeOf(const ParameterModel& model, const ModelCell& cell) {
       return {0, 127};
   }
   return {0, 0};
+}
+
+gs::Address BendRangeAddress(int part) {
+  return gs::address::Assign(part - 1, static_cast<int>(gs::GsSource::PitchBend),
+                             static_cast<int>(gs::GsDestination::Pitch));
+}
+
+int BendRangePartAt(gs::Model model, gs::Address address) {
+  if (model != gs::Model::Gs) return 0;
+  for (int part = 1; part <= kParts; ++part)
+    if (BendRangeAddress(part) == address) return part;
+  return 0;
 }
 
 std::vector<ModelCell> CellsInTheModule() {

@@ -56,6 +56,14 @@ struct CellRange {
   int minimum, maximum;
 };
 CellRange RangeOf(const ParameterModel& model, const ModelCell& cell);
+// The bend range of a part (row 18) is the module's pitch depth of the
+// part's bend source (40 2p 10): 64 + the semitones. It reaches the module as
+// a channel message, and a data set there sets it too.
+inline constexpr int kBendRangeBias = 64;
+gs::Address BendRangeAddress(int part);
+// The part 1-16 whose bend range lies at the address, or 0.
+int BendRangePartAt(gs::Model model, gs::Address address);
+
 // Every cell whose value the module keeps in its memory.
 std::vector<ModelCell> CellsInTheModule();
 

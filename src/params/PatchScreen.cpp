@@ -11,6 +11,7 @@
 #include "params/PendingKey.h"
 #include "params/ScreenCell.h"
 #include "params/Temperaments.h"
+#include "params/ValueMessages.h"
 
 namespace tavlo::params {
 
@@ -151,28 +152,22 @@ bool PatchScreen::SetHighlightedValue(int value) {
   return true;
 }
 
+void PatchScreen::ShowModel() {
+  ShowLabels();
+  ShowValues();
+}
+
 void PatchScreen::SendPatchControl(int value) {
   const bool pitch = column_ < kControlSources && row_ == kPitchRow;
   value = pitch ? std::clamp(value, kLowestPitch, kHighestPitch) : std::clamp(value, 0, 127);
   model_.PatchControlTable[row_][column_] = static_cast<int16_t>(value);
   if (pending_.empty()) pending_ = console_.ReadKeyNoWait();
   if (SendDeferredBy(pending_)) return;
-  if (column_ == kScaleTuningColumn) {
-    // From the address of C, 40 1b 40: the twelve notes C ... B in one message.
-    const auto c =
-        TargetOf({ModelCell::Table::PatchControl, 0, kScaleTuningColumn}, model_.currentPart);
-    // A value a file loaded outside 0-127 must not go out as a status byte.
-    std::array<uint8_t, kPatchRows> scale{};
-    for (int row = 0; row < kPatchRows; ++row)
-      scale[static_cast<size_t>(row)] = static_cast<uint8_t>(
-          std::clamp<int>(model_.PatchControlTable[row][kScaleTuningColumn], 0, 127));
-    sendPath_.SendMessageWithId(midi::DataSetText(c->model, c->address, scale));
-    return;
-  }
-  const auto target = TargetOf({ModelCell::Table::PatchControl, row_, column_}, model_.currentPart);
-  if (!target || target->kind != CellTarget::Kind::DataSet) return;  // the test level
-  const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
-  sendPath_.SendMessageWithId(midi::DataSetText(target->model, target->address, data));
+  const midi::MessageText text = column_ == kScaleTuningColumn
+                                     ? ScaleTuningMessage(model_, model_.currentPart)
+                                     : PatchDepthMessage(model_, row_, column_, model_.currentPart);
+  // The test level row has no data set: it is sent as its controller.
+  if (!text.empty()) sendPath_.SendMessageWithId(text);
 }
 
 void PatchScreen::SendTestLevel(int level) {

@@ -23,6 +23,7 @@ class PatchScreen final : public EditingScreen {
   ScreenEnd Run() override;
   // The value of the chosen row and column.
   bool SetHighlightedValue(int value) override;
+  void ShowModel() override;
 
  private:
   // Stores value in the selected cell, held to its limits, and sends it

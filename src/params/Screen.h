@@ -27,6 +27,9 @@ class Screen {
     (void)value;
     return false;
   }
+  // The model changed under the running screen (undo, redo, compare): it
+  // shows its values afresh.
+  virtual void ShowModel() {}
 };
 
 }  // namespace tavlo::params

@@ -33,6 +33,9 @@ class ScreenHost {
     (void)lines;
     return -1;
   }
+  // A screen that reads its keys without a key wait says when one has been
+  // handled, as a key wait does.
+  virtual void KeyHandled(int keyCode) { (void)keyCode; }
   // Writes one byte into the player's controller state tables (offset as the
   // player's table layout gives it).
   virtual void WritePlayerController(int offset, uint8_t value) {

@@ -88,14 +88,18 @@ void DisplayScreen::Move(int code) {
   if (byte_ > kShownBytes) byte_ -= kShownBytes;
 }
 
+void DisplayScreen::ShowModel() {
+  console_.SetColourPair(console::kWhite, console::kBlack);
+  for (int byte = 1; byte <= kShownBytes; ++byte)
+    for (int bit = 0; bit <= 4; ++bit) DrawDot(byte, bit);
+}
+
 params::ScreenEnd DisplayScreen::Run() {
   model_.currentRow = 1;
   byte_ = 1;
   bit_ = 4;
   OpenViewport(9);
-  console_.SetColourPair(console::kWhite, console::kBlack);
-  for (int byte = 1; byte <= kShownBytes; ++byte)
-    for (int bit = 0; bit <= 4; ++bit) DrawDot(byte, bit);
+  ShowModel();
 
   for (;;) {
     // The cursor's outline blinks once a second until a key comes.
@@ -140,6 +144,9 @@ params::ScreenEnd DisplayScreen::Run() {
       }
       OpenViewport(-1);
     }
+    // This screen reads its keys without a key wait: each is a step of the
+    // undo history of its own.
+    host_.KeyHandled(code);
   }
 }
 

@@ -22,6 +22,7 @@ class DisplayScreen final : public params::Screen {
 
   // Runs until CommonKeys ends the screen; the ending key stays in lastKey.
   params::ScreenEnd Run() override;
+  void ShowModel() override;
 
   // The 160-byte part file of the picture.
   static std::string PartFile(const params::DisplayPattern& pattern);

@@ -8,6 +8,7 @@
 #include "params/ModelAddresses.h"
 #include "params/PendingKey.h"
 #include "params/ToneNames.h"
+#include "params/ValueMessages.h"
 #include "tools/SunkenFrame.h"
 
 namespace tavlo::tools {
@@ -123,11 +124,8 @@ void DrumWindow::SetValue(int value) {
 }
 
 void DrumWindow::Send() {
-  const int value = CursorValue();
-  const auto target = params::TargetOf(
-      {params::ModelCell::Table::Drum, CursorNote() - params::kFirstDrumNote, column_}, 0);
-  const std::array<uint8_t, 1> data = {static_cast<uint8_t>(value)};
-  sendPath_.SendMessageWithId(midi::DataSetText(target->model, target->address, data));
+  sendPath_.SendMessageWithId(
+      params::DrumValueMessage(model_, CursorNote() - params::kFirstDrumNote, column_));
 }
 
 void DrumWindow::PlayNote() {

@@ -26,6 +26,7 @@ class DrumWindow final : public params::EditingScreen {
   // The value under the cursor: the chosen column of the note on the
   // cursor row (only notes with values take one).
   bool SetHighlightedValue(int value) override;
+  void ShowModel() override { Redraw(); }
 
   // The first note of the list; kept between openings.
   int TopNote() const { return topNote_; }

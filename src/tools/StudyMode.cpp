@@ -1,7 +1,12 @@
 #include "tools/StudyMode.h"
 
+#include <algorithm>
+#include <array>
+
+#include "gs/GsMemory.h"
 #include "midi/MessageText.h"
 #include "params/EditingRules.h"
+#include "params/GsModelUpdate.h"
 #include "params/ScreenCell.h"
 #include "tools/SunkenFrame.h"
 
@@ -16,6 +21,8 @@ constexpr int kShownSlots = 9;
 constexpr std::string_view kTitle = "♪♪  MIDI message manual send & study/test mode.  ♪♪";
 constexpr std::string_view kHelp = "                    repeat:R or R # , copy:C , quit:Q     ";
 constexpr std::string_view kTemplate = "F0 41 10 42 12(";
+constexpr std::array<int, 3> kUndoKeys = {console::Key::Vf1, console::Key::Vf2,
+                                          console::Key::ShiftF9};
 
 std::string Upper(std::string text) {
   for (char& c : text)
@@ -46,11 +53,18 @@ params::ScreenEnd StudyMode::Run() {
       console_.Print(std::string(kLineLength, ' '));
       console_.LocateRowColumn(kInputRow, kTextColumn, true);
       console_.SetColour(console::kWhite);
-      console_.ReadLine(kLineLength, line, endKey);
+      console_.ReadLine(kLineLength, line, endKey, kUndoKeys);
+      const int code = console::Console::KeyCode(endKey);
+      if (std::find(kUndoKeys.begin(), kUndoKeys.end(), code) != kUndoKeys.end()) {
+        // Undo, redo and A/B; the line being typed stays.
+        console_.LastKey() = endKey;
+        int flag = 100;
+        host_.CommonKeys(flag);
+        continue;
+      }
       rp = PositionOf(line, ')');
       lp = PositionOf(line, '(');
       history_[kHandledSlot] = Upper(line);
-      const int code = console::Console::KeyCode(endKey);
       if (rp != 0) {
         if (!StepMarkedByte(line, rp, lp, code)) break;
       } else if (code == console::Key::Right) {
@@ -130,7 +144,17 @@ bool StudyMode::HandleLine(int rp, int lp) {
   BlankSeparators(up, rp, lp);
   history_[kHandledSlot] = up;
   ShowHistory();
-  sendPath_.SendMessage(up + " ");
+  const midi::MessageText text = up + " ";
+  sendPath_.SendMessage(text);
+  // A data set (or reset) typed here sets the values of the model it
+  // addresses, as the module takes it, so that the screens show what the
+  // module holds; each line is an undo step.
+  const std::vector<uint8_t> bytes = midi::TextToBytes(text);
+  if (!bytes.empty() && bytes.front() == 0xF0) {
+    gs::GsMemory memory;
+    params::ApplyGsMessage(memory, model_, bytes);
+  }
+  host_.KeyHandled(console::Key::Return);
   return true;
 }
 

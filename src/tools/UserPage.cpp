@@ -1,6 +1,7 @@
 #include "tools/UserPage.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "midi/MessageText.h"
 
@@ -40,10 +41,10 @@ std::optional<std::array<uint8_t, 3>> UserRow::Address(char blockDigit) const {
   for (size_t k = 0; k < address.size(); ++k) {
     const size_t first = 1 + 3 * k;  // 0-based: columns 2-3, 5-6, 8-9
     if (first + 1 >= line.size()) return std::nullopt;
-    std::string pair = line.substr(first, 2);
+    std::array<char, 2> pair = {line[first], line[first + 1]};
     if (perPart && first + 1 == kBlockColumn - 1) pair[1] = blockDigit;
     if (!IsHexDigit(pair[0]) || !IsHexDigit(pair[1])) return std::nullopt;
-    const int byte = midi::HexByteAt(pair, 1);
+    const int byte = midi::HexByteAt(std::string_view(pair.data(), pair.size()), 1);
     if (byte > kHighestData) return std::nullopt;
     address[k] = static_cast<uint8_t>(byte);
   }

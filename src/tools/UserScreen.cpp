@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "gs/GsMemory.h"
 #include "params/EditingRules.h"
+#include "params/GsModelUpdate.h"
+#include "params/ModelAddresses.h"
 #include "params/PendingKey.h"
 #include "params/ScreenCell.h"
 
@@ -62,6 +65,14 @@ params::ScreenEnd UserScreen::Run() {
       case console::Key::Left:
         ChangePart(-1);
         break;
+      case console::Key::Vf1:
+      case console::Key::Vf2:
+      case console::Key::ShiftF9: {
+        // Undo, redo and A/B; the window keeps no other common key.
+        int flag = 100;
+        host_.CommonKeys(flag);
+        break;
+      }
       default:
         break;
     }
@@ -141,7 +152,26 @@ void UserScreen::Send() {
   const auto address = row.ModuleAddress(sendPath_.Templates().BlockDigit(model_.currentPart));
   if (!address) return;
   const std::array<uint8_t, 1> data = {static_cast<uint8_t>(row.value)};
-  sendPath_.SendMessageWithId(midi::DataSetText(gs::Model::Gs, *address, data));
+  const midi::MessageText text = midi::DataSetText(gs::Model::Gs, *address, data);
+  sendPath_.SendMessageWithId(text);
+  // A row at the address of one of the model's values sets that value too,
+  // so that the screens show what the module holds (and undo finds it).
+  gs::GsMemory memory;
+  params::ApplyGsMessage(memory, model_, midi::TextToBytes(text));
+}
+
+// Rows at the address of a model's value show it as it is now.
+void UserScreen::ShowModel() {
+  for (int r = 1; r <= RowCount(); ++r) {
+    UserRow& row = page_.rows[static_cast<size_t>(r - 1)];
+    const auto address = row.ModuleAddress(sendPath_.Templates().BlockDigit(model_.currentPart));
+    if (!row.selectable || !address) continue;
+    const auto cell = params::CellAt(gs::Model::Gs, *address, model_.currentPart);
+    if (!cell) continue;
+    row.value = std::clamp(params::ValueOf(model_, *cell), row.Lowest(), row.Highest());
+    if (row.perPart) row.partValues[static_cast<size_t>(model_.currentPart)] = row.value;
+    ShowValue(r, r == row_);
+  }
 }
 
 void UserScreen::Close() {

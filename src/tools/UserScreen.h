@@ -24,6 +24,7 @@ class UserScreen final : public params::EditingScreen {
   params::ScreenEnd Run() override;
   // The value of the chosen line (a heading line takes none).
   bool SetHighlightedValue(int value) override;
+  void ShowModel() override;
 
  private:
   UserRow& Current() { return page_.rows[static_cast<size_t>(row_ - 1)]; }

@@ -31,5 +31,16 @@ TEST(CommandShell, ExitComesBackToAFreshMainScreen) {
   EXPECT_FALSE(ShowsLineEndingIn(run.screen, "hello"));
 }
 
+// The window gives Ctrl+Z to the editor as undo; inside the shell a program
+// gets the ^Z a terminal sends, and F11 alone sends nothing.
+TEST(CommandShell, CtrlZReachesTheProgramAsAControlZ) {
+  const RunResult run = RunTavlo(
+      {"/N", "--keys",
+       "S-F10 \"stty -isig; head -c 3 | od -An -c\" RET VF1 +CTRL VF1 -CTRL \"x\" RET WAIT:500"},
+      kShell);
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_TRUE(ShowsLineEndingIn(run.screen, "032   x  \\n")) << run.screen.Text(3);
+}
+
 }  // namespace
 }  // namespace tavlo::testing

@@ -24,11 +24,12 @@ TEST(CommandTable, KeysChooseModesAndEndScreens) {
     bool endsScreen;
   };
   const Case cases[] = {
-      {Key::F1, Mode::Credits, true},    {Key::F5, Mode::Display, true},
-      {Key::F10, Mode::End, true},       {Key::ShiftF1, Mode::Map1, true},
-      {Key::ShiftF10, Mode::Dos, true},  {Key::ShiftF8, Mode::None, true},
-      {Key::Tab, Mode::None, true},      {Key::ShiftF2, Mode::None, false},
-      {Key::ShiftF9, Mode::None, false}, {Key::RollUp, Mode::None, false},
+      {Key::F1, Mode::Credits, true},     {Key::F5, Mode::Display, true},
+      {Key::F10, Mode::End, true},        {Key::ShiftF1, Mode::Map1, true},
+      {Key::ShiftF10, Mode::Dos, true},   {Key::ShiftF8, Mode::Smf, true},
+      {Key::Tab, Mode::None, true},       {Key::ShiftF2, Mode::Read, true},
+      {Key::ShiftF5, Mode::Verify, true}, {Key::ShiftF9, Mode::None, false},
+      {Key::RollUp, Mode::None, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -38,7 +39,8 @@ TEST(CommandTable, KeysChooseModesAndEndScreens) {
 }
 
 TEST(CommandTable, PopUpsRememberTheirScreenAndReturnByItsKey) {
-  for (const Mode mode : {Mode::Credits, Mode::Save, Mode::End, Mode::GsdLoad, Mode::Map1})
+  for (const Mode mode : {Mode::Credits, Mode::Save, Mode::End, Mode::GsdLoad, Mode::Smf,
+                          Mode::Map1, Mode::Read, Mode::Verify})
     EXPECT_TRUE(IsPopupMode(mode)) << int(mode);
   for (const Mode mode :
        {Mode::None, Mode::All, Mode::Part2, Mode::Display, Mode::Reset, Mode::Dos})

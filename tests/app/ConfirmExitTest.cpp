@@ -53,11 +53,11 @@ TEST(End, YesThenEscEndsWithoutWritingAnything) {
   EXPECT_EQ(run.screen.Text(13), std::string(80, ' '));
 }
 
-TEST(End, YesAndANameSavesTheThreeFilesAndEnds) {
+TEST(End, YesAndANameSavesTheFourFilesAndEnds) {
   const RunResult run = RunTavlo({"--mpu=log:mpu.log", "/N", "--keys", "F10 Y RET 5"});
   EXPECT_EQ(run.status, 0) << run.stderrText;
   std::set<std::string> expected = kRunFiles;
-  expected.insert({"TAVLO.def", "TAVLO.ex", "TAVLO.set"});
+  expected.insert({"TAVLO.def", "TAVLO.ex", "TAVLO.set", "TAVLO.syx"});
   EXPECT_EQ(FilesIn(run.directory.Path()), expected);
   EXPECT_NE(LogLines(run, "mpu.log").back(), "90 3C 64");  // the 5 is never read
 }

@@ -8,7 +8,7 @@ namespace {
 const std::string kMenu1 =
     " (c)   All   Part1   Part2   Display     Save    Load    Study    Reset   End   ";
 const std::string kMenu2 =
-    "  Map1           Patch   User            GSD_S   GSD_L                    DOS   ";
+    "  Map1 Read      Patch   User  Verify    GSD_S   GSD_L   SMF      A/B     DOS   ";
 const std::string kMenu3 =
     "  Select [NFER] mode. ==>               Hold1 Portamento Sostenuto Soft   ***   ";
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/ClickSong.h"
+#include "gs/Checksum.h"
 #include "player/SongBytes.h"
 
 using namespace tavlo::player::testing;
@@ -101,10 +102,9 @@ Bytes Click() {
   Event(body, 0, Name("Click"));
   Event(body, 0, Tempo(480000));
   for (const uint8_t address : {0x33, 0x3A}) {
-    const auto sum = static_cast<uint8_t>(0x40 + 0x01 + address);
     Event(body, 0,
           {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, address, 0x00,
-           static_cast<uint8_t>((0x80 - (sum & 0x7F)) & 0x7F), 0xF7});
+           tavlo::gs::ExclusiveChecksum(0x40u + 0x01u + address), 0xF7});
   }
   uint32_t wait = kClickStartMs;
   for (int i = 0; i < kClicks; ++i) {

@@ -6,6 +6,7 @@
 #include "FilesFixture.h"
 #include "console/ConsoleFixture.h"
 #include "files/FileNameDialog.h"
+#include "files/SetupFiles.h"
 
 namespace tavlo::files::testing {
 namespace {
@@ -29,12 +30,14 @@ class FileNameDialogTest : public FilesFixture {
     std::vector<std::string> rows;  // rows 1-25 of the screen as the dialog left it
   };
   // Runs the dialog with the keys; after them a wait ends the run.
-  Result Ask(std::deque<std::string> keys, std::string name = "", std::string extension = ".SET") {
+  Result Ask(std::deque<std::string> keys, std::string name = "", std::string extension = ".SET",
+             std::span<const std::string_view> also = {}) {
     host::Machine machine(std::make_unique<host::VirtualClock>(),
                           std::make_unique<console::TypingFrontend>(std::move(keys)));
     console::Console console(machine);
     console.SetUpScreen(false, std::nullopt);
     FileNameDialog dialog(console);
+    dialog.ListAlso(also);
     Result result;
     try {
       dialog.AskFileName(name, "読み込む", extension);
@@ -79,6 +82,23 @@ TEST_F(FileNameDialogTest, ListsTheExtensionsFilesByNameAndPicksOneWithoutItsExt
   EXPECT_EQ(shown.rows[12].substr(10, 56),
             "A.SET         a-rather-long b.set         c.Set         ");
   EXPECT_EQ(shown.rows[10].substr(10, 3), "A  ");  // the field offers the picked name
+}
+
+// Load lists the other kinds of setup beside its own, one list by name; a
+// file of another kind is picked with its extension.
+TEST_F(FileNameDialogTest, LoadListsTheOtherKindsBesideItsOwn) {
+  for (const char* name : {"b.set", "b.syx", "c.MID", "a.ex", "d.def", "e.gsd", "f.txt"})
+    Touch(name);
+  const Result shown = Ask({kDown}, "", ".SET", kSetupExtensions);
+  EXPECT_EQ(shown.rows[12].substr(10, 56),
+            "a.ex          b.set         b.syx         c.MID         ");
+  EXPECT_EQ(shown.rows[13].substr(10, 28), "d.def                       ");
+  EXPECT_EQ(Ask({kDown, kReturn}, "", ".SET", kSetupExtensions).name, Current() + "a.ex");
+  EXPECT_EQ(Ask({kDown, kRight, kReturn}, "", ".SET", kSetupExtensions).name, Current() + "b");
+  for (const char* name : {"song.SYX", "dir/take.mid", "x.def", "y.Ex"})
+    EXPECT_TRUE(HasSetupExtension(name)) << name;
+  for (const char* name : {"song", "song.set", ".syx", "dir.mid/song", "song.gsd"})
+    EXPECT_FALSE(HasSetupExtension(name)) << name;
 }
 
 TEST_F(FileNameDialogTest, ATypedNameIsReturnedInTheCurrentDirectoryAsTyped) {

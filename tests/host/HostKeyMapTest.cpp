@@ -58,6 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{SDL_SCANCODE_GRAVE, std::nullopt},
         PositionCase{SDL_SCANCODE_KP_5, std::nullopt}));
 
+TEST(KeyTextOfControlChord, LettersTypeTheirControlCharacterAndZUndoesAndRedoes) {
+  EXPECT_EQ(KeyTextOfControlChord(SDL_SCANCODE_C, ShiftState::Released), "\x03");
+  EXPECT_EQ(KeyTextOfControlChord(SDL_SCANCODE_A, ShiftState::Held), "\x01");
+  EXPECT_EQ(KeyTextOfControlChord(SDL_SCANCODE_Z, ShiftState::Released), ExtendedKey(133));
+  EXPECT_EQ(KeyTextOfControlChord(SDL_SCANCODE_Z, ShiftState::Held), ExtendedKey(134));
+  EXPECT_EQ(KeyTextOfControlChord(SDL_SCANCODE_1, ShiftState::Released), "");
+}
+
 struct TextCase {
   SDL_Scancode scancode;
   ShiftState shift;

@@ -23,6 +23,32 @@ TEST(MidiInputTest, KeepsChannelMessagesInOrderAndWakesTheLoop) {
   EXPECT_EQ(wakes, 3);
 }
 
+// A module's input takes its exclusive messages, whole even when they come in
+// pieces, and ignores what it plays; one port may serve a keyboard as well.
+TEST(MidiInputTest, AModulesInputTakesWholeExclusiveMessagesOnly) {
+  const std::vector<std::vector<uint8_t>> in = {
+      {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x64, 0x58, 0xF7},
+      {0x90, 60, 90},
+      {0xF0, 0x41, 0x10},
+      {0xF8},
+      {0x42, 0x12, 0x40, 0x00, 0x04, 0x7F, 0x3D, 0xF7},
+      {0xF0, 0x41, 0x90, 60, 90},  // cut short: dropped
+      {0xF7}};
+  const std::vector<std::vector<uint8_t>> whole = {
+      in[0], {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x7F, 0x3D, 0xF7}};
+  for (const bool alsoKeyboard : {false, true}) {
+    auto exclusive = std::make_shared<ExclusiveQueue>();
+    auto input = MidiInput::Detached({}, InputRoles{alsoKeyboard, exclusive});
+    for (const auto& message : in) input->Receive(message.data(), message.size());
+    std::vector<std::vector<uint8_t>> got;
+    for (std::vector<uint8_t> message; exclusive->Pop(message);) got.push_back(message);
+    EXPECT_EQ(got, whole);
+    MidiInputMessage note;
+    EXPECT_EQ(input->Pop(note), alsoKeyboard);
+    EXPECT_FALSE(input->Pop(note));
+  }
+}
+
 TEST(MidiInputTest, AFullQueueDropsAndCountsWhatDoesNotFit) {
   auto input = MidiInput::Detached({});
   const uint8_t note[] = {0x90, 60, 90};

@@ -145,6 +145,17 @@ TEST(OutputConfigTest, BadValuesAreReportedAndLeaveTheSettingUnset) {
   EXPECT_TRUE(TakeOutputOption("--midi-in=jack:keyboard", config, error));
   EXPECT_TRUE(error.empty());
   EXPECT_EQ(config.midiIn->Text(), "jack:keyboard");
+  // So is the module's MIDI OUT; tavlo.ini fills it when the command line
+  // did not, and it may name the keyboard's port.
+  EXPECT_TRUE(TakeOutputOption("--module-in=synth", config, error));
+  EXPECT_NE(error.find("--module-in"), std::string::npos);
+  EXPECT_FALSE(config.moduleIn);
+  std::vector<std::string> errors;
+  ApplyHostSettings({{"module-in", "jack:keyboard"}}, config, errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(config.moduleIn->Text(), "jack:keyboard");
+  ApplyHostSettings({{"module-in", "alsa:other"}}, config, errors);
+  EXPECT_EQ(config.moduleIn->Text(), "jack:keyboard");
 }
 
 TEST(OutputConfigTest, HardwarePortsAreTheKernelsClientsButMidiThrough) {

@@ -74,8 +74,9 @@ TEST(TextToBytesTest, RoundTripsBytesToText) {
 }
 
 struct DataSetCase {
-  std::string head;
-  std::vector<uint8_t> address, data;
+  gs::Model model;
+  gs::Address address;
+  std::vector<uint8_t> data;
   std::string text;
 };
 
@@ -83,22 +84,27 @@ class DataSetTest : public testing::TestWithParam<DataSetCase> {};
 
 // The checksum covers the address and data bytes, never the head.
 TEST_P(DataSetTest, SumsAddressAndDataAndEndsTheMessage) {
-  EXPECT_EQ(DataSet(GetParam().head, GetParam().address, GetParam().data), GetParam().text);
+  EXPECT_EQ(DataSetText(GetParam().model, GetParam().address, GetParam().data), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, DataSetTest,
-    testing::Values(
-        DataSetCase{
-            "F0 41 10 42 12 ", {0x40, 0x00, 0x7F}, {0x00}, "F0 41 10 42 12 40 00 7F 00 41 F7 "},
-        DataSetCase{
-            "F0 41 10 16 12 ", {0x10, 0x00, 0x10}, {0x04}, "F0 41 10 16 12 10 00 10 04 5C F7 "},
-        // Sums past 7Fh and several data bytes.
-        DataSetCase{"F0 41 10 42 12 ",
-                    {0x49, 0x0B, 0x00},
-                    {0x7F, 0x7F, 0x0F},
-                    "F0 41 10 42 12 49 0B 00 7F 7F 0F 1F F7 "},
-        DataSetCase{"", {0x40, 0x11, 0x30}, {}, "40 11 30 7F F7 "}));
+INSTANTIATE_TEST_SUITE_P(Messages, DataSetTest,
+                         testing::Values(DataSetCase{gs::Model::Gs,
+                                                     gs::MakeAddress(0x40, 0x00, 0x7F),
+                                                     {0x00},
+                                                     "F0 41 10 42 12 40 00 7F 00 41 F7 "},
+                                         DataSetCase{gs::Model::Compatible,
+                                                     gs::MakeAddress(0x10, 0x00, 0x10),
+                                                     {0x04},
+                                                     "F0 41 10 16 12 10 00 10 04 5C F7 "},
+                                         // Sums past 7Fh and several data bytes.
+                                         DataSetCase{gs::Model::Gs,
+                                                     gs::MakeAddress(0x49, 0x0B, 0x00),
+                                                     {0x7F, 0x7F, 0x0F},
+                                                     "F0 41 10 42 12 49 0B 00 7F 7F 0F 1F F7 "},
+                                         DataSetCase{gs::Model::Gs,
+                                                     gs::MakeAddress(0x40, 0x11, 0x30),
+                                                     {},
+                                                     "F0 41 10 42 12 40 11 30 7F F7 "}));
 
 TEST(MessageTemplatesTest, LoadsThirtyOneEntriesEachEndingInASpace) {
   MessageTemplates templates;

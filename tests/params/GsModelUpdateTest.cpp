@@ -112,9 +112,11 @@ TEST_F(GsModelUpdateTest, AResetBringsTheModelBackWithTheModule) {
   const auto changes = ApplySyxFile({GsDataSet(0x40, 0x00, 0x7F, {0x00})});
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].update.kind, gs::GsUpdate::Kind::Reset);
-  EXPECT_EQ(changes[0].cells.size(), 3u);
+  // Part 3's bend range too: 40 23 10 is its bend depth.
+  EXPECT_EQ(changes[0].cells.size(), 4u);
   EXPECT_EQ(model_.Value(Row::Channel, 3), 2);
   EXPECT_EQ(model_.PatchControlTable[1][1], 66);
+  EXPECT_EQ(model_.Value(Row::BendRange, 3), 2);
   EXPECT_EQ(model_.Value(Row::PartialReserve, 4), 2);
 }
 

@@ -7,6 +7,7 @@
 #include "host/outputs/ReconnectingOutput.h"
 #include "host/outputs/RtMidiOutput.h"
 #include "host/outputs/SerialOutput.h"
+#include "host/synth/AnsweringOutput.h"
 #include "host/synth/SynthOutput.h"
 #include "host/synth/WavOutput.h"
 
@@ -86,13 +87,19 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
   const std::vector<std::string> soundFont = choice.soundFont.empty()
                                                  ? environment.defaultSoundFonts
                                                  : std::vector<std::string>{choice.soundFont};
+  // The built-in synthesizer answers data requests, as a module does.
+  const auto answering =
+      [&environment](std::unique_ptr<MidiOutput> synthesizer) -> std::unique_ptr<MidiOutput> {
+    if (!synthesizer || !environment.answer) return synthesizer;
+    return std::make_unique<AnsweringOutput>(std::move(synthesizer), environment.answer);
+  };
   switch (choice.kind) {
     case OutputKind::Synth:
-      return SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status,
-                               choice.gainDecibels);
+      return answering(SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status,
+                                         choice.gainDecibels));
     case OutputKind::Wav:
-      return WavOutput::Open(choice.target, soundFont, environment.microseconds, status,
-                             WavOutput::kDataLimit, choice.gainDecibels);
+      return answering(WavOutput::Open(choice.target, soundFont, environment.microseconds, status,
+                                       WavOutput::kDataLimit, choice.gainDecibels));
     case OutputKind::Alsa:
       return OpenWatchedPort(MidiApi::Alsa, choice.target, environment, status);
     case OutputKind::Jack:

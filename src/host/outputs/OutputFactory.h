@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct OutputEnvironment {
   std::vector<std::string> defaultSoundFonts;  // for synth and wav without one
   AssembledOutput::Reporter report;            // failures while sending
   std::shared_ptr<OutputState> state;          // what the title shows; may be empty
+  // Where the built-in synthesizer's answers to data requests go (as a
+  // module's MIDI OUT would bring them); without it, it answers nothing.
+  std::function<void(std::span<const uint8_t>)> answer;
 };
 
 // Opens the MIDI output a choice names, unpaced; nullptr (with an ok status)

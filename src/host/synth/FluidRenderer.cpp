@@ -28,7 +28,7 @@ double JackSampleRate() {
 
 // FluidSynth starts a note at the next of its blocks of this many frames.
 constexpr int kFluidBlock = 64;
-constexpr int kChannels = 2 * GsState::kParts + 4;
+constexpr int kChannels = 2 * gs::GsMemory::kParts + 4;
 
 }  // namespace
 
@@ -82,8 +82,8 @@ std::unique_ptr<FluidRenderer> FluidRenderer::Create(const std::vector<std::stri
   // Only the samples of the tones in use are read (when a part selects them).
   fluid_settings_setint(renderer->settings_, "synth.dynamic-sample-loading", 1);
   // Each part's dry sound apart, for the sends of the effect stage.
-  fluid_settings_setint(renderer->settings_, "synth.audio-groups", GsState::kParts);
-  fluid_settings_setint(renderer->settings_, "synth.audio-channels", GsState::kParts);
+  fluid_settings_setint(renderer->settings_, "synth.audio-groups", gs::GsMemory::kParts);
+  fluid_settings_setint(renderer->settings_, "synth.audio-channels", gs::GsMemory::kParts);
   renderer->synth_ = new_fluid_synth(renderer->settings_);
   if (renderer->synth_ == nullptr) {
     status = OutputStatus::Failure("cannot start the synthesizer");
@@ -141,20 +141,20 @@ void FluidRenderer::Schedule(std::span<const uint8_t> message, TimePoint meant) 
 
 void FluidRenderer::PlayLocked(std::span<const uint8_t> message) {
   if (message.empty()) return;
-  const GsUpdate update = state_.Apply(message);
+  const gs::GsUpdate update = state_.Apply(message);
   const uint8_t status = message[0];
   if (status == 0xF0) {
     switch (update.kind) {
-      case GsUpdate::Kind::None:
+      case gs::GsUpdate::Kind::None:
         break;  // not a GS data set: FluidSynth may know it
-      case GsUpdate::Kind::Reset:
+      case gs::GsUpdate::Kind::Reset:
         fluid_synth_system_reset(synth_);
         mapping_->ApplyAll();
         effects_->Set(state_);
         return;
       default:
         mapping_->Apply(update);
-        if (update.kind == GsUpdate::Kind::System) effects_->Set(state_);
+        if (update.kind == gs::GsUpdate::Kind::System) effects_->Set(state_);
         return;
     }
     if (message.size() >= 2) {
@@ -174,7 +174,7 @@ void FluidRenderer::PlayLocked(std::span<const uint8_t> message) {
   }
   if (status >= 0xF0 || status < 0x80) return;
   // A channel message goes to every part that receives its channel.
-  for (int part = 0; part < GsState::kParts; ++part)
+  for (int part = 0; part < gs::GsMemory::kParts; ++part)
     if (state_.Receives(part, status & 0x0F)) PlayOnPart(part, message);
 }
 
@@ -189,7 +189,7 @@ void FluidRenderer::PlayOnPart(int part, std::span<const uint8_t> message) {
       // switch turns off while it sounds.
       if (data(2) == 0)
         fluid_synth_noteoff(synth_, part, data(1));
-      else if (state_.Part(part, GsPart::ReceiveNote) != 0)
+      else if (state_.Part(part, gs::GsPart::ReceiveNote) != 0)
         mapping_->NoteOn(part, data(1), data(2));
       return;
     case 0xA0:
@@ -242,12 +242,12 @@ void FluidRenderer::RenderLocked(int frames, float* left, float* right) {
   GsEffects::Block block;
   std::array<float*, kChannels> channels{};
   for (int c = 0; c < kChannels; ++c) channels[c] = buffers_.data() + c * kPiece;
-  for (int c = 0; c < 2 * GsState::kParts; ++c) block.dry[c] = channels[c];
-  float** effects = channels.data() + 2 * GsState::kParts;
+  for (int c = 0; c < 2 * gs::GsMemory::kParts; ++c) block.dry[c] = channels[c];
+  float** effects = channels.data() + 2 * gs::GsMemory::kParts;
   block.reverb = {effects[0], effects[1]};
   block.chorus = {effects[2], effects[3]};
   if (!effects_->FluidReverb() || !effects_->FluidChorus())
-    for (int part = 0; part < GsState::kParts; ++part) {
+    for (int part = 0; part < gs::GsMemory::kParts; ++part) {
       int reverb = 0, chorus = 0;
       fluid_synth_get_cc(synth_, part, 91, &reverb);
       fluid_synth_get_cc(synth_, part, 93, &chorus);
@@ -257,7 +257,7 @@ void FluidRenderer::RenderLocked(int frames, float* left, float* right) {
   for (int done = 0; done < frames;) {
     const int piece = std::min(kPiece, frames - done);
     std::fill(buffers_.begin(), buffers_.end(), 0.0F);
-    fluid_synth_process(synth_, piece, 4, effects, 2 * GsState::kParts, channels.data());
+    fluid_synth_process(synth_, piece, 4, effects, 2 * gs::GsMemory::kParts, channels.data());
     block.frames = piece;
     effects_->Mix(block, left + done, right + done);
     done += piece;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/outputs/GsState.h"
+#include "gs/GsMemory.h"
 #include "host/outputs/MidiOutput.h"
 #include "host/outputs/OutputChoice.h"
 #include "host/synth/FrameClock.h"
@@ -72,6 +72,9 @@ class FluidRenderer {
   // The audio drivers this FluidSynth has.
   static std::vector<std::string> AudioDrivers();
 
+  // The module's memory as the synthesizer has taken it.
+  const gs::GsMemory& State() const { return state_; }
+
   _fluid_hashtable_t* Settings() { return settings_; }
   _fluid_synth_t* Synth() { return synth_; }
 
@@ -96,7 +99,7 @@ class FluidRenderer {
   };
 
   std::vector<std::string> soundFonts_;
-  GsState state_;
+  gs::GsMemory state_;
   std::unique_ptr<GsFluidMapping> mapping_;
   std::unique_ptr<GsEffects> effects_;
   std::vector<float> buffers_;  // FluidSynth's 32 part and 4 effect channels

@@ -50,7 +50,7 @@ GsEffects::GsEffects(double sampleRate)
       predelayRight_(PowerOfTwoAbove(kLongestPredelay * sampleRate)),
       limiterRelease_(
           static_cast<float>(1 - std::exp(-1 / (kLimiterReleaseSeconds * sampleRate)))) {
-  Set(GsState());
+  Set(gs::GsMemory());
 }
 
 double GsEffects::DelaySeconds(int reverbTime) { return 0.02 + reverbTime * 0.0033; }
@@ -61,8 +61,10 @@ double GsEffects::PreLpfHertz(int value) {
   return value <= 0 ? 0 : 8000 * std::pow(0.68, value - 1);
 }
 
-void GsEffects::Set(const GsState& state) {
-  const auto value = [&](uint16_t address) { return state.System(static_cast<GsSystem>(address)); };
+void GsEffects::Set(const gs::GsMemory& state) {
+  const auto value = [&](uint16_t address) {
+    return state.System(static_cast<gs::GsSystem>(address));
+  };
   const int character = value(0x0131);
   const int macro = value(0x0138);
   // What a delay line of the other type still holds would sound as a

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/outputs/GsState.h"
+#include "gs/GsMemory.h"
 
 namespace tavlo::host::outputs {
 
@@ -18,12 +18,12 @@ namespace tavlo::host::outputs {
 // of this stage. Last, a limiter keeps the sum below full scale.
 class GsEffects {
  public:
-  static constexpr int kParts = GsState::kParts;
+  static constexpr int kParts = gs::GsMemory::kParts;
 
   explicit GsEffects(double sampleRate);
 
   // Takes the system's effect values (after a data set or a reset).
-  void Set(const GsState& state);
+  void Set(const gs::GsMemory& state);
   // FluidSynth's reverb and chorus are in use for these values.
   bool FluidReverb() const { return character_ < 6; }
   bool FluidChorus() const { return macro_ < 4; }

@@ -27,7 +27,7 @@ int Offset(uint8_t value) { return static_cast<int>(value) - 64; }
 
 }  // namespace
 
-GsFluidMapping::GsFluidMapping(fluid_synth_t* synth, const GsState& state)
+GsFluidMapping::GsFluidMapping(fluid_synth_t* synth, const gs::GsMemory& state)
     : synth_(synth), state_(state), baseGain_(fluid_synth_get_gain(synth)), mod_(new_fluid_mod()) {
   voices_.resize(static_cast<size_t>(fluid_synth_get_polyphony(synth)) + 1);
 }
@@ -38,7 +38,7 @@ void GsFluidMapping::ApplyAll() {
   ApplyGain();
   ApplyReverb();
   ApplyChorus();
-  for (int part = 0; part < GsState::kParts; ++part) {
+  for (int part = 0; part < gs::GsMemory::kParts; ++part) {
     for (int offset :
          {0x15, 0x19, 0x1C, 0x21, 0x22, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37})
       ApplyPartParameter(part, offset);
@@ -49,24 +49,24 @@ void GsFluidMapping::ApplyAll() {
   }
 }
 
-void GsFluidMapping::Apply(const GsUpdate& update) {
+void GsFluidMapping::Apply(const gs::GsUpdate& update) {
   const int last = update.first + update.count - 1;
   const auto touches = [&](int from, int to) { return update.first <= to && last >= from; };
   switch (update.kind) {
-    case GsUpdate::Kind::Reset:
+    case gs::GsUpdate::Kind::Reset:
       ApplyAll();
       return;
-    case GsUpdate::Kind::System:
+    case gs::GsUpdate::Kind::System:
       if (touches(0x0004, 0x0004)) ApplyGain();
       if (touches(0x0130, 0x0137)) ApplyReverb();
       if (touches(0x0138, 0x013F)) ApplyChorus();
       return;
-    case GsUpdate::Kind::Part:
+    case gs::GsUpdate::Kind::Part:
       for (int offset = update.first; offset <= last && offset < 0x40; ++offset)
         ApplyPartParameter(update.index, offset);
       if (touches(0x40, 0x4B)) ApplyScaleTuning(update.index);
       return;
-    case GsUpdate::Kind::Assign:
+    case gs::GsUpdate::Kind::Assign:
       ApplyAssign(update.index);
       return;
     default:
@@ -75,97 +75,97 @@ void GsFluidMapping::Apply(const GsUpdate& update) {
 }
 
 void GsFluidMapping::ApplyGain() {
-  fluid_synth_set_gain(synth_, baseGain_ * state_.System(GsSystem::MasterVolume) / 127.0F);
+  fluid_synth_set_gain(synth_, baseGain_ * state_.System(gs::GsSystem::MasterVolume) / 127.0F);
 }
 
 void GsFluidMapping::ApplyReverb() {
-  const int character = state_.System(GsSystem::ReverbCharacter);
+  const int character = state_.System(gs::GsSystem::ReverbCharacter);
   // The delays are the effect stage's own (GsEffects); the pre-LPF is its
   // filter on what the reverb returns.
   fluid_synth_reverb_on(synth_, -1, character < 6);
   if (character >= 6) return;
-  const float time = state_.System(GsSystem::ReverbTime) / 127.0F;
+  const float time = state_.System(gs::GsSystem::ReverbTime) / 127.0F;
   fluid_synth_set_reverb_group_roomsize(synth_, -1, std::min(1.0F, time * kRoomSize[character]));
   fluid_synth_set_reverb_group_damp(synth_, -1, kDamping[character]);
   fluid_synth_set_reverb_group_width(synth_, -1, kWidth[character]);
-  fluid_synth_set_reverb_group_level(synth_, -1, state_.System(GsSystem::ReverbLevel) / 127.0);
+  fluid_synth_set_reverb_group_level(synth_, -1, state_.System(gs::GsSystem::ReverbLevel) / 127.0);
 }
 
 void GsFluidMapping::ApplyChorus() {
-  const int macro = state_.System(GsSystem::ChorusMacro);
+  const int macro = state_.System(gs::GsSystem::ChorusMacro);
   // Feedback Chorus, Flanger and the Short Delays are the effect stage's.
   fluid_synth_chorus_on(synth_, -1, macro < 4);
   if (macro >= 4) return;
-  fluid_synth_set_chorus_group_nr(synth_, -1, 3 + state_.System(GsSystem::ChorusFeedback) / 32);
-  fluid_synth_set_chorus_group_level(synth_, -1, state_.System(GsSystem::ChorusLevel) / 32.0);
+  fluid_synth_set_chorus_group_nr(synth_, -1, 3 + state_.System(gs::GsSystem::ChorusFeedback) / 32);
+  fluid_synth_set_chorus_group_level(synth_, -1, state_.System(gs::GsSystem::ChorusLevel) / 32.0);
   fluid_synth_set_chorus_group_speed(
-      synth_, -1, std::clamp(0.1 + state_.System(GsSystem::ChorusRate) * 0.06, 0.1, 5.0));
+      synth_, -1, std::clamp(0.1 + state_.System(gs::GsSystem::ChorusRate) * 0.06, 0.1, 5.0));
   fluid_synth_set_chorus_group_depth(synth_, -1,
-                                     state_.System(GsSystem::ChorusDepth) / 127.0 * 16 +
-                                         state_.System(GsSystem::ChorusDelay) / 127.0 * 8);
+                                     state_.System(gs::GsSystem::ChorusDepth) / 127.0 * 16 +
+                                         state_.System(gs::GsSystem::ChorusDelay) / 127.0 * 8);
   fluid_synth_set_chorus_group_type(synth_, -1, FLUID_CHORUS_MOD_SINE);
 }
 
 void GsFluidMapping::ApplyPartParameter(int part, int offset) {
-  const uint8_t value = state_.Part(part, static_cast<GsPart>(offset));
+  const uint8_t value = state_.Part(part, static_cast<gs::GsPart>(offset));
   const auto gen = [&](int generator, float amount) {
     fluid_synth_set_gen(synth_, part, generator, amount);
   };
-  switch (static_cast<GsPart>(offset)) {
-    case GsPart::ToneBank:
+  switch (static_cast<gs::GsPart>(offset)) {
+    case gs::GsPart::ToneBank:
       // The tone changes at once, as on a module, not with the next program.
       fluid_synth_cc(synth_, part, 0, value);
-      fluid_synth_program_change(synth_, part, state_.Part(part, GsPart::Program));
+      fluid_synth_program_change(synth_, part, state_.Part(part, gs::GsPart::Program));
       break;
-    case GsPart::Program:
+    case gs::GsPart::Program:
       fluid_synth_program_change(synth_, part, value);
       break;
-    case GsPart::ReceiveChannel:
+    case gs::GsPart::ReceiveChannel:
       fluid_synth_all_notes_off(synth_, part);  // its note-offs now come from elsewhere
       break;
-    case GsPart::Rhythm:
+    case gs::GsPart::Rhythm:
       fluid_synth_set_channel_type(synth_, part,
                                    value == 0 ? CHANNEL_TYPE_MELODIC : CHANNEL_TYPE_DRUM);
-      fluid_synth_program_change(synth_, part, state_.Part(part, GsPart::Program));
+      fluid_synth_program_change(synth_, part, state_.Part(part, gs::GsPart::Program));
       break;
-    case GsPart::Level:
+    case gs::GsPart::Level:
       fluid_synth_cc(synth_, part, 7, value);
       break;
-    case GsPart::Pan:
+    case gs::GsPart::Pan:
       Pan(part, value == 0 ? 64 : value);  // 0 is random: left to the tone
       break;
-    case GsPart::ChorusSend:
+    case gs::GsPart::ChorusSend:
       fluid_synth_cc(synth_, part, 93, value);
       break;
-    case GsPart::ReverbSend:
+    case gs::GsPart::ReverbSend:
       fluid_synth_cc(synth_, part, 91, value);
       break;
-    case GsPart::VibratoRate:
+    case gs::GsPart::VibratoRate:
       gen(GEN_VIBLFOFREQ, Offset(value) * kVibratoRateCents);
       break;
-    case GsPart::VibratoDepth:
+    case gs::GsPart::VibratoDepth:
       // Below 64 the tone keeps its own vibrato: a negative depth would only
       // turn the vibrato upside down.
       gen(GEN_VIBLFOTOPITCH, std::max(0, Offset(value)) * kVibratoDepthCents);
       break;
-    case GsPart::VibratoDelay:
+    case gs::GsPart::VibratoDelay:
       gen(GEN_VIBLFODELAY, Offset(value) * kVibratoDelayTimecents);
       break;
-    case GsPart::Cutoff:
+    case gs::GsPart::Cutoff:
       gen(GEN_FILTERFC, Offset(value) * kCutoffCents);
       break;
-    case GsPart::Resonance:
+    case gs::GsPart::Resonance:
       gen(GEN_FILTERQ, Offset(value) * kResonanceCentibels);
       break;
-    case GsPart::Attack:
+    case gs::GsPart::Attack:
       gen(GEN_VOLENVATTACK, Offset(value) * kEnvelopeTimecents);
       gen(GEN_MODENVATTACK, Offset(value) * kEnvelopeTimecents);
       break;
-    case GsPart::Decay:
+    case gs::GsPart::Decay:
       gen(GEN_VOLENVDECAY, Offset(value) * kEnvelopeTimecents);
       gen(GEN_MODENVDECAY, Offset(value) * kEnvelopeTimecents);
       break;
-    case GsPart::Release:
+    case gs::GsPart::Release:
       gen(GEN_VOLENVRELEASE, Offset(value) * kEnvelopeTimecents);
       gen(GEN_MODENVRELEASE, Offset(value) * kEnvelopeTimecents);
       break;
@@ -203,23 +203,23 @@ void GsFluidMapping::ApplyScaleTuning(int part) {
 
 void GsFluidMapping::ApplyAssign(int part) {
   // Pitch bend to pitch is the bend range, which FluidSynth keeps per channel.
-  const int range = Offset(state_.Assign(part, GsSource::PitchBend, GsDestination::Pitch));
+  const int range = Offset(state_.Assign(part, gs::GsSource::PitchBend, gs::GsDestination::Pitch));
   fluid_synth_pitch_wheel_sens(synth_, part, std::max(0, range));
   bool differs = false;
   for (int s = 0; s < 6; ++s)
     for (int d = 0; d < 11; ++d) {
-      const auto source = static_cast<GsSource>(s);
-      const auto destination = static_cast<GsDestination>(d);
-      if (source == GsSource::PitchBend && destination == GsDestination::Pitch) continue;
+      const auto source = static_cast<gs::GsSource>(s);
+      const auto destination = static_cast<gs::GsDestination>(d);
+      if (source == gs::GsSource::PitchBend && destination == gs::GsDestination::Pitch) continue;
       differs = differs || state_.Assign(part, source, destination) !=
-                               GsState::AssignDefault(source, destination);
+                               gs::GsMemory::AssignDefault(source, destination);
     }
   assigned_[part] = differs;
 }
 
 void GsFluidMapping::NoteOn(int part, int key, int velocity) {
-  const int depth = state_.Part(part, GsPart::VelocityDepth);
-  const int offset = Offset(state_.Part(part, GsPart::VelocityOffset));
+  const int depth = state_.Part(part, gs::GsPart::VelocityDepth);
+  const int offset = Offset(state_.Part(part, gs::GsPart::VelocityOffset));
   velocity = std::clamp(velocity * depth / 64 + offset, 1, 127);
   fluid_synth_noteon(synth_, part, key, velocity);
   int map = state_.DrumMap(part);
@@ -256,22 +256,22 @@ void GsFluidMapping::NoteOn(int part, int key, int velocity) {
 }
 
 bool GsFluidMapping::DrumNoteEdited(int map, int key) const {
-  for (const GsDrum parameter :
-       {GsDrum::Pitch, GsDrum::Level, GsDrum::Pan, GsDrum::Reverb, GsDrum::Chorus})
-    if (state_.Drum(map, parameter, key) != GsState::DrumDefault(parameter)) return true;
+  for (const gs::GsDrum parameter : {gs::GsDrum::Pitch, gs::GsDrum::Level, gs::GsDrum::Pan,
+                                     gs::GsDrum::Reverb, gs::GsDrum::Chorus})
+    if (state_.Drum(map, parameter, key) != gs::GsMemory::DrumDefault(parameter)) return true;
   return false;
 }
 
 void GsFluidMapping::AdjustDrumVoice(fluid_voice_t* voice, int part, int map, int key) {
-  const auto value = [&](GsDrum parameter) { return state_.Drum(map, parameter, key); };
+  const auto value = [&](gs::GsDrum parameter) { return state_.Drum(map, parameter, key); };
   const auto incr = [&](int generator, float amount) {
     fluid_voice_gen_incr(voice, generator, amount);
     fluid_voice_update_param(voice, generator);
   };
-  if (const int pitch = Offset(value(GsDrum::Pitch)); pitch != 0) incr(GEN_COARSETUNE, pitch);
-  if (const int level = value(GsDrum::Level); level != 127)
+  if (const int pitch = Offset(value(gs::GsDrum::Pitch)); pitch != 0) incr(GEN_COARSETUNE, pitch);
+  if (const int level = value(gs::GsDrum::Level); level != 127)
     incr(GEN_ATTENUATION, level == 0 ? 1440.0F : -200.0F * std::log10(level / 127.0F));
-  if (const int pan = value(GsDrum::Pan); pan != 64) {
+  if (const int pan = value(gs::GsDrum::Pan); pan != 64) {
     int position = pan;
     if (pan == 0) {  // random, for each note
       random_ = random_ * 1103515245U + 12345U;
@@ -283,7 +283,7 @@ void GsFluidMapping::AdjustDrumVoice(fluid_voice_t* voice, int part, int map, in
     fluid_voice_update_param(voice, GEN_PAN);
   }
   // Reverb and chorus scale what the part sends (64 = as much as the part).
-  const auto send = [&](GsDrum parameter, int generator, int controller) {
+  const auto send = [&](gs::GsDrum parameter, int generator, int controller) {
     const int level = value(parameter);
     if (level == 64) return;
     int sent = 0;
@@ -291,79 +291,79 @@ void GsFluidMapping::AdjustDrumVoice(fluid_voice_t* voice, int part, int map, in
     const float now = fluid_voice_gen_get(voice, generator) + 200.0F * sent / 127.0F;
     incr(generator, now * (level / 64.0F - 1.0F));
   };
-  send(GsDrum::Reverb, GEN_REVERBSEND, 91);
-  send(GsDrum::Chorus, GEN_CHORUSSEND, 93);
+  send(gs::GsDrum::Reverb, GEN_REVERBSEND, 91);
+  send(gs::GsDrum::Chorus, GEN_CHORUSSEND, 93);
 }
 
 void GsFluidMapping::AssignVoice(fluid_voice_t* voice, int part) {
   for (int s = 0; s < 6; ++s) {
-    const auto source = static_cast<GsSource>(s);
+    const auto source = static_cast<gs::GsSource>(s);
     int number = 0;
     int flags = FLUID_MOD_GC | FLUID_MOD_LINEAR | FLUID_MOD_UNIPOLAR | FLUID_MOD_POSITIVE;
     switch (source) {
-      case GsSource::Modulation:
+      case gs::GsSource::Modulation:
         number = 1;
         flags |= FLUID_MOD_CC;
         break;
-      case GsSource::PitchBend:
+      case gs::GsSource::PitchBend:
         number = FLUID_MOD_PITCHWHEEL;
         flags |= FLUID_MOD_BIPOLAR;
         break;
-      case GsSource::ChannelPressure:
+      case gs::GsSource::ChannelPressure:
         number = FLUID_MOD_CHANNELPRESSURE;
         break;
-      case GsSource::KeyPressure:
+      case gs::GsSource::KeyPressure:
         number = FLUID_MOD_KEYPRESSURE;
         break;
-      case GsSource::Cc1:
-        number = state_.Part(part, GsPart::Cc1Controller);
+      case gs::GsSource::Cc1:
+        number = state_.Part(part, gs::GsPart::Cc1Controller);
         flags |= FLUID_MOD_CC;
         break;
-      case GsSource::Cc2:
-        number = state_.Part(part, GsPart::Cc2Controller);
+      case gs::GsSource::Cc2:
+        number = state_.Part(part, gs::GsPart::Cc2Controller);
         flags |= FLUID_MOD_CC;
         break;
     }
     for (int d = 0; d < 11; ++d) {
-      const auto destination = static_cast<GsDestination>(d);
+      const auto destination = static_cast<gs::GsDestination>(d);
       const uint8_t value = state_.Assign(part, source, destination);
-      if (value == GsState::AssignDefault(source, destination)) continue;
+      if (value == gs::GsMemory::AssignDefault(source, destination)) continue;
       int generator = -1;
       double amount = 0;
       switch (destination) {
-        case GsDestination::Pitch:
-          if (source != GsSource::PitchBend) generator = GEN_PITCH;
+        case gs::GsDestination::Pitch:
+          if (source != gs::GsSource::PitchBend) generator = GEN_PITCH;
           amount = Offset(value) * 100.0;
           break;
-        case GsDestination::Cutoff:
+        case gs::GsDestination::Cutoff:
           generator = GEN_FILTERFC;
           amount = Offset(value) * 150.0;
           break;
-        case GsDestination::Amplitude:
+        case gs::GsDestination::Amplitude:
           generator = GEN_ATTENUATION;
           amount = -Offset(value) * 15.0;
           break;
-        case GsDestination::Lfo1Rate:
+        case gs::GsDestination::Lfo1Rate:
           generator = GEN_VIBLFOFREQ;
           amount = Offset(value) * 20.0;
           break;
-        case GsDestination::Lfo1Pitch:
+        case gs::GsDestination::Lfo1Pitch:
           generator = GEN_VIBLFOTOPITCH;
           amount = value * 600.0 / 127.0;
           break;
-        case GsDestination::Lfo2Rate:
+        case gs::GsDestination::Lfo2Rate:
           generator = GEN_MODLFOFREQ;
           amount = Offset(value) * 20.0;
           break;
-        case GsDestination::Lfo2Pitch:
+        case gs::GsDestination::Lfo2Pitch:
           generator = GEN_MODLFOTOPITCH;
           amount = value * 600.0 / 127.0;
           break;
-        case GsDestination::Lfo2Filter:
+        case gs::GsDestination::Lfo2Filter:
           generator = GEN_MODLFOTOFILTERFC;
           amount = value * 2400.0 / 127.0;
           break;
-        case GsDestination::Lfo2Amplitude:
+        case gs::GsDestination::Lfo2Amplitude:
           generator = GEN_MODLFOTOVOL;
           amount = value * 480.0 / 127.0;
           break;

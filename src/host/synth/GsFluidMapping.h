@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/outputs/GsState.h"
+#include "gs/GsMemory.h"
 
 struct _fluid_synth_t;
 struct _fluid_voice_t;
@@ -20,14 +20,14 @@ namespace tavlo::host::outputs {
 // voices of that note as it starts.
 class GsFluidMapping {
  public:
-  GsFluidMapping(_fluid_synth_t* synth, const GsState& state);
+  GsFluidMapping(_fluid_synth_t* synth, const gs::GsMemory& state);
   ~GsFluidMapping();
   GsFluidMapping(const GsFluidMapping&) = delete;
   GsFluidMapping& operator=(const GsFluidMapping&) = delete;
 
   // Sets everything anew (after a reset).
   void ApplyAll();
-  void Apply(const GsUpdate& update);
+  void Apply(const gs::GsUpdate& update);
   // A note-on on a part: the part's velocity sense, and what the drum map
   // and the controller assignment give its voices.
   void NoteOn(int part, int key, int velocity);
@@ -46,12 +46,12 @@ class GsFluidMapping {
   void AssignVoice(_fluid_voice_t* voice, int part);
 
   _fluid_synth_t* synth_;
-  const GsState& state_;
+  const gs::GsMemory& state_;
   float baseGain_;
   _fluid_mod_t* mod_;  // scratch modulator; voices take copies
   std::vector<_fluid_voice_t*> voices_;
-  std::array<bool, GsState::kParts> assigned_{};  // an assignment differs from the defaults
-  std::array<bool, GsState::kParts> tuned_{};     // the part plays its scale tuning
+  std::array<bool, gs::GsMemory::kParts> assigned_{};  // an assignment differs from the defaults
+  std::array<bool, gs::GsMemory::kParts> tuned_{};     // the part plays its scale tuning
   unsigned random_ = 1;
 };
 

@@ -205,7 +205,7 @@ std::vector<float> MixMono(GsEffects& effects, const std::vector<float>& dry, fl
 // A click through the Delay comes back after the delay time to the frame,
 // each echo the feedback's share of the one before.
 TEST(GsEffectsStage, DelayEchoesAtItsFrames) {
-  GsState state;
+  gs::GsMemory state;
   state.Apply(GsDataSet(0x40, 0x01, 0x30, {6}));
   state.Apply(GsDataSet(0x40, 0x01, 0x33, {127}));
   state.Apply(GsDataSet(0x40, 0x01, 0x34, {40}));
@@ -221,7 +221,7 @@ TEST(GsEffectsStage, DelayEchoesAtItsFrames) {
   };
   EXPECT_NEAR(echo(1), 0.5, 1e-4);
   EXPECT_NEAR(echo(2) / echo(1),
-              GsEffects::DelayFeedback(state.System(GsSystem::ReverbDelayFeedback)), 1e-4);
+              GsEffects::DelayFeedback(state.System(gs::GsSystem::ReverbDelayFeedback)), 1e-4);
   EXPECT_NEAR(out[100], 0.5, 1e-6);
   EXPECT_NEAR(*std::max_element(out.begin() + 101, out.begin() + 100 + static_cast<int>(delay) - 1),
               0, 1e-7);
@@ -231,7 +231,7 @@ TEST(GsEffectsStage, DelayEchoesAtItsFrames) {
 // a quiet one through untouched.
 TEST(GsEffectsStage, TheLimiterHoldsPeaksBelowFullScale) {
   GsEffects effects(44100);
-  effects.Set(GsState());
+  effects.Set(gs::GsMemory());
   std::vector<float> loud(44100), quiet(44100);
   for (size_t i = 0; i < loud.size(); ++i) {
     loud[i] = 4.0F * std::sin(static_cast<float>(i) * 0.05F);
@@ -243,7 +243,7 @@ TEST(GsEffectsStage, TheLimiterHoldsPeaksBelowFullScale) {
   EXPECT_LE(peak, 0.97 + 1e-6);
   EXPECT_GT(peak, 0.9);
   GsEffects fresh(44100);
-  fresh.Set(GsState());
+  fresh.Set(gs::GsMemory());
   const std::vector<float> untouched = MixMono(fresh, quiet, 0);
   for (size_t i = 0; i < quiet.size(); i += 97) EXPECT_FLOAT_EQ(untouched[i], quiet[i]);
 }
