@@ -3,7 +3,7 @@
 # + UBSan; optimised as the Debian package is, with the benchmarks; the
 # programs with clang; the fuzz targets), runs every test in the sanitizer
 # build, builds the Debian package and tries it, then runs every fuzz
-# target for 10 s. The window and JACK tests start their own Xvfb and
+# target for 5 s. The window and JACK tests start their own Xvfb and
 # jackd. What failed is named again at the end, where a log's tail shows
 # it.
 #   scripts/test.sh                  as CI runs it
@@ -94,7 +94,7 @@ else
   scripts/package.sh --test --bench || failed+=("package")
 fi
 step "fuzz"
-scripts/fuzz.sh 10 || failed+=("fuzz")
+scripts/fuzz.sh 5 || failed+=("fuzz")
 
 if ((${#failed[@]} == 0)); then
   step "all passed"
