@@ -38,7 +38,7 @@ for screen in "All:" "Part1:F3" "Part2:F4" "Study:F8" "Map1:S-F1" "Patch:S-F3" "
   scripts/idle-cpu.sh --seconds 10 "$tavlo" ${keys:+--keys "$keys"}
 done
 
-echo "== Idle editor in the window over 30 s: without a player, and beside kebri playing a dense song"
+echo "== Idle editor in the window over 30 s: without a player, and beside kebri playing a dense song (aim: under 0.1% and 25 wake-ups/s)"
 cmake --build --preset release --target kebri kebri_songs >/dev/null
 songs=$(mktemp -d)
 export KEBRI_SEGMENT="/kebri-bench-$$"

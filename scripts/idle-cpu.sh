@@ -1,13 +1,13 @@
 #!/bin/bash
 # Measures how much processor time a program uses while it sits idle in its
 # window: starts Xvfb, runs the command there, lets it settle, then reads the
-# process's user and system time from /proc over the measuring time.
+# time its threads spent on the processor from /proc over the measuring time.
 #
 #   scripts/idle-cpu.sh [--seconds N] [--settle N] [--max PERCENT] COMMAND [ARGS...]
 #
-# Prints the time used as a percentage of one core and the wake-ups a
-# second (context switches of all its threads); with --max, exits 1 when the
-# time is above PERCENT.
+# Prints the time used (every thread's, from /proc) as a percentage of one
+# core and the wake-ups a second (context switches of all its threads); with
+# --max, exits 1 when the time is above PERCENT.
 set -u
 
 seconds=10
@@ -45,13 +45,11 @@ start_xvfb "$work" || exit 1
 program_pid=$!
 sleep "$settle"
 
-# utime + stime in clock ticks: fields 14 and 15, counted after the ")" that
-# ends the command name (which may itself hold spaces).
-ticks() {
-  local stat
-  stat=$(cat "/proc/$program_pid/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
+# Nanoseconds on the processor of every thread (the first field of each
+# schedstat): clock ticks (10 ms) would be too coarse for an idle program.
+cpuNanoseconds() {
+  cat /proc/"$program_pid"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d", n }'
+  [ -d "/proc/$program_pid" ]
 }
 
 # Voluntary and involuntary context switches of every thread: each is a
@@ -62,16 +60,14 @@ switches() {
 }
 
 wakeBefore=$(switches)
-before=$(ticks) || { echo "idle-cpu: the program ended early:" >&2; cat "$work/program.log" >&2; exit 1; }
+before=$(cpuNanoseconds) || { echo "idle-cpu: the program ended early:" >&2; cat "$work/program.log" >&2; exit 1; }
 sleep "$seconds"
-after=$(ticks) || { echo "idle-cpu: the program ended during the measurement" >&2; exit 1; }
+after=$(cpuNanoseconds) || { echo "idle-cpu: the program ended during the measurement" >&2; exit 1; }
 wakeAfter=$(switches)
-hertz=$(getconf CLK_TCK)
 
-percent=$(awk -v t=$((after - before)) -v hz="$hertz" -v s="$seconds" \
-  'BEGIN { printf "%.2f", 100 * t / hz / s }')
+percent=$(awk -v t=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.3f", 100 * t / 1e9 / s }')
 wakeups=$(awk -v n=$((wakeAfter - wakeBefore)) -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
-echo "idle-cpu: $percent% of one core over $seconds s ($((after - before)) ticks at $hertz Hz), $wakeups wake-ups/s"
+echo "idle-cpu: $percent% of one core over $seconds s, $wakeups wake-ups/s"
 if [ -n "$max" ] && awk -v p="$percent" -v m="$max" 'BEGIN { exit !(p > m) }'; then
   echo "idle-cpu: above the limit of $max%" >&2
   exit 1

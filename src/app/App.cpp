@@ -45,6 +45,8 @@ App::App(host::Machine& machine, const std::string& commandLineTail, host::Outpu
       moduleAnswers_(std::make_shared<host::ExclusiveQueue>([&machine] { machine.Wake(); })) {
   console_.SetWaitHooks(this);
   monitor_.OnNewSong([this] { TakeUpNewSong(); });
+  // The player's changes end the key wait's sleep from the link's thread.
+  player_.SetWake([&machine] { machine.Wake(); });
   exitSave_ = MakeExitSave(*this);
   commandPopup_ = std::make_unique<CommandPopup>(
       console_, model_,
@@ -515,10 +517,14 @@ void App::MarkNoteReceive(int part, bool on) {
 
 // --- player monitor ----------------------------------------------------------
 
+// Read again only when the switch text has changed, not on every pass.
 params::MonitorSwitches App::MonitorSwitches() {
+  if (switchesRead_ && *switchesRead_ == options_->Version()) return switches_;
   params::MonitorSwitches switches;
   if (options_->FindOption("/W:") != 0) switches.decayStep = Options::Number(options_->Value(0));
   switches.endAtSongEnd = options_->FindOption("/E") != 0;
+  switches_ = switches;
+  switchesRead_ = options_->Version();
   return switches;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
   // Also while a player that was there has ended: the passes look for a new one.
   bool Monitoring() const override { return resident_.Above(midi::PlayerVersion::kMonitor); }
+  int MonitorSleep() override { return monitor_.SleepMicroseconds(); }
   void PlayKeyboard(std::string& lastKey) override;
   void CloseRequested() override;
   // Also params::ScreenHost's, for a screen without a key wait.
@@ -156,6 +158,10 @@ class App final : public console::WaitHooks, public params::ScreenHost {
   // The part table a main screen drew last (All and Display keep it).
   Mode tableShown_ = Mode::Part1;
   bool compareUsed_ = false;
+  // The monitor's switches, and the version of the switch text they were
+  // read from.
+  params::MonitorSwitches switches_;
+  std::optional<uint64_t> switchesRead_;
 };
 
 }  // namespace tavlo::app

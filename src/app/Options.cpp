@@ -83,12 +83,14 @@ void Options::AppendLine(std::string_view line) {
   text.erase(last == std::string::npos ? 0 : last + 1);
   text += line;
   optionString_ = FixField(std::move(text));
+  ++version_;
   appendedLine_ = std::string(line);
   fieldAfterAppend_ = optionString_;
 }
 
 void Options::SetOptionString(std::string_view text) {
   optionString_ = FixField(std::string(text));
+  ++version_;
 }
 
 int Options::Number(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ class Options {
   // Replaces the whole field (the OP command).
   void SetOptionString(std::string_view text);
   const std::string& OptionString() const { return optionString_; }
+  // Goes up each time the field changes: what is read from it once holds
+  // until then.
+  uint64_t Version() const { return version_; }
 
   // The lenient number reader of switches and files, as BASIC's VAL reads
   // an integer: leading blanks, an optional sign, then decimal digits, or
@@ -51,6 +55,7 @@ class Options {
   static std::string FixField(std::string text);
 
   std::string optionString_;
+  uint64_t version_ = 0;
   std::array<std::string, 3> optionValues_;
   // The last line appended and the field it made.
   std::optional<std::string> appendedLine_;

@@ -483,16 +483,27 @@ int Console::WaitKey(std::string& pending) {
   }
   if (hooks_ != nullptr) hooks_->BeginWait();
   int barFlag = 1;
-  // Each cycle runs two monitor passes.
+  // Two monitor passes are owed each period, so that the levels fall at the
+  // same pace however long the wait slept; each cycle runs at least two.
   constexpr uint64_t kMonitorPeriod = 2 * 1000000 / kMonitorPassesPerSecond;
+  uint64_t previous = machine_.Microseconds();
+  uint64_t owed = 0;
   for (;;) {
     const uint64_t passStart = machine_.Microseconds();
     lastKey_ = ReadKeyNoWait();
     ScanKeyMatrix();
     if (hooks_ != nullptr) {
+      owed = std::min(owed + (passStart - previous), kMostPairs * kMonitorPeriod);
+      previous = passStart;
+      uint64_t pairs = std::max<uint64_t>(owed / kMonitorPeriod, 1);
+      owed -= std::min(owed, pairs * kMonitorPeriod);
       hooks_->PlayerMonitor(barFlag);
       hooks_->PlayKeyboard(lastKey_);
       hooks_->PlayerMonitor(barFlag);
+      for (; pairs > 1; --pairs) {
+        hooks_->PlayerMonitor(barFlag);
+        hooks_->PlayerMonitor(barFlag);
+      }
     }
     if (!lastKey_.empty()) {
       if (hooks_ != nullptr) hooks_->WaitEnded();
@@ -500,10 +511,13 @@ int Console::WaitKey(std::string& pending) {
     }
     if (machine_.CloseRequested() && hooks_ != nullptr) hooks_->CloseRequested();
     // Without the monitor nothing on screen changes before the next host
-    // event; with it, the next pass is due one period after this one began.
+    // event; with it, the next passes are due when it says, counted from
+    // the start of these.
     if (hooks_ != nullptr && hooks_->Monitoring()) {
+      const int sleep = hooks_->MonitorSleep();
+      const uint64_t period = sleep < 0 ? kMonitorPeriod : static_cast<uint64_t>(sleep);
       const uint64_t spent = machine_.Microseconds() - passStart;
-      machine_.IdleWait(static_cast<int>(spent < kMonitorPeriod ? kMonitorPeriod - spent : 0));
+      machine_.IdleWait(static_cast<int>(spent < period ? period - spent : 0));
     } else {
       machine_.IdleWait();
     }
@@ -515,7 +529,7 @@ void Console::ScanKeyMatrix() {
   SetColour(kWhite);
   std::array<uint8_t, 16> now{};
   for (int g = 0; g < 16; ++g) now[g] = machine_.KeyGroupBits(g);
-  IoWait();
+  machine_.KeyMatrixPause();
   // A key seen in either read counts as held.
   for (int g = 0; g < 16; ++g) now[g] |= machine_.KeyGroupBits(g);
   for (int g = 0; g < 16; ++g) {

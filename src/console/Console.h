@@ -57,8 +57,11 @@ class WaitHooks {
   // Start of a wait that reads the keyboard (every activity bar is due again).
   virtual void BeginWait() {}
   virtual void PlayerMonitor(int& barFlag) { (void)barFlag; }
-  // The player monitor runs: the key wait wakes for it at a steady rate.
+  // The player monitor runs: the key wait wakes for its passes.
   virtual bool Monitoring() const { return false; }
+  // How long the key wait may sleep before the monitor's next passes, in
+  // microseconds; -1 for the steady rate of kMonitorPassesPerSecond.
+  virtual int MonitorSleep() { return -1; }
   // May empty lastKey when it used the key.
   virtual void PlayKeyboard(std::string& lastKey) { (void)lastKey; }
   // The window's close button was pressed.
@@ -78,6 +81,8 @@ class Console {
   // Passes a second of the key wait while the player monitor runs: enough
   // for the screen to look alive, little enough to cost next to nothing.
   static constexpr int kMonitorPassesPerSecond = 60;
+  // The most pairs of passes one cycle makes up for after a longer sleep.
+  static constexpr uint64_t kMostPairs = 6;
 
   explicit Console(host::Machine& machine);
 

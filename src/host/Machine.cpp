@@ -182,6 +182,12 @@ void Machine::Wake() {
 // 256 writes to port 5Fh take about 0.15 ms. The real clock sleeps for it
 // (no spinning); the virtual clock just moves on.
 void Machine::IoWait() { clock_->Delay(kIoWaitMicroseconds); }
+// The host's matrix changes only when the frontend is pumped, never between
+// the scan's two reads: in real time the pause would be a sleep in every
+// cycle of the key wait for nothing. Virtual time lets it pass as before.
+void Machine::KeyMatrixPause() {
+  if (clock_->Virtual()) clock_->Delay(kIoWaitMicroseconds);
+}
 void Machine::DelayMicroseconds(uint64_t microseconds) { clock_->Delay(microseconds); }
 uint64_t Machine::Microseconds() const { return clock_->Microseconds(); }
 bool Machine::VirtualTime() const { return clock_->Virtual(); }

@@ -98,6 +98,8 @@ class Machine {
   // --- time --------------------------------------------------------------
   // The PC-9801 wait port: about 0.15 ms.
   void IoWait();
+  // The pause between the key-matrix scan's two reads: no sleep in real time.
+  void KeyMatrixPause();
   void DelayMicroseconds(uint64_t microseconds);
   uint64_t Microseconds() const;
   double SecondsSinceMidnight() const;

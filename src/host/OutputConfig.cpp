@@ -7,7 +7,7 @@
 
 #include "host/MidiInput.h"
 #include "host/outputs/RtMidiOutput.h"
-#include "host/synth/FluidRenderer.h"
+#include "host/outputs/SynthLibrary.h"
 
 namespace tavlo::host {
 namespace {
@@ -201,7 +201,7 @@ void ListMidiOutputs(std::ostream& out) {
   if (soundFonts.empty()) out << "  (none)\n";
 
   out << "Audio drivers of the synthesizer (synth:driver=NAME[,device=DEVICE]):";
-  const auto drivers = outputs::FluidRenderer::AudioDrivers();
+  const auto drivers = outputs::SynthLibrary::AudioDrivers();
   for (size_t i = 0; i < drivers.size(); ++i) out << (i ? ", " : " ") << drivers[i];
   out << (drivers.empty() ? " (none)\n" : "\n");
 

@@ -1,41 +1,17 @@
 #include "host/PlayerMailbox.h"
 
-#include <linux/futex.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <ctime>
 #include <thread>
+
+#include "host/Futex.h"
 
 namespace tavlo::host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-timespec AbsoluteTime(Clock::time_point when) {
-  const auto since = when.time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-  timespec instant{};
-  instant.tv_sec = static_cast<time_t>(seconds.count());
-  instant.tv_nsec = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
-  return instant;
-}
-
-// Sleeps while *word holds expected, at most until the deadline on the
-// monotonic clock (steady_clock is that clock on Linux). Shared, not
-// private, futexes: the word lies in memory two processes map.
-void FutexWait(uint32_t* word, uint32_t expected, Clock::time_point deadline) {
-  const timespec until = AbsoluteTime(deadline);
-  ::syscall(SYS_futex, word, FUTEX_WAIT_BITSET, expected, &until, nullptr, FUTEX_BITSET_MATCH_ANY);
-}
-
-void FutexWake(uint32_t* word) {
-  ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
-}
 
 bool ProcessGone(uint32_t pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 

@@ -13,7 +13,8 @@ namespace tavlo::host::PlayerProtocol {
 
 // What the layout version word says: 0 (a player that wrote none) is the
 // layout up to the paused byte and the port count.
-inline constexpr uint32_t kLayoutVersion = 1;  // 1: the layout word and the song number
+// 1: the layout word and the song number; 2: the change word and its waiters.
+inline constexpr uint32_t kLayoutVersion = 2;
 
 // --- the header --------------------------------------------------------------
 inline constexpr size_t kSignatureOffset = 2;  // five bytes "KEBRI"
@@ -28,7 +29,14 @@ inline constexpr size_t kLayoutOffset = 28;       // 32 bits: kLayoutVersion
 // the one it replaces and adds one), so the editor tells a new song from
 // the old one looping.
 inline constexpr size_t kSongNumberOffset = 32;
-// Words 36-63 are free for later header fields.
+// 32 bits: raised each time the player writes something the editor's
+// monitor shows (a table, the song's state, a new song, its own end), so an
+// editor with nothing else to show waits on it (a futex) instead of looking.
+inline constexpr size_t kChangeOffset = 36;
+// 32 bits: how many editors wait on the change word; the player wakes them
+// only then.
+inline constexpr size_t kChangeWaitersOffset = 40;
+// Words 44-63 are free for later header fields.
 inline constexpr size_t kHeaderSize = 0x40;
 
 // --- the mailbox of the service calls ------------------------------------------
@@ -142,7 +150,9 @@ inline constexpr uint16_t kLongTitle = 0x4000;     // above: a title of 66 bytes
 static_assert(kSignatureOffset + kSignatureLength <= kServiceEntryOffset);
 static_assert(kPidOffset % 4 == 0 && kLayoutOffset % 4 == 0 && kSongNumberOffset % 4 == 0);
 static_assert(kStartTimeOffset + 8 <= kPausedOffset);
-static_assert(kPortCountOffset < kLayoutOffset && kSongNumberOffset + 4 <= kHeaderSize);
+static_assert(kPortCountOffset < kLayoutOffset && kSongNumberOffset + 4 <= kChangeOffset);
+static_assert(kChangeOffset % 4 == 0 && kChangeWaitersOffset == kChangeOffset + 4 &&
+              kChangeWaitersOffset + 4 <= kHeaderSize);
 static_assert(kHeaderSize <= kMailboxOffset && kMailboxOffset % 4 == 0);
 static_assert(kMailboxOffset + Mailbox::kSize <= kStateOffset && kStateOffset % 4 == 0);
 static_assert(kStateOffset + State::kSize <= kTitleOffset);

@@ -148,14 +148,29 @@ void SdlFrontend::Pump(Machine& machine, int waitMicroseconds) {
   // again would only cost an idle pass more.
   bool more = true;
   if (waitMicroseconds > 0) {
-    int milliseconds = (waitMicroseconds + 999) / 1000;
-    // A change held back by the frame rate is shown when its frame is due,
-    // not at the next event; a short wait comes back in time anyway.
-    const int due = FrameDueMilliseconds(machine);
-    if (due >= 0 && milliseconds > static_cast<int>(kQuietFrameMilliseconds))
-      milliseconds = std::min(milliseconds, std::max(due, 1));
-    more = SDL_WaitEventTimeout(&event, milliseconds) != 0;
-    if (more) HandleEvent(machine, event);
+    const uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>((waitMicroseconds + 999) / 1000);
+    // What is drawn is shown before the wait when its frame is due; a change
+    // held back by the frame rate is shown when its frame comes, and the
+    // wait goes on after it: the caller has nothing to do before its end.
+    // (A short wait comes back in time anyway.)
+    for (;;) {
+      ShowIfChanged(machine);
+      const uint64_t now = SDL_GetTicks64();
+      if (now >= end) {
+        more = false;
+        break;
+      }
+      int milliseconds = static_cast<int>(end - now);
+      const int due = FrameDueMilliseconds(machine);
+      if (due >= 0 && milliseconds > static_cast<int>(kQuietFrameMilliseconds))
+        milliseconds = std::min(milliseconds, std::max(due, 1));
+      more = SDL_WaitEventTimeout(&event, milliseconds) != 0;
+      if (more) {
+        HandleEvent(machine, event);
+        break;
+      }
+      if (due < 0 || milliseconds >= static_cast<int>(end - now)) break;
+    }
   }
   while (more && SDL_PollEvent(&event)) HandleEvent(machine, event);
   ShowIfChanged(machine);

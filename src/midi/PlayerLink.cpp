@@ -22,6 +22,7 @@ void PlayerLink::Detect(const std::string& segmentName) {
 }
 
 void PlayerLink::MarkAbsent() {
+  if (watch_) watch_->Stop();
   mailbox_.reset();
   ownerWatch_.reset();
   segment_.reset();
@@ -32,6 +33,7 @@ void PlayerLink::MarkAbsent() {
 // Maps the segment when a live player owns it. A player, or a song, other
 // than the one last seen is a new song.
 bool PlayerLink::Attach() {
+  if (watch_) watch_->Stop();
   mailbox_.reset();
   ownerWatch_.reset();
   ownerCheckedAt_ = {};
@@ -145,6 +147,23 @@ std::optional<host::PlayerState::Values> PlayerLink::State() {
   if (!ownerAlive_) return std::nullopt;
   NoteSong();
   return host::PlayerState(*segment_).Read();
+}
+
+std::optional<uint32_t> PlayerLink::Changes() const {
+  if (!segment_) return std::nullopt;
+  const host::PlayerChanges changes(*segment_);
+  if (!changes.Kept()) return std::nullopt;
+  return changes.Count();
+}
+
+bool PlayerLink::WatchChanges(uint32_t seen) {
+  if (!watch_ || !segment_ || !host::PlayerChanges(*segment_).Kept()) return false;
+  watch_->Start(*segment_, seen);
+  return true;
+}
+
+void PlayerLink::SetWake(std::function<void()> wake) {
+  watch_ = std::make_unique<host::ChangeWatch>(std::move(wake));
 }
 
 std::string PlayerLink::ReadBytes(uint16_t address, size_t count, bool stopAtZero) const {

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "host/PlayerChanges.h"
 #include "host/PlayerState.h"
 
 namespace tavlo::midi {
@@ -31,6 +33,16 @@ class PlayerCalls {
   virtual bool LookAgain() { return Resident(); }
   // Goes up each time the link finds another player or another song.
   virtual uint32_t SongGeneration() const { return 0; }
+  // The player's change word, raised each time it writes something the
+  // monitor shows; nullopt from a player that keeps none.
+  virtual std::optional<uint32_t> Changes() const { return std::nullopt; }
+  // Wakes the editor once the change word differs from seen (or a newer
+  // call, or the link's next look at another player, ends the watch);
+  // false when the player keeps no change word.
+  virtual bool WatchChanges(uint32_t seen) {
+    (void)seen;
+    return false;
+  }
 };
 
 // The resident player as the editor finds it: through the host's shared
@@ -72,6 +84,10 @@ class PlayerLink final : public PlayerCalls {
   std::optional<host::PlayerState::Values> State() override;
   bool LookAgain() override;
   uint32_t SongGeneration() const override { return songGeneration_; }
+  std::optional<uint32_t> Changes() const override;
+  bool WatchChanges(uint32_t seen) override;
+  // What WatchChanges calls, from a thread of its own, when the word moves.
+  void SetWake(std::function<void()> wake);
   // count bytes from an address (a title, a path); with stopAtZero, up to
   // the first zero byte.
   std::string ReadBytes(uint16_t address, size_t count, bool stopAtZero = false) const;
@@ -104,6 +120,8 @@ class PlayerLink final : public PlayerCalls {
   uint32_t songGeneration_ = 0;
   static constexpr std::chrono::milliseconds kLookPeriod{250};
   std::chrono::steady_clock::time_point lookedAt_{};
+  // Last, so that it ends before the segment it may watch is unmapped.
+  std::unique_ptr<host::ChangeWatch> watch_;
 };
 
 }  // namespace tavlo::midi

@@ -71,12 +71,27 @@ std::vector<int> PlayerMonitor::FollowOffsets(int ports, bool portB) {
 }
 
 void PlayerMonitor::Pass(int& barFlag) {
+  moving_ = false;
+  seenChanges_ = player_.Calls().Changes();
+  OnePass(barFlag);
+  stillPasses_ = moving_ ? 0 : std::min(stillPasses_ + 1, kSettlingPasses);
+}
+
+int PlayerMonitor::SleepMicroseconds() {
+  const auto changes = player_.Calls().Changes();
+  if (!changes) return -1;
+  if (*changes != seenChanges_ || stillPasses_ < kSettlingPasses) return kBusySleepMicroseconds;
+  return player_.Calls().WatchChanges(*changes) ? kStillSleepMicroseconds : kBusySleepMicroseconds;
+}
+
+void PlayerMonitor::OnePass(int& barFlag) {
   if (!player_.Above(midi::PlayerVersion::kMonitor) || !player_.FindAgain()) return;
   // A new song is taken over as at the start, not taken for the old one
   // back at its first bar.
   if (player_.NewSong()) {
     player_.TakeNewSong();
     barFlag = 1;
+    moving_ = true;
     if (newSong_) newSong_();
     return;
   }
@@ -112,6 +127,8 @@ void PlayerMonitor::ShowActivity(uint16_t notes, int ports) {
     }
     const auto entry = static_cast<size_t>(Protocol::Notes::EntryOffset(channel, portB));
     int level = TableByte(calls.ReadByte(notes, entry + 1));
+    // A level still falls: later passes draw it again.
+    if (level > 0 && decayStep_ > 0) moving_ = true;
 
     if (p == model_.currentPart) {
       const int note = TableByte(calls.ReadByte(notes, entry));
@@ -191,6 +208,7 @@ void PlayerMonitor::FollowVolume() {
   const int volume = midi::ResidentPlayer::Signed(*answer);
   if (volume < 0 || volume > 100 || volume == player_.lastVolume) return;
   player_.lastVolume = volume;
+  moving_ = true;
   model_.SystemValues[10] = static_cast<int16_t>(127 * volume / 100);
   console_.LocateRowColumn(2, 18);
   console_.SetColour(console::kWhite);
@@ -208,6 +226,7 @@ bool PlayerMonitor::FollowControllers(int ports) {
     const int b = player_.Calls().ReadByte(*tables, static_cast<size_t>(offsets[i]));
     if (b == followCache_[i]) continue;
     followCache_[i] = b;
+    moving_ = true;
     // An entry that only matches what the part shows already (the catch-up
     // after a cache reset) costs no pass of its own.
     if (HandleChange(*tables, offsets[i], ports)) return true;

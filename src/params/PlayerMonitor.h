@@ -14,7 +14,7 @@
 
 namespace tavlo::params {
 
-// The switches the monitor reads on every pass ("/W:" and "/E").
+// The switches the monitor follows ("/W:" and "/E").
 struct MonitorSwitches {
   int decayStep = 2;
   bool endAtSongEnd = false;
@@ -33,6 +33,21 @@ class PlayerMonitor {
 
   // One pass; barFlag is the key wait's (1 at its start).
   void Pass(int& barFlag);
+  // How long the key wait may sleep before its next passes, in
+  // microseconds: a fifth of a second while the song changes what the
+  // monitor shows or a level still falls (the key wait makes up the passes
+  // owed, so the levels fall at their pace; each frame shown costs the
+  // window a round trip to the X server and about 0.015 % of a core, so a
+  // busy song is shown five times a second); once all has been still for a
+  // round of passes, a second, which the player's next change ends early
+  // (the link watches its change word). -1 beside a player that keeps no
+  // change word: the key wait's steady rate.
+  int SleepMicroseconds();
+  static constexpr int kBusySleepMicroseconds = 200000;
+  static constexpr int kStillSleepMicroseconds = 1000000;
+  // Passes with nothing moving before the monitor sleeps: a whole round of
+  // the pass counter, so that every bar it draws now and then is drawn.
+  static constexpr int kSettlingPasses = 18;
   // A key wait starts: every activity bar is drawn again, and the tables'
   // addresses are asked for again (a new song may bring a new player).
   void BeginWait() {
@@ -59,6 +74,7 @@ class PlayerMonitor {
   int PartActivity(int part) const { return partActivity_[part]; }
 
  private:
+  void OnePass(int& barFlag);
   void ShowActivity(uint16_t notes, int ports);
   void DrawActivityBar(int part, int level);
   bool DrumListShown() const;
@@ -95,6 +111,11 @@ class PlayerMonitor {
   std::array<std::vector<int>, 4> followOffsets_;
   int fieldCount_ = 0;
   int fieldBar_ = 0;
+  // The player's change word as the last pass began; whether that pass
+  // found something moving, and how many passes in a row found nothing.
+  std::optional<uint32_t> seenChanges_;
+  bool moving_ = false;
+  int stillPasses_ = 0;
 };
 
 }  // namespace tavlo::params

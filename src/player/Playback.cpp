@@ -26,6 +26,7 @@ Playback::Playback(const Song& song, const PlayerSegment& segment,
       mailbox_(segment),
       tables_(segment),
       songState_(segment),
+      changes_(segment),
       outputs_(std::move(outputs)) {
   eventTimes_.reserve(song.events.size());
   for (const SongEvent& event : song.events)
@@ -85,6 +86,10 @@ void Playback::ServeWaiting() {
 Clock::time_point Playback::PlayDue(Clock::time_point now) {
   const Clock::time_point next = PlayEvents(now);
   PublishState(now);
+  if (tablesChanged_) {
+    tablesChanged_ = false;
+    changes_.Raise();
+  }
   return paused_ ? next : std::min(next, NextStateChange(now));
 }
 
@@ -126,6 +131,7 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
   }
   state_[port].Follow(bytes);
   tables_.Follow(event.port, bytes);
+  tablesChanged_ = true;
   if ((bytes[0] & 0xF0) == 0xB0 && bytes[1] == 7 && percent_ != 100) {
     const uint8_t scaled[] = {bytes[0], 7, ChannelState::Scaled(bytes[2], percent_)};
     Send(port, scaled, meant);
@@ -211,6 +217,7 @@ void Playback::PublishState(Clock::time_point now) {
   if (values == published_) return;
   published_ = values;
   songState_.Publish(values);
+  changes_.Raise();
 }
 
 Clock::time_point Playback::NextStateChange(Clock::time_point now) const {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/PlayerChanges.h"
 #include "host/PlayerMailbox.h"
 #include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
@@ -85,6 +86,9 @@ class Playback {
   PlayerTables tables_;
   host::PlayerState songState_;
   host::PlayerState::Values published_;
+  // Raised once for each pass that changed what the editor's monitor shows.
+  host::PlayerChanges changes_;
+  bool tablesChanged_ = false;
   std::array<std::unique_ptr<PortOutput>, 2> outputs_;
   std::array<ChannelState, 2> state_;
   // Exclusive messages split over several events, and the bytes handed

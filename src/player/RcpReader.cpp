@@ -128,14 +128,6 @@ struct TrackData {
   std::span<const uint8_t> events;
 };
 
-// One event before the tracks are merged; note-offs go before everything
-// else at the same tick, so a note struck again at once is not cut.
-struct Pending {
-  uint32_t tick;
-  bool noteOff;
-  SongEvent event;
-};
-
 std::string TitleOf(std::span<const uint8_t> field) {
   std::string title(field.begin(), field.end());
   title.resize(std::strlen(title.c_str()));
@@ -238,10 +230,13 @@ bool ReadTracks(std::span<const uint8_t> file, RcpLayout layout, int count,
 // measure repeats) and writes out every message with its tick.
 class TrackWalker {
  public:
+  // A dry walk finds the track's end and faults only and keeps nothing; the
+  // other one appends the track's events and tempo changes to the song.
   TrackWalker(const TrackData& track, const Header& header, RcpLayout layout, Song& song,
               const RcpLimits& limits, uint64_t& steps, size_t& bytes,
-              std::optional<uint64_t> fillUntil)
-      : track_(track),
+              std::optional<uint64_t> fillUntil, bool dry)
+      : dry_(dry),
+        track_(track),
         header_(header),
         layout_(layout),
         facts_(layout == RcpLayout::Rcp ? kRcpFacts : kG36Facts),
@@ -264,7 +259,9 @@ class TrackWalker {
   // An endless loop was played once; a second walk with fillUntil repeats it
   // until the song's end.
   bool Endless() const { return endless_; }
-  std::vector<Pending>& Events() { return pending_; }
+  // The events the walk made (kept or not) and their bytes.
+  size_t EventCount() const { return eventCount_; }
+  size_t ByteCount() const { return byteCount_; }
 
  private:
   struct Loop {
@@ -509,6 +506,10 @@ class TrackWalker {
     if (std::string fault = Charge(std::max<uint64_t>(parts, 1) * sizeof(player::TempoChange));
         !fault.empty())
       return fault;
+    if (dry_) {
+      tempoScale_ = target;
+      return {};
+    }
     for (uint64_t i = 1; i < parts; ++i) {
       const int64_t scale = tempoScale_ + (target - tempoScale_) * static_cast<int64_t>(i) /
                                               static_cast<int64_t>(parts);
@@ -533,10 +534,10 @@ class TrackWalker {
     // A note struck while the same key still sounds on the channel is tied
     // to it, as the sequencer plays it: no second note-on, and the held note
     // ends where the last one tied to it does.
-    size_t& sounding = sounding_[static_cast<size_t>(port_)][static_cast<size_t>(channel_)][note];
-    if (sounding != kNotSounding && pending_[sounding].tick > Biased(tick_)) {
-      Pending& held = pending_[sounding];
-      held.tick = held.event.tick = static_cast<uint32_t>(off);
+    Sounding& sounding = sounding_[static_cast<size_t>(port_)][static_cast<size_t>(channel_)][note];
+    if (sounding.off != kNotSounding && sounding.off > Biased(tick_)) {
+      sounding.off = off;
+      if (!dry_) song_.events[sounding.index].tick = static_cast<uint32_t>(off);
       end_ = std::max(end_, off);
       return {};
     }
@@ -544,7 +545,7 @@ class TrackWalker {
     const std::array<uint8_t, 3> noteOff{static_cast<uint8_t>(0x80 | channel_), note, 0x00};
     if (std::string fault = Add(off, true, SongEventKind::Message, noteOff); !fault.empty())
       return fault;
-    sounding = pending_.size() - 1;
+    sounding = {off, song_.events.size() - 1};  // the index of a dry walk is never used
     return {};
   }
 
@@ -600,19 +601,22 @@ class TrackWalker {
     return Add(Biased(tick_), false, kind, message);
   }
 
-  // Counts what a new entry takes toward the song's limit.
+  // Counts what a new entry takes toward the song's limit: in the dry walk,
+  // which sees every entry the song will keep.
   std::string Charge(size_t size) {
+    if (!dry_) return {};
     bytes_ += size;
     return bytes_ > limits_.bytes ? "a song larger than the player holds" : std::string();
   }
 
   std::string Add(uint64_t tick, bool noteOff, SongEventKind kind,
                   std::span<const uint8_t> message) {
-    if (fillUntil_ && tick >= *fillUntil_ && !noteOff) return {};
+    if (message.empty() || (fillUntil_ && tick >= *fillUntil_ && !noteOff)) return {};
     if (tick > kMaximumTick) return "events beyond the longest song";
-    if (std::string fault = Charge(2 * sizeof(SongEvent) + message.size()); !fault.empty())
-      return fault;
     end_ = std::max(end_, tick);
+    ++eventCount_;
+    byteCount_ += message.size();
+    if (dry_) return Charge(2 * sizeof(SongEvent) + message.size());
     SongEvent event;
     event.tick = static_cast<uint32_t>(tick);
     event.port = port_;
@@ -620,10 +624,11 @@ class TrackWalker {
     event.offset = static_cast<uint32_t>(song_.bytes.size());
     event.length = static_cast<uint32_t>(message.size());
     song_.bytes.insert(song_.bytes.end(), message.begin(), message.end());
-    pending_.push_back({event.tick, noteOff, event});
+    song_.events.push_back(event);
     return {};
   }
 
+  bool dry_;
   const TrackData& track_;
   const Header& header_;
   RcpLayout layout_;
@@ -649,16 +654,17 @@ class TrackWalker {
   uint64_t end_ = 0;
   bool endless_ = false;
   bool stopped_ = false;
-  std::vector<Pending> pending_;
-  // Per port, channel and key: the note-off of the note that sounds last.
-  static constexpr size_t kNotSounding = std::numeric_limits<size_t>::max();
-  using KeyTable = std::array<size_t, 128>;
-  std::array<std::array<KeyTable, 16>, 2> sounding_ = [] {
-    std::array<std::array<KeyTable, 16>, 2> table;
-    for (auto& port : table)
-      for (KeyTable& channel : port) channel.fill(kNotSounding);
-    return table;
-  }();
+  size_t eventCount_ = 0;
+  size_t byteCount_ = 0;
+  // Per port, channel and key: the note-off of the note that sounds last,
+  // its tick and its place among the song's events.
+  static constexpr uint64_t kNotSounding = std::numeric_limits<uint64_t>::max();
+  struct Sounding {
+    uint64_t off = kNotSounding;
+    size_t index = 0;
+  };
+  using KeyTable = std::array<Sounding, 128>;
+  std::array<std::array<KeyTable, 16>, 2> sounding_{};
 };
 
 int DenominatorPower(uint8_t denominator) {
@@ -719,51 +725,72 @@ std::optional<Song> ReadRcpSong(std::span<const uint8_t> file, RcpLayout layout,
   if (const int power = DenominatorPower(header.denominator); header.numerator > 0 && power >= 0)
     song.timeSignatures.push_back({0, header.numerator, static_cast<uint8_t>(power)});
 
+  // A dry walk of every track first finds where each ends, whether it loops
+  // endlessly and what it makes (endless loops again, repeated until the
+  // song's end); the song then takes room for that once, and the second
+  // walk appends each track's events to it: no event is kept twice.
   uint64_t steps = 0;
   size_t bytes = 0;
-  std::vector<std::vector<Pending>> events(tracks.size());
   std::vector<bool> endless(tracks.size());
+  std::vector<size_t> counts(tracks.size()), byteCounts(tracks.size());
   uint64_t finiteEnd = 0, anyEnd = 0;
   bool anyFinite = false;
-  const auto walk = [&](size_t t, std::optional<uint64_t> fillUntil, uint64_t& end) {
-    TrackWalker walker(tracks[t], header, layout, song, limits, steps, bytes, fillUntil);
+  // The same walk again takes no more steps than the first.
+  uint64_t again = 0;
+  const auto walk = [&](size_t t, std::optional<uint64_t> fillUntil, bool dry,
+                        uint64_t& stepCount) {
+    TrackWalker walker(tracks[t], header, layout, song, limits, stepCount, bytes, fillUntil, dry);
     if (std::string fault = walker.Walk(); !fault.empty()) {
       error = "track " + std::to_string(t + 1) + ": " + fault;
       return false;
     }
-    events[t] = std::move(walker.Events());
     endless[t] = walker.Endless();
-    end = walker.End();
+    counts[t] = walker.EventCount();
+    byteCounts[t] = walker.ByteCount();
+    if (!fillUntil) {
+      anyEnd = std::max(anyEnd, walker.End());
+      if (!endless[t]) {
+        finiteEnd = std::max(finiteEnd, walker.End());
+        anyFinite = true;
+      }
+    }
     return true;
   };
-  for (size_t t = 0; t < tracks.size(); ++t) {
-    uint64_t end = 0;
-    if (!walk(t, std::nullopt, end)) return std::nullopt;
-    anyEnd = std::max(anyEnd, end);
-    if (!endless[t]) {
-      finiteEnd = std::max(finiteEnd, end);
-      anyFinite = true;
-    }
-  }
+  for (size_t t = 0; t < tracks.size(); ++t)
+    if (!walk(t, std::nullopt, true, steps)) return std::nullopt;
   // Endless loops repeat until the longest track that ends has ended (or,
   // when every track loops endlessly, the longest of them). A song of no
   // length keeps what its tracks play at the start.
   const uint64_t songEnd = anyFinite ? finiteEnd : anyEnd;
-  for (size_t t = 0; t < tracks.size() && songEnd > 0; ++t) {
-    uint64_t end = 0;
-    if (endless[t] && !walk(t, songEnd, end)) return std::nullopt;
+  std::vector<bool> repeated(tracks.size());
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    repeated[t] = endless[t] && songEnd > 0;
+    if (repeated[t] && !walk(t, songEnd, true, steps)) return std::nullopt;
   }
+  size_t eventCount = 0, byteCount = 0;
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    eventCount += counts[t];
+    byteCount += byteCounts[t];
+  }
+  song.events.reserve(eventCount);
+  song.bytes.reserve(byteCount);
+  for (size_t t = 0; t < tracks.size(); ++t)
+    if (!walk(t, repeated[t] ? std::optional<uint64_t>(songEnd) : std::nullopt, false, again))
+      return std::nullopt;
 
-  std::vector<Pending> merged;
-  for (auto& track : events) merged.insert(merged.end(), track.begin(), track.end());
-  std::stable_sort(merged.begin(), merged.end(), [](const Pending& a, const Pending& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.noteOff && !b.noteOff;
+  // In time order; at one tick, note-offs first, so that a note struck again
+  // at once is not cut, and otherwise as the tracks were walked: the bytes
+  // of each event lie after those of every event walked before it.
+  const auto noteOff = [&song](const SongEvent& e) {
+    return e.kind == SongEventKind::Message && (song.bytes[e.offset] & 0xF0) == 0x80;
+  };
+  std::sort(song.events.begin(), song.events.end(), [&](const SongEvent& a, const SongEvent& b) {
+    if (a.tick != b.tick) return a.tick < b.tick;
+    const bool offA = noteOff(a), offB = noteOff(b);
+    if (offA != offB) return offA;
+    return a.offset < b.offset;
   });
-  song.events.reserve(merged.size());
-  for (const Pending& p : merged) {
-    song.events.push_back(p.event);
-    song.endTick = std::max(song.endTick, p.tick);
-  }
+  if (!song.events.empty()) song.endTick = song.events.back().tick;
   song.endTick = static_cast<uint32_t>(std::max<uint64_t>(song.endTick, songEnd));
   std::stable_sort(song.tempos.begin(), song.tempos.end(),
                    [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/OutputConfig.h"
+#include "host/PlayerChanges.h"
 #include "host/PlayerMailbox.h"
 #include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
@@ -88,6 +89,24 @@ void Report(int fd, const std::string& line) {
   }
 }
 
+// Closes every descriptor above the standard three but keep: two calls
+// whatever the limit, where closing each number up to it takes milliseconds.
+void CloseInheritedDescriptors(int keep) {
+  const auto closeRange = [](unsigned first, unsigned last) {
+    if (first > last || ::close_range(first, last, 0) == 0) return;
+    // A kernel without close_range.
+    const auto limit = static_cast<unsigned>(std::min(::sysconf(_SC_OPEN_MAX), 65536L));
+    for (unsigned fd = first; fd < limit && fd <= last; ++fd) ::close(static_cast<int>(fd));
+  };
+  const auto kept = static_cast<unsigned>(keep);
+  if (keep < 3) {
+    closeRange(3, ~0U);
+    return;
+  }
+  closeRange(3, kept - 1);
+  closeRange(kept + 1, ~0U);
+}
+
 void Detach() {
   const int null = ::open("/dev/null", O_RDWR);
   if (null < 0) return;
@@ -151,6 +170,8 @@ int Resident(const KebriArguments& arguments, const Song& song, int report, std:
   while (sigtimedwait(&stopSignals, nullptr, &look) < 0 && segment->StillAt(name)) {
   }
   segment->Withdraw();
+  // An editor asleep beside the song looks at once for what comes next.
+  host::PlayerChanges(*segment).Raise();
   playback->Stop();
   // A newer player may have put its own segment in place: remove only ours.
   // (No lock here: a newer player holds it while it waits for this one.)
@@ -181,9 +202,7 @@ int Play(const KebriArguments& arguments, std::ostream& error) {
     ::close(pipeEnds[0]);
     // Descriptors of whoever started us (a test's pipes) must not stay open
     // for the player's lifetime.
-    const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
-    for (int fd = 3; fd < limit; ++fd)
-      if (fd != pipeEnds[1]) ::close(fd);
+    CloseInheritedDescriptors(pipeEnds[1]);
     ::setsid();
     // A shell's kebri that is gone before the report must not end the player.
     ::signal(SIGPIPE, SIG_IGN);

@@ -62,17 +62,21 @@ class Cursor {
   size_t position_ = 0;
 };
 
-// A variable-length quantity: at most four bytes, seven bits each. Returns
-// the fault, or an empty text.
-std::string ReadVariableLength(Cursor& cursor, uint32_t& value) {
+// A variable-length quantity: at most four bytes, seven bits each. On a
+// fault, false and its text in fault.
+bool ReadVariableLength(Cursor& cursor, uint32_t& value, std::string& fault) {
   value = 0;
   for (int i = 0; i < 4; ++i) {
     uint8_t b = 0;
-    if (!cursor.Byte(b)) return "ends inside an event";
+    if (!cursor.Byte(b)) {
+      fault = "ends inside an event";
+      return false;
+    }
     value = value << 7 | (b & 0x7F);
-    if (!(b & 0x80)) return {};
+    if (!(b & 0x80)) return true;
   }
-  return "a variable-length number longer than four bytes";
+  fault = "a variable-length number longer than four bytes";
+  return false;
 }
 
 int DataBytesOf(uint8_t status) {
@@ -80,138 +84,222 @@ int DataBytesOf(uint8_t status) {
   return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
+// One event of a track as the file holds it.
 struct TrackEvent {
-  SongEvent event;
-  size_t track;
+  enum class Type : uint8_t { Channel, Exclusive, Escape, Meta };
+  Type type = Type::Channel;
+  uint8_t status = 0;  // the channel status (running status written out), or the meta type
+  std::span<const uint8_t> data;
 };
 
-class TrackReader {
+// Reads a track's events one after another, each at the sum of the deltas
+// before it. The fault texts are built only when there is one.
+class TrackDecoder {
  public:
-  TrackReader(Song& song, std::vector<TrackEvent>& events, size_t track)
-      : song_(song), events_(events), track_(track) {}
+  explicit TrackDecoder(std::span<const uint8_t> chunk) : cursor_(chunk) {}
 
-  bool Read(std::span<const uint8_t> chunk, std::string& error) {
-    Cursor cursor(chunk);
-    while (!cursor.AtEnd()) {
-      const std::string fault = ReadEvent(cursor);
-      if (fault == kEndOfTrack) break;
-      if (!fault.empty()) {
-        error = "track " + std::to_string(track_ + 1) + ": " + fault;
-        return false;
-      }
+  // The next event; false at the end of the chunk, at the end of track, or
+  // at a fault (then Fault() says which).
+  bool Next(TrackEvent& event) {
+    if (cursor_.AtEnd()) return false;
+    uint32_t delta = 0;
+    if (!ReadVariableLength(cursor_, delta, fault_)) return false;
+    tick_ += delta;
+    if (tick_ > kMaximumTick) return Fail("events beyond the longest song");
+    uint8_t status = 0;
+    if (!cursor_.Peek(status)) return Fail("ends inside an event");
+    if (status & 0x80) {
+      cursor_.Skip(1);
+    } else {
+      if (runningStatus_ == 0) return Fail("running status with no status before it");
+      status = runningStatus_;
     }
-    song_.endTick = std::max(song_.endTick, static_cast<uint32_t>(tick_));
+    if (status < 0xF0) {
+      runningStatus_ = status;
+      if (!cursor_.Take(static_cast<size_t>(DataBytesOf(status)), event.data))
+        return Fail("ends inside an event");
+      for (uint8_t b : event.data)
+        if (b & 0x80) return Fail("a status byte where a data byte belongs");
+      event.type = TrackEvent::Type::Channel;
+      event.status = status;
+      return true;
+    }
+    if (status == 0xF0 || status == 0xF7) {
+      event.type = status == 0xF0 ? TrackEvent::Type::Exclusive : TrackEvent::Type::Escape;
+      event.status = status;
+      return LengthAndData(event.data);
+    }
+    if (status == 0xFF) {
+      if (!cursor_.Byte(event.status)) return Fail("ends inside an event");
+      event.type = TrackEvent::Type::Meta;
+      return LengthAndData(event.data) && event.status != 0x2F;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "status byte %02Xh inside a track", status);
+    return Fail(text);
+  }
+
+  uint32_t Tick() const { return static_cast<uint32_t>(tick_); }
+  const std::string& Fault() const { return fault_; }
+
+ private:
+  bool Fail(const char* text) {
+    fault_ = text;
+    return false;
+  }
+  bool LengthAndData(std::span<const uint8_t>& data) {
+    uint32_t length = 0;
+    if (!ReadVariableLength(cursor_, length, fault_)) return false;
+    if (!cursor_.Take(length, data)) return Fail("an event length past the end of the track");
     return true;
   }
 
- private:
-  static constexpr const char* kEndOfTrack = "end";
+  Cursor cursor_;
+  uint64_t tick_ = 0;
+  uint8_t runningStatus_ = 0;
+  std::string fault_;
+};
 
-  std::string ReadEvent(Cursor& cursor) {
-    uint32_t delta = 0;
-    if (std::string fault = ReadVariableLength(cursor, delta); !fault.empty()) return fault;
-    tick_ += delta;
-    if (tick_ > kMaximumTick) return "events beyond the longest song";
-    uint8_t status = 0;
-    if (!cursor.Peek(status)) return "ends inside an event";
-    if (status & 0x80) {
-      cursor.Skip(1);
-    } else {
-      if (runningStatus_ == 0) return "running status with no status before it";
-      status = runningStatus_;
+// The bytes a sendable event keeps in Song::bytes; 0 for an event that sends
+// nothing (a meta event, an empty escape).
+size_t StoredLength(const TrackEvent& event) {
+  switch (event.type) {
+    case TrackEvent::Type::Channel:
+    case TrackEvent::Type::Exclusive:
+      return 1 + event.data.size();
+    case TrackEvent::Type::Escape:
+      return event.data.size();
+    case TrackEvent::Type::Meta:
+      break;
+  }
+  return 0;
+}
+
+// What the first reading of the tracks found: how much the song's events take.
+struct SongSize {
+  size_t events = 0;
+  size_t bytes = 0;
+};
+
+// The first reading of a track: checks every event, counts what the sendable
+// ones take, and keeps its title, tempos, time signatures and end.
+bool ScanTrack(std::span<const uint8_t> chunk, size_t track, Song& song, SongSize& size,
+               std::string& error) {
+  TrackDecoder decoder(chunk);
+  TrackEvent event;
+  bool named = false;
+  while (decoder.Next(event)) {
+    if (event.type != TrackEvent::Type::Meta) {
+      if (const size_t length = StoredLength(event)) {
+        ++size.events;
+        size.bytes += length;
+      }
+      continue;
     }
-    if (status < 0xF0) return ChannelMessage(cursor, status);
-    if (status == 0xF0 || status == 0xF7) return Exclusive(cursor, status);
-    if (status == 0xFF) return Meta(cursor);
-    char text[48];
-    std::snprintf(text, sizeof text, "status byte %02Xh inside a track", status);
-    return text;
-  }
-
-  std::string ChannelMessage(Cursor& cursor, uint8_t status) {
-    runningStatus_ = status;
-    std::span<const uint8_t> data;
-    if (!cursor.Take(static_cast<size_t>(DataBytesOf(status)), data)) return "ends inside an event";
-    for (uint8_t b : data)
-      if (b & 0x80) return "a status byte where a data byte belongs";
-    const uint32_t offset = Append(std::span<const uint8_t>(&status, 1));
-    Append(data);
-    Add(SongEventKind::Message, offset, static_cast<uint32_t>(1 + data.size()));
-    return {};
-  }
-
-  std::string Exclusive(Cursor& cursor, uint8_t status) {
-    std::span<const uint8_t> data;
-    const std::string fault = LengthAndData(cursor, data);
-    if (!fault.empty()) return fault;
-    if (status == 0xF0) {
-      const uint32_t offset = Append(std::span<const uint8_t>(&status, 1));
-      Append(data);
-      Add(SongEventKind::Exclusive, offset, static_cast<uint32_t>(1 + data.size()));
-    } else if (!data.empty()) {
-      Add(SongEventKind::Escape, Append(data), static_cast<uint32_t>(data.size()));
-    }
-    return {};
-  }
-
-  std::string Meta(Cursor& cursor) {
-    uint8_t type = 0;
-    if (!cursor.Byte(type)) return "ends inside an event";
-    std::span<const uint8_t> data;
-    const std::string fault = LengthAndData(cursor, data);
-    if (!fault.empty()) return fault;
-    const auto tick = static_cast<uint32_t>(tick_);
-    switch (type) {
+    const std::span<const uint8_t> data = event.data;
+    switch (event.status) {
       case 0x03:  // track name: the first track's first one is the title
-        if (track_ == 0 && !named_) song_.title.assign(data.begin(), data.end());
-        named_ = true;
-        break;
-      case 0x21:  // MIDI port: even ports play on A, odd ones on B
-        if (!data.empty()) port_ = data[0] & 1 ? SongPort::B : SongPort::A;
+        if (track == 0 && !named) song.title.assign(data.begin(), data.end());
+        named = true;
         break;
       case 0x51:  // tempo; a tempo of zero would stop the clock and is ignored
         if (data.size() >= 3) {
           const uint32_t tempo = static_cast<uint32_t>(data[0]) << 16 | data[1] << 8 | data[2];
-          if (tempo > 0) song_.tempos.push_back({tick, tempo});
+          if (tempo > 0) song.tempos.push_back({decoder.Tick(), tempo});
         }
         break;
       case 0x58:  // time signature, read when it gives a bar length
         if (data.size() >= 2 && data[0] > 0 && data[1] <= 6)
-          song_.timeSignatures.push_back({tick, data[0], data[1]});
+          song.timeSignatures.push_back({decoder.Tick(), data[0], data[1]});
         break;
-      case 0x2F:
-        return kEndOfTrack;
       default:
         break;
     }
-    return {};
+  }
+  if (!decoder.Fault().empty()) {
+    error = "track " + std::to_string(track + 1) + ": " + decoder.Fault();
+    return false;
+  }
+  song.endTick = std::max(song.endTick, decoder.Tick());
+  return true;
+}
+
+// A track in the second reading: its next sendable event, on the port its
+// port events chose.
+class TrackMerger {
+ public:
+  explicit TrackMerger(std::span<const uint8_t> chunk) : decoder_(chunk) {}
+
+  // Moves to the next sendable event; false past the last.
+  bool Advance() {
+    while (decoder_.Next(event_)) {
+      if (event_.type != TrackEvent::Type::Meta) {
+        if (StoredLength(event_)) return true;
+      } else if (event_.status == 0x21 && !event_.data.empty()) {
+        // MIDI port: even ports play on A, odd ones on B
+        port_ = event_.data[0] & 1 ? SongPort::B : SongPort::A;
+      }
+    }
+    return false;
+  }
+  uint32_t Tick() const { return decoder_.Tick(); }
+
+  // Appends the current event to the song, whose storage is reserved.
+  void Store(Song& song) const {
+    const auto offset = static_cast<uint32_t>(song.bytes.size());
+    SongEventKind kind = SongEventKind::Escape;
+    if (event_.type != TrackEvent::Type::Escape) {
+      kind = event_.type == TrackEvent::Type::Channel ? SongEventKind::Message
+                                                      : SongEventKind::Exclusive;
+      song.bytes.push_back(event_.status);
+    }
+    for (uint8_t b : event_.data) song.bytes.push_back(b);
+    song.events.push_back(
+        {Tick(), port_, kind, offset, static_cast<uint32_t>(song.bytes.size() - offset)});
   }
 
-  static std::string LengthAndData(Cursor& cursor, std::span<const uint8_t>& data) {
-    uint32_t length = 0;
-    if (std::string fault = ReadVariableLength(cursor, length); !fault.empty()) return fault;
-    if (!cursor.Take(length, data)) return "an event length past the end of the track";
-    return {};
-  }
-
-  uint32_t Append(std::span<const uint8_t> data) {
-    const auto offset = static_cast<uint32_t>(song_.bytes.size());
-    song_.bytes.insert(song_.bytes.end(), data.begin(), data.end());
-    return offset;
-  }
-
-  void Add(SongEventKind kind, uint32_t offset, uint32_t length) {
-    events_.push_back({{static_cast<uint32_t>(tick_), port_, kind, offset, length}, track_});
-  }
-
-  Song& song_;
-  std::vector<TrackEvent>& events_;
-  size_t track_;
-  uint64_t tick_ = 0;
-  uint8_t runningStatus_ = 0;
+ private:
+  TrackDecoder decoder_;
+  TrackEvent event_;
   SongPort port_ = SongPort::A;
-  bool named_ = false;
 };
+
+// The second reading: every track side by side, each event stored once in
+// time order (equal ticks in track order), into storage reserved for all.
+void MergeTracks(std::span<const std::span<const uint8_t>> chunks, const SongSize& size,
+                 Song& song) {
+  song.events.reserve(size.events);
+  song.bytes.reserve(size.bytes);
+  std::vector<TrackMerger> tracks;
+  tracks.reserve(chunks.size());
+  // A heap of the tracks with an event to come, the earliest on top.
+  std::vector<uint32_t> heap;
+  const auto later = [&tracks](uint32_t a, uint32_t b) {
+    const uint32_t ta = tracks[a].Tick(), tb = tracks[b].Tick();
+    return ta != tb ? ta > tb : a > b;
+  };
+  for (const auto& chunk : chunks) {
+    tracks.emplace_back(chunk);
+    if (tracks.back().Advance()) heap.push_back(static_cast<uint32_t>(tracks.size() - 1));
+  }
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const uint32_t track = heap.back();
+    heap.pop_back();
+    // A track stays the earliest for a run of its events, most of all in a
+    // song of one track: those need no heap.
+    for (;;) {
+      tracks[track].Store(song);
+      if (!tracks[track].Advance()) break;
+      if (!heap.empty() && later(track, heap.front())) {
+        heap.push_back(track);
+        std::push_heap(heap.begin(), heap.end(), later);
+        break;
+      }
+    }
+  }
+}
 
 bool ReadHeader(Cursor& cursor, Song& song, std::string& error) {
   std::span<const uint8_t> id;
@@ -269,14 +357,14 @@ std::optional<Song> ReadSong(std::span<const uint8_t> file, std::string& error) 
   Cursor cursor(file);
   Song song;
   if (!ReadHeader(cursor, song, error)) return std::nullopt;
-  std::vector<TrackEvent> events;
-  size_t found = 0;
-  while (found < static_cast<size_t>(song.trackCount)) {
+  std::vector<std::span<const uint8_t>> chunks;
+  SongSize size;
+  while (chunks.size() < static_cast<size_t>(song.trackCount)) {
     std::span<const uint8_t> id;
     uint32_t length = 0;
     if (!cursor.Take(4, id) || !cursor.Long(length)) {
-      error = std::to_string(song.trackCount) + " tracks announced, " + std::to_string(found) +
-              " found";
+      error = std::to_string(song.trackCount) + " tracks announced, " +
+              std::to_string(chunks.size()) + " found";
       return std::nullopt;
     }
     std::span<const uint8_t> chunk;
@@ -286,15 +374,14 @@ std::optional<Song> ReadSong(std::span<const uint8_t> file, std::string& error) 
     }
     // Chunks of other types are skipped, as the format asks.
     if (std::memcmp(id.data(), "MTrk", 4) != 0) continue;
-    TrackReader reader(song, events, found);
-    if (!reader.Read(chunk, error)) return std::nullopt;
-    ++found;
+    if (!ScanTrack(chunk, chunks.size(), song, size, error)) return std::nullopt;
+    chunks.push_back(chunk);
   }
-  std::stable_sort(events.begin(), events.end(), [](const TrackEvent& a, const TrackEvent& b) {
-    return a.event.tick < b.event.tick;
-  });
-  song.events.reserve(events.size());
-  for (const TrackEvent& e : events) song.events.push_back(e.event);
+  if (size.bytes > std::numeric_limits<uint32_t>::max()) {
+    error = "more event bytes than a song can hold";
+    return std::nullopt;
+  }
+  MergeTracks(chunks, size, song);
   SortByTick(song.tempos);
   SortByTick(song.timeSignatures);
   return song;

@@ -46,13 +46,17 @@ TEST(OptionsTest, SameLineAgainLeavesTheFieldAsItWas) {
   Options options("/N", std::nullopt);
   options.AppendLine("/C:1911 1911");
   const std::string afterStartUp = options.OptionString();
+  const uint64_t version = options.Version();
   options.AppendLine("/C:1911 1911");
   EXPECT_EQ(options.OptionString(), afterStartUp);
+  // What was read from the field holds: it has not changed.
+  EXPECT_EQ(options.Version(), version);
   ASSERT_NE(options.FindOption("/C:"), 0);
   EXPECT_EQ(options.Value(1), "1911 ");
 
   // A field replaced in between (the OP command) takes the line again.
   options.SetOptionString("/PR:20 ");
+  EXPECT_NE(options.Version(), version);
   options.AppendLine("/C:1911 1911");
   EXPECT_EQ(options.OptionString().substr(0, 20), "/PR:20/C:1911 1911  ");
 }

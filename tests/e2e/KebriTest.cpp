@@ -1,11 +1,15 @@
 // kebri as a real second process, playing to a log file, with a segment
 // name of each test's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -137,6 +141,49 @@ TEST_F(KebriTest, ASecondKebriReplacesTheFirst) {
   EXPECT_NE(Kebri("--status").output.find("title:  Two\n"), std::string::npos);
   // The first one ended cleanly.
   EXPECT_NE(Read(Log("one.log")).find("B0 7B 00\n"), std::string::npos);
+}
+
+// A descriptor the starter left open (low, or near the limit) is not kept
+// open by the player for its lifetime.
+TEST_F(KebriTest, ThePlayerKeepsNoneOfItsStartersDescriptors) {
+  const std::string marker = Write("marker", {});
+  const int file = ::open(marker.c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int high = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536) - 1);
+  ASSERT_EQ(::dup2(file, high), high);
+  ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
+  ::close(high);
+  ::close(file);
+  const std::string folder = "/proc/" + std::to_string(Owner().pid) + "/fd";
+  int open = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::error_code error;
+    EXPECT_NE(std::filesystem::read_symlink(entry.path(), error).string(), marker) << entry.path();
+    ++open;
+  }
+  EXPECT_GE(open, 3) << "the standard three, on /dev/null";
+}
+
+// FluidSynth and what it brings load only for an output of the synthesizer.
+TEST_F(KebriTest, TheSynthesizersLibrariesLoadOnlyForTheSynthesizer) {
+  const auto maps = [this] { return Read("/proc/" + std::to_string(Owner().pid) + "/maps"); };
+  ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
+  EXPECT_EQ(maps().find("libfluidsynth"), std::string::npos);
+  EXPECT_EQ(maps().find("libtavlo-synth"), std::string::npos);
+  if (!std::filesystem::exists("/usr/share/sounds/sf2/FluidR3_GM.sf2"))
+    GTEST_SKIP() << "no SoundFont installed";
+  const std::string wav = Log("tune.wav");
+  const KebriRun run = Kebri(Tune("tune.mid", "Tune") + " --out=wav:" + wav +
+                             ":/usr/share/sounds/sf2/FluidR3_GM.sf2");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(maps().find("libtavlo-synth"), std::string::npos);
+  EXPECT_NE(maps().find("libfluidsynth"), std::string::npos);
+  // It renders: the file grows past its header as the notes play.
+  for (int i = 0; i < 300 && std::filesystem::file_size(wav) <= 44; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(std::filesystem::file_size(wav), 44u);
 }
 
 TEST_F(KebriTest, AKilledPlayersSegmentIsNoPlayer) {

@@ -86,6 +86,12 @@ class FakePlayerCalls final : public PlayerCalls {
     return resident;
   }
   uint32_t SongGeneration() const override { return songGeneration; }
+  std::optional<uint32_t> Changes() const override { return resident ? changes : std::nullopt; }
+  bool WatchChanges(uint32_t seen) override {
+    if (!Changes()) return false;
+    watched = seen;
+    return true;
+  }
 
   // The calls of one service (AH).
   std::vector<Call> Of(uint8_t service) const {
@@ -107,6 +113,8 @@ class FakePlayerCalls final : public PlayerCalls {
   bool settingVolumeAnswers = true;  // false: a player held up past each call's patience
   bool comesBack = false;            // a player is found again once this one has ended
   uint32_t songGeneration = 0;
+  std::optional<uint32_t> changes;  // the change word; none: a player that keeps none
+  std::optional<uint32_t> watched;  // the count the last watch was for
   std::array<uint8_t, 0x1600> memory{};
   std::vector<Call> calls;
   std::function<uint64_t()> clock;

@@ -305,5 +305,44 @@ TEST_F(PlayerMonitorTest, TheFirstPassShowsThePlayersVolumeAndEveryPartsActivity
   EXPECT_EQ(monitor_.PartActivity(1), 0);
 }
 
+// The key wait sleeps a frame at a time while the song moves what the
+// monitor shows, and for good (the link watching the change word) once all
+// has been still for a round of passes; a player without the word keeps the
+// steady rate.
+TEST_F(PlayerMonitorTest, SleepsUntilThePlayersNextChangeOnceNothingMoves) {
+  const int busy = PlayerMonitor::kBusySleepMicroseconds;
+  const int still = PlayerMonitor::kStillSleepMicroseconds;
+  Passes(1);
+  EXPECT_EQ(monitor_.SleepMicroseconds(), -1) << "no change word";
+
+  calls_.changes = 7;
+  Passes(PlayerMonitor::kSettlingPasses - 1);
+  EXPECT_EQ(monitor_.SleepMicroseconds(), busy) << "still settling";
+  Passes(1);
+  EXPECT_EQ(monitor_.SleepMicroseconds(), still);
+  EXPECT_EQ(calls_.watched, 7u);
+
+  // A note: the change word moved, then the level falls pass by pass.
+  Level(0) = 20;
+  calls_.changes = 8;
+  EXPECT_EQ(monitor_.SleepMicroseconds(), busy) << "a change since the last pass";
+  Passes(1);
+  EXPECT_EQ(monitor_.SleepMicroseconds(), busy) << "the level falls";
+  // 18 down to 4 still fall; from the pass that finds 0 on, nothing moves.
+  Passes(8 + PlayerMonitor::kSettlingPasses - 1);
+  EXPECT_EQ(Level(0), 0);
+  EXPECT_EQ(monitor_.SleepMicroseconds(), busy);
+  Passes(1);
+  EXPECT_EQ(monitor_.SleepMicroseconds(), still);
+  EXPECT_EQ(calls_.watched, 8u);
+
+  // "/W:0" holds levels where the player left them: nothing moves.
+  switches_.decayStep = 0;
+  Level(0) = 50;
+  calls_.changes = 9;
+  Passes(PlayerMonitor::kSettlingPasses);
+  EXPECT_EQ(monitor_.SleepMicroseconds(), still);
+}
+
 }  // namespace
 }  // namespace tavlo::params

@@ -230,6 +230,9 @@ TEST(RcpReader, UnfoldsLoopsRepeatsAndBias) {
       const Song song = Read(layout, header, c.tracks(layout));
       EXPECT_EQ(NoteOns(song), c.notes) << c.name;
       EXPECT_EQ(song.endTick, c.endTick) << c.name;
+      // Made once, in room taken once for what the unfolded tracks hold.
+      EXPECT_EQ(song.events.capacity(), song.events.size()) << c.name;
+      EXPECT_EQ(song.bytes.capacity(), song.bytes.size()) << c.name;
     }
 }
 

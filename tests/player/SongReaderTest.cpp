@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SongBytes.h"
 #include "player/SongClock.h"
 #include "player/SongReader.h"
@@ -48,6 +50,71 @@ TEST(SongReader, MergesTracksInTimeOrderWithRunningStatusWrittenOut) {
   EXPECT_EQ(song->events[2].port, SongPort::B);
   EXPECT_EQ(song->events[3].kind, SongEventKind::Exclusive);
   EXPECT_EQ(song->events[4].kind, SongEventKind::Escape);
+}
+
+// Tracks of many events with deltas of 0 to 3 ticks, so that equal ticks
+// meet across tracks all the time: the song holds every event once, in the
+// order of a stable sort by tick of the tracks one after another, in storage
+// taken once at its size.
+TEST(SongReader, MergesManyTracksAsAStableSortWouldInStorageOfItsSize) {
+  for (const int trackCount : {1, 2, 7, 40}) {
+    uint32_t seed = 12345u + static_cast<uint32_t>(trackCount);
+    const auto random = [&seed](uint32_t below) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % below;
+    };
+    struct Expected {
+      uint32_t tick;
+      Bytes bytes;
+    };
+    std::vector<Expected> expected;
+    Bytes file = Header(1, static_cast<uint16_t>(trackCount), 96);
+    for (int track = 0; track < trackCount; ++track) {
+      Bytes body;
+      uint32_t tick = 0;
+      const uint32_t events = 50 + random(200);
+      for (uint32_t i = 0; i < events; ++i) {
+        const uint32_t delta = random(4);
+        tick += delta;
+        Append(body, VariableLength(delta));
+        Bytes event;
+        switch (random(4)) {
+          case 0:
+            event = {static_cast<uint8_t>(0xC0 | track % 16), static_cast<uint8_t>(random(128))};
+            break;
+          case 1:
+            event = {0xF0, 0x02, static_cast<uint8_t>(track), 0xF7};
+            break;
+          case 2:  // a text event: no event of the song, but its delta counts
+            Append(body, Meta(0x01, {'x'}));
+            continue;
+          default:
+            event = {static_cast<uint8_t>(0x90 | track % 16), static_cast<uint8_t>(i % 128),
+                     static_cast<uint8_t>(track)};
+            break;
+        }
+        Append(body, event);
+        if (event[0] == 0xF0) event.erase(event.begin() + 1);  // the length is not sent
+        expected.push_back({tick, event});
+      }
+      Append(body, {0x00, 0xFF, 0x2F, 0x00});
+      Append(file, Chunk("MTrk", body));
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected& a, const Expected& b) { return a.tick < b.tick; });
+
+    std::string error;
+    const auto song = ReadSong(file, error);
+    ASSERT_TRUE(song) << error;
+    const std::vector<Bytes> bytes = EventBytes(*song);
+    ASSERT_EQ(bytes.size(), expected.size()) << trackCount << " tracks";
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(song->events[i].tick, expected[i].tick) << trackCount << " tracks, event " << i;
+      ASSERT_EQ(bytes[i], expected[i].bytes) << trackCount << " tracks, event " << i;
+    }
+    EXPECT_EQ(song->events.capacity(), song->events.size());
+    EXPECT_EQ(song->bytes.capacity(), song->bytes.size());
+  }
 }
 
 TEST(SongReader, SkipsChunksOfOtherTypesAndReadsSmpteDivision) {

@@ -48,6 +48,7 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::Open(const std::string& clientNa
   }
   const uint32_t rate = jack_get_sample_rate(output->client_);
   output->marginFrames_ = std::max(jack_get_buffer_size(output->client_), rate / 100);
+  output->frameClock_ = std::make_unique<JackFrameClock>(rate);
   const auto before = std::chrono::steady_clock::now();
   const jack_time_t jackNow = jack_get_time();
   const auto after = std::chrono::steady_clock::now();
@@ -148,21 +149,20 @@ int JackMidiOutput::Process(uint32_t frames, void* self) {
 
 // Runs in JACK's thread: takes every queued message whose frame falls in
 // this cycle and writes it there; frames never go backwards inside a cycle.
+// A message whose frame has passed (a late cycle) goes at the first frame.
 void JackMidiOutput::Cycle(uint32_t frames) {
   void* buffer = jack_port_get_buffer(port_, frames);
   jack_midi_clear_buffer(buffer);
-  jack_nframes_t cycleStart = 0;
-  jack_time_t currentMicroseconds = 0, nextMicroseconds = 0;
-  float periodMicroseconds = 0;
-  if (jack_get_cycle_times(client_, &cycleStart, &currentMicroseconds, &nextMicroseconds,
-                           &periodMicroseconds) != 0)
-    cycleStart = jack_last_frame_time(client_);
+  // The cycle's first frame, and the time as read now: JACK's time of the
+  // cycle (jack_get_cycle_times) is its estimate, which an xrun upsets.
+  const jack_nframes_t cycleStart = jack_last_frame_time(client_);
+  frameClock_->Cycle(cycleStart, jack_get_time(), jack_ringbuffer_read_space(queue_) == 0);
   uint32_t lastOffset = 0;
   QueuedHeader header{};
   while (jack_ringbuffer_peek(queue_, reinterpret_cast<char*>(&header), sizeof header) ==
          sizeof header) {
     const jack_nframes_t target =
-        jack_time_to_frames(client_, header.microseconds) + frames + marginFrames_;
+        frameClock_->FrameAt(header.microseconds) + frames + marginFrames_;
     const auto ahead = static_cast<int32_t>(target - cycleStart);
     if (ahead >= static_cast<int32_t>(frames)) break;
     const uint32_t offset =

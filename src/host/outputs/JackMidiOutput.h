@@ -9,13 +9,15 @@
 #include <span>
 #include <string>
 
+#include "host/outputs/JackFrameClock.h"
 #include "host/outputs/MidiOutput.h"
 
 namespace tavlo::host::outputs {
 
 // A JACK MIDI output port of our own, written through libjack: each message
 // lands at its own frame inside the JACK cycle, at the frame of the time it
-// was meant for, plus a fixed latency. RtMidi's JACK backend puts every
+// was meant for (frames counted from a fixed origin, JackFrameClock), plus
+// a fixed latency. RtMidi's JACK backend puts every
 // message at the start of the next cycle instead, up to a period late. The
 // latency (one period and a margin of at least ten milliseconds) gives the
 // sending thread that margin to hand each message over in time.
@@ -53,6 +55,7 @@ class JackMidiOutput final : public MidiOutput {
   jack_ringbuffer_t* queue_ = nullptr;
   int64_t clockOffset_ = 0;  // JACK's microseconds minus the steady clock's
   uint32_t marginFrames_ = 0;
+  std::unique_ptr<JackFrameClock> frameClock_;  // used by JACK's thread only
   bool overflowed_ = false;
 };
 

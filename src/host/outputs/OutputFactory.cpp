@@ -2,14 +2,13 @@
 
 #include <regex>
 
+#include "host/outputs/AnsweringOutput.h"
 #include "host/outputs/JackGraph.h"
 #include "host/outputs/LogOutput.h"
 #include "host/outputs/ReconnectingOutput.h"
 #include "host/outputs/RtMidiOutput.h"
 #include "host/outputs/SerialOutput.h"
-#include "host/synth/AnsweringOutput.h"
-#include "host/synth/SynthOutput.h"
-#include "host/synth/WavOutput.h"
+#include "host/outputs/SynthLibrary.h"
 
 namespace tavlo::host::outputs {
 
@@ -95,11 +94,11 @@ std::unique_ptr<MidiOutput> OpenMidiOutput(const OutputChoice& choice,
   };
   switch (choice.kind) {
     case OutputKind::Synth:
-      return answering(SynthOutput::Open(soundFont, choice.audioDriver, choice.audioDevice, status,
-                                         choice.gainDecibels));
+      return answering(SynthLibrary::OpenSynth(soundFont, choice.audioDriver, choice.audioDevice,
+                                               status, choice.gainDecibels));
     case OutputKind::Wav:
-      return answering(WavOutput::Open(choice.target, soundFont, environment.microseconds, status,
-                                       WavOutput::kDataLimit, choice.gainDecibels));
+      return answering(SynthLibrary::OpenWav(choice.target, soundFont, environment.microseconds,
+                                             status, choice.gainDecibels));
     case OutputKind::Alsa:
       return OpenWatchedPort(MidiApi::Alsa, choice.target, environment, status);
     case OutputKind::Jack:

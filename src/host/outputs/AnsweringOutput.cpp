@@ -1,4 +1,4 @@
-#include "host/synth/AnsweringOutput.h"
+#include "host/outputs/AnsweringOutput.h"
 
 namespace tavlo::host::outputs {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gs/Exclusive.h"
-#include "host/synth/AnsweringOutput.h"
+#include "host/outputs/AnsweringOutput.h"
 
 namespace tavlo::host::outputs {
 namespace {
