@@ -2,10 +2,10 @@
 # Installs what is missing, builds TAVLO four times (with AddressSanitizer
 # + UBSan; optimised as the Debian package is, with the benchmarks; the
 # programs with clang; the fuzz targets), runs every test in the sanitizer
-# build, builds the Debian package and tries it, then runs every fuzz
-# target for 5 s. The window and JACK tests start their own Xvfb and
-# jackd. What failed is named again at the end, where a log's tail shows
-# it.
+# build, builds the Debian package and tries it, and runs every fuzz
+# target for 5 s; all but the sanitizer build and the tests run beside the
+# tests. The window and JACK tests start their own Xvfb and jackd. What
+# failed is named again at the end, where a log's tail shows it.
 #   scripts/test.sh                  as CI runs it
 #   scripts/test.sh --release-tests  the release preset's tests as well
 set -euo pipefail
@@ -37,30 +37,42 @@ step "sanitize build"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs" || failed+=("sanitize build")
 
-# The other builds compile while the tests run: the tests leave the cores
-# idle for long stretches (the JACK and window tests run one at a time, and
-# wait on real time), and the builds take only that time (SCHED_IDLE), so a
-# test never waits for a compile. Their output is shown after the tests.
+# The other builds compile, and the fuzz targets run, while the tests run:
+# the tests leave the cores idle for long stretches (the JACK and window
+# tests run one at a time, and wait on real time), and these take only that
+# time (SCHED_IDLE), so a test never waits for them. Their output is shown
+# after the tests.
 #   The release build's programs and benchmarks must build without a
 # warning: they are built once, in the Debian package's tree (-O3), not a
 # second time at the release preset's -O2. clang's warnings differ from
-# GCC's: the programs are compiled with it too.
+# GCC's: the programs are compiled with it too. The Debian package, built
+# as a packager builds it (-O3), is installed, run and removed (at the
+# normal priority, as a user runs it).
 mkdir -p build
-background_log=build/background-builds.log
-background_failed=build/background-builds.failed
-rm -f "$background_failed"
+beside_log=build/beside-the-tests.log
+beside_failed=build/beside-the-tests.failed
+rm -f "$beside_failed"
 idle=(chrt --idle 0)
 "${idle[@]}" true 2>/dev/null || idle=(nice -n 19)
 (
-  echo "=== package build, with the benchmarks"
-  "${idle[@]}" scripts/package.sh --bench || echo "package build" >>"$background_failed"
-  echo "=== clang build"
+  step "package build, with the benchmarks"
+  "${idle[@]}" scripts/package.sh --bench || echo "package build" >>"$beside_failed"
+  step "clang build"
   { cmake --preset clang >/dev/null && "${idle[@]}" cmake --build --preset clang -j "$jobs"; } ||
-    echo "clang build" >>"$background_failed"
-  echo "=== fuzz build"
-  "${idle[@]}" scripts/fuzz.sh --build || echo "fuzz build" >>"$background_failed"
-) >"$background_log" 2>&1 &
-background=$!
+    echo "clang build" >>"$beside_failed"
+  step "fuzz build"
+  "${idle[@]}" scripts/fuzz.sh --build || echo "fuzz build" >>"$beside_failed"
+  step "package"
+  if [[ -s $beside_failed ]] && grep -qx "package build" "$beside_failed"; then
+    echo "skipped: the package did not build"
+  else
+    scripts/package.sh --test --bench || echo "package" >>"$beside_failed"
+  fi
+  step "fuzz"
+  "${idle[@]}" scripts/fuzz.sh 5 || echo "fuzz" >>"$beside_failed"
+  step "done beside the tests"
+) >"$beside_log" 2>&1 &
+beside=$!
 
 presets=(sanitize)
 if ((release_tests)); then
@@ -81,20 +93,10 @@ for preset in "${presets[@]}"; do
   fi
 done
 
-step "the builds beside the tests"
-wait "$background" || true
-cat "$background_log"
-[[ -s $background_failed ]] && mapfile -t -O "${#failed[@]}" failed <"$background_failed"
-# The Debian package, built as a packager builds it (-O3), installed, run
-# and removed.
-step "package"
-if [[ " ${failed[*]} " == *" package build "* ]]; then
-  echo "skipped: the package did not build"
-else
-  scripts/package.sh --test --bench || failed+=("package")
-fi
-step "fuzz"
-scripts/fuzz.sh 5 || failed+=("fuzz")
+step "the builds and the fuzz targets beside the tests"
+wait "$beside" || true
+cat "$beside_log"
+[[ -s $beside_failed ]] && mapfile -t -O "${#failed[@]}" failed <"$beside_failed"
 
 if ((${#failed[@]} == 0)); then
   step "all passed"
