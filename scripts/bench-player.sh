@@ -17,10 +17,12 @@
 #   KEBRI=/other/build/src/kebri scripts/bench-player.sh   another kebri
 #   KEEP=DIR scripts/bench-player.sh        keeps each period's recordings and
 #                                           logs in DIR/PERIOD/
+#   SONG=gsdense scripts/bench-player.sh    the dense song with GS changes each step
 set -euo pipefail
 cd "$(dirname "$0")/.."
 periods=${PERIODS:-64 256}
 seconds=${SECONDS_EACH:-60}
+song=${SONG:-dense}
 rate=48000
 cmake --preset release >/dev/null
 cmake --build --preset release --target kebri kebri_songs player_call minimal_player song_load \
@@ -101,9 +103,9 @@ for period in $periods; do
   record minimal_rec
   "$bench/jack_probe" block blocker 10 >"$work/blocker.log" 2>&1 &
   clients+=($!)
-  "$kebri" "$work/dense.mid" "--out=jack:kebri_rec:in"
-  player=$(pgrep -n -f "^$kebri $work/dense.mid")
-  "$bench/minimal_player" "$work/dense.mid" minimal_rec:in >"$work/minimal.log" &
+  "$kebri" "$work/$song.mid" "--out=jack:kebri_rec:in"
+  player=$(pgrep -n -f "^$kebri $work/$song.mid")
+  "$bench/minimal_player" "$work/$song.mid" minimal_rec:in >"$work/minimal.log" &
   minimal=$!
   clients=("$minimal" "${clients[@]}")
   sleep 1

@@ -10,7 +10,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xdotool x11-apps imagemagick jackd2 libasound2-plugins fluidsynth clang-14 libclang-rt-14-dev
-    groff-base man-db desktop-file-utils python3-mido)
+    groff-base man-db desktop-file-utils python3-mido valgrind)
 fi
 missing=()
 for p in "${packages[@]}"; do

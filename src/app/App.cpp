@@ -13,6 +13,7 @@
 #include "files/GsdFiles.h"
 #include "files/LoadedValues.h"
 #include "host/OutputDevices.h"
+#include "host/PlayerLocks.h"
 #include "host/ProgramExit.h"
 #include "midi/DeviceStartUp.h"
 #include "params/ControllerTable.h"
@@ -23,6 +24,7 @@
 #include "params/PartChannel.h"
 #include "params/StepText.h"
 #include "params/SystemScreen.h"
+#include "params/ValueLocks.h"
 #include "params/ValueMessages.h"
 
 namespace tavlo::app {
@@ -402,6 +404,34 @@ void App::ShowCompareMark() {
 
 // --- common keys -------------------------------------------------------------
 
+// XFER+f.1: the highlighted value of All, Part1 or Part2 held against the
+// song, or freed; row 25 says which (until XFER is let go).
+void App::ToggleLock() {
+  params::ModelCell cell;
+  if (currentMode_ == Mode::All)
+    cell = {params::ModelCell::Table::SystemValue, model_.systemField};
+  else if (currentMode_ == Mode::Part1 || currentMode_ == Mode::Part2)
+    cell = {params::ModelCell::Table::PartValue, model_.currentRow, model_.currentPart};
+  else
+    return console_.Beep();
+  const host::PlayerSegment* segment = player_.Segment();
+  const auto outcome =
+      segment == nullptr
+          ? params::ValueLocks::Outcome::NoPlayer
+          : params::ValueLocks::Toggle(host::PlayerLocks(*segment), model_, cell, monitor_.Port());
+  using Outcome = params::ValueLocks::Outcome;
+  if (outcome == Outcome::Locked || outcome == Outcome::Unlocked)
+    params::ValueLocks::ShowMark(console_, model_, CurrentMode(), cell, outcome == Outcome::Locked);
+  else
+    console_.Beep();
+  console_.LocateRowColumn(25, 1);
+  console_.SetColour(console::kMagenta);
+  std::string text = params::ValueLocks::Message(outcome, cell, params::ValueOf(model_, cell));
+  text.resize(79, ' ');
+  console_.Print(text);
+  console_.SetColour(console::kWhite);
+}
+
 void App::CommonKeys(int& flag) {
   std::string& lastKey = console_.LastKey();
   if (lastKey.size() == 1 && lastKey[0] >= 'a' && lastKey[0] <= 'z')
@@ -412,6 +442,7 @@ void App::CommonKeys(int& flag) {
   const bool channelOn = model_.Channel(part) < params::Row::ChannelOff;
 
   if (code >= Key::F1 && code <= Key::F10 && console_.Held(Pc98Key::Xfer)) {
+    if (code == Key::F1) ToggleLock();
     if (code >= Key::F6 && code <= Key::F9) {
       model_.pedalSelect = code - Key::F6;
       console_.SetColour(console::kMagenta);

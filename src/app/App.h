@@ -57,6 +57,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
 
   // params::ScreenHost
   void CommonKeys(int& flag) override;
+  void ToggleLock();
   int CurrentMode() const override { return static_cast<int>(currentMode_); }
   uint16_t PlayerVersionWord() const override { return resident_.VersionWord(); }
   int GetSectionLines(std::string_view name, std::vector<std::string>& lines) override;
@@ -66,6 +67,7 @@ class App final : public console::WaitHooks, public params::ScreenHost {
 
   // console::WaitHooks
   void BeginWait() override { monitor_.BeginWait(); }
+  void OnModuleCells(ModuleCellsShown shown) override { monitor_.OnModuleCells(std::move(shown)); }
   void PlayerMonitor(int& barFlag) override { monitor_.Pass(barFlag); }
   // Also while a player that was there has ended: the passes look for a new one.
   bool Monitoring() const override { return resident_.Above(midi::PlayerVersion::kMonitor); }

@@ -106,6 +106,30 @@ int GsMemory::Read(Model model, Address address) const {
   return bytes_[static_cast<size_t>(block.storage) + (address - block.start)];
 }
 
+void GsMemory::Load(size_t offset, std::span<const uint8_t> bytes) {
+  if (offset >= bytes_.size()) return;
+  const size_t count = std::min(bytes.size(), bytes_.size() - offset);
+  std::copy_n(bytes.begin(), count, bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+std::optional<GsMemory::Place> GsMemory::PlaceOf(size_t offset) {
+  for (const Block& block : Blocks()) {
+    if (block.storage < 0 || offset < static_cast<size_t>(block.storage)) continue;
+    const Address inside = static_cast<Address>(offset - static_cast<size_t>(block.storage));
+    if (inside >= BlockExtent(block)) continue;
+    const Address address = block.start + inside;
+    if (!LocateIn(block, address)) return std::nullopt;
+    return Place{block.model, address};
+  }
+  return std::nullopt;
+}
+
+int GsMemory::StorageOf(Model model, Address address) {
+  const Block* block = FindBlock(model, address);
+  if (block == nullptr || block->storage < 0) return -1;
+  return block->storage + static_cast<int>(address - block->start);
+}
+
 GsUpdate GsMemory::Apply(std::span<const uint8_t> message) {
   if (message.empty()) return {};
   const uint8_t status = message[0];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -189,6 +190,20 @@ class GsMemory {
     return Part(part, GsPart::ReceiveChannel) == channel;
   }
   bool operator==(const GsMemory&) const = default;
+
+  // The memory in its storage order (Block::storage), as a player
+  // publishes it, and a run of it taken back from there.
+  std::span<const uint8_t> Bytes() const { return bytes_; }
+  void Load(size_t offset, std::span<const uint8_t> bytes);
+  // Where a byte of the storage lies: model and address, for every byte a
+  // block of the map holds; nullopt for the gaps between fields' storage.
+  struct Place {
+    Model model;
+    Address address;
+  };
+  static std::optional<Place> PlaceOf(size_t offset);
+  // The storage byte of an address, or -1 (the nibble form has none of its own).
+  static int StorageOf(Model model, Address address);
 
   // The drum map values a kit starts with.
   static uint8_t DrumDefault(GsDrum parameter);

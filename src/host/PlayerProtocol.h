@@ -13,8 +13,9 @@ namespace tavlo::host::PlayerProtocol {
 
 // What the layout version word says: 0 (a player that wrote none) is the
 // layout up to the paused byte and the port count.
-// 1: the layout word and the song number; 2: the change word and its waiters.
-inline constexpr uint32_t kLayoutVersion = 2;
+// 1: the layout word and the song number; 2: the change word and its waiters;
+// 3: the module's memory and the locks.
+inline constexpr uint32_t kLayoutVersion = 3;
 
 // --- the header --------------------------------------------------------------
 inline constexpr size_t kSignatureOffset = 2;  // five bytes "KEBRI"
@@ -76,8 +77,45 @@ inline constexpr size_t kControllerTableOffset = 0x300;
 inline constexpr size_t kControllerTableLength = 0x240;
 inline constexpr size_t kSongPathOffset = 0x600;
 inline constexpr size_t kSongPathLength = 0x1000;  // zero-terminated
+
+// --- the module's memory, per port (layout 2) -------------------------------------------
+// What the player has sent each port's module, as a GS module keeps it:
+// the bytes of gs::GsMemory in its storage order, in chunks of 128 bytes,
+// each with a change word (odd while the player writes the chunk, so a
+// reader copies a chunk from one moment and only the chunks that changed).
+inline constexpr size_t kGsMemoryOffset = kSongPathOffset + kSongPathLength;
+// 32 bits at the area's start: raised after each change published in the
+// module's memory or the locks, so a reader looks at one word per pass.
+inline constexpr size_t kGsChangeOffset = kGsMemoryOffset;
+namespace GsArea {
+inline constexpr size_t kBytes = 6688;  // gs::storage::kBytes
+inline constexpr size_t kChunkBytes = 128;
+inline constexpr size_t kChunks = (kBytes + kChunkBytes - 1) / kChunkBytes;
+inline constexpr size_t kPortsOffset = 64;   // after the change word's room
+inline constexpr size_t kCounterOffset = 0;  // kChunks words
+inline constexpr size_t kCounterRoom = 64 * 4;
+inline constexpr size_t kBytesOffset = kCounterRoom;
+inline constexpr size_t kPortSize = kBytesOffset + kChunks * kChunkBytes;
+inline constexpr size_t kSize = kPortsOffset + 2 * kPortSize;  // port A, then port B
+}  // namespace GsArea
+
+// --- the locks: values the song may not change (layout 2) ---------------------------------
+// A table of entries of 8 bytes, written by the editor and read by the
+// player before each song message: byte 0 the kind (0 free, 1 a GS address,
+// 2 a controller), byte 1 the port (0 A, 1 B), bytes 2-4 the address's
+// three bytes or the channel and controller number, byte 5 the value held.
+inline constexpr size_t kLockOffset = kGsMemoryOffset + GsArea::kSize;
+namespace Locks {
+inline constexpr size_t kSequenceOffset = 0;  // raised by the writer after each change
+inline constexpr size_t kEntriesOffset = 4;
+inline constexpr size_t kEntrySize = 8;
+inline constexpr size_t kEntries = 63;
+inline constexpr size_t kSize = kEntriesOffset + kEntries * kEntrySize + 4;
+inline constexpr uint8_t kFree = 0, kAddress = 1, kController = 2;
+}  // namespace Locks
+
 // Later areas start here.
-inline constexpr size_t kSize = kSongPathOffset + kSongPathLength;
+inline constexpr size_t kSize = kLockOffset + Locks::kSize;
 
 // --- the controller tables ---------------------------------------------------------
 // A player of one port keeps, for each table, one byte per channel at
@@ -124,6 +162,7 @@ inline constexpr uint16_t kControllerTables = 0x0600;
 inline constexpr uint16_t kNoteTable = 0x0700;
 inline constexpr uint16_t kColours = 0x0800;
 inline constexpr uint16_t kBar = 0x1000;
+inline constexpr uint16_t kSeek = 0x1100;  // DX: the bar to go to, from 1 (layout 2)
 inline constexpr uint16_t kTempo = 0x1200;
 inline constexpr uint16_t kPause = 0x2100;   // DX 1 pauses, 0 continues
 inline constexpr uint16_t kVolume = 0x2200;  // DX 00FFh asks, 0-100 sets
@@ -163,6 +202,9 @@ static_assert(Notes::EntryOffset(15, true) + 2 <= static_cast<int>(kNoteTableLen
 static_assert(kControllerTableOffset + kControllerTableLength <= kSongPathOffset);
 static_assert(Table::EntryOffset(Table::kBend, 15, 2, true) <
               static_cast<int>(kControllerTableLength));
+static_assert(kGsMemoryOffset % 4 == 0 && GsArea::kPortSize % 4 == 0);
+static_assert(GsArea::kChunks * 4 <= GsArea::kCounterRoom);
+static_assert(kLockOffset % 4 == 0 && Locks::kSize % 4 == 0);
 // The addresses fit the 16 bits of AX.
 static_assert(kSongPathOffset <= 0xFFFF && kControllerTableOffset <= 0xFFFF);
 

@@ -43,6 +43,9 @@ class PlayerCalls {
     (void)seen;
     return false;
   }
+  // The player's segment, for the areas read without a call (the module's
+  // memory); nullptr without one.
+  virtual const host::PlayerSegment* Segment() const { return nullptr; }
 };
 
 // The resident player as the editor finds it: through the host's shared
@@ -88,6 +91,7 @@ class PlayerLink final : public PlayerCalls {
   bool WatchChanges(uint32_t seen) override;
   // What WatchChanges calls, from a thread of its own, when the word moves.
   void SetWake(std::function<void()> wake);
+  const host::PlayerSegment* Segment() const override { return segment_.get(); }
   // count bytes from an address (a title, a path); with stopAtZero, up to
   // the first zero byte.
   std::string ReadBytes(uint16_t address, size_t count, bool stopAtZero = false) const;

@@ -26,8 +26,6 @@ constexpr std::array<uint8_t, 30> kGlyphSteps = {
     0x98, 0x98, 0x69, 0x89, 0x98, 0x98, 0x69, 0x89, 0x98, 0x98, 0xA4, 0x99, 0x99, 0x99, 0x99,
     0x48, 0x97, 0x97, 0x97, 0x97, 0xA8, 0x98, 0x98, 0x99, 0x79, 0x78, 0x77, 0x89, 0x89, 0x89};
 
-int CellColumn(int row) { return 20 + 8 * (row - kFirstRow); }
-
 // PC# shows as 1-128.
 int Shown(int row, int value) { return row == Row::Program ? value + 1 : value; }
 
@@ -44,7 +42,7 @@ void ShowPart2Header(console::Console& console, ParameterModel& model, const Scr
   console.Line(119, 113, 597, 113, roles.colPanel);
   for (int p = 1; p <= kParts; ++p) {
     for (int r = kFirstRow; r <= kLastRow; ++r)
-      PrintCell(console, 8 + p, CellColumn(r), "###  ", Shown(r, model.Value(r, p)),
+      PrintCell(console, 8 + p, Part2CellColumn(r), "###  ", Shown(r, model.Value(r, p)),
                 ValueStyle(Changed(model, r, p)));
     ShowToneName(console, model, p);
   }
@@ -60,9 +58,11 @@ void ShowPart2Header(console::Console& console, ParameterModel& model, const Scr
   }
 }
 
+int Part2CellColumn(int row) { return 20 + 8 * (row - kFirstRow); }
+
 void ShowPart2Cell(console::Console& console, ParameterModel& model, int part, int row,
                    CellStyle style) {
-  PrintCell(console, 8 + part, CellColumn(row), "###", Shown(row, model.Value(row, part)),
+  PrintCell(console, 8 + part, Part2CellColumn(row), "###", Shown(row, model.Value(row, part)),
             style == CellStyle::Highlighted ? style
             : Changed(model, row, part)     ? CellStyle::Changed
             : style == CellStyle::Followed  ? style

@@ -10,6 +10,8 @@ namespace tavlo::params {
 // The rows of the Part2 screen: PC# to bend range.
 inline constexpr int kFirstPart2Row = Row::Program, kLastPart2Row = Row::BendRange;
 
+// First digit column of a row's value on the Part2 screen.
+int Part2CellColumn(int row);
 // The Part2 header: band, texts of rows 7-8, all 16 x 7 values, every tone
 // name and, for a player of version word above 3666h, the header glyph.
 void ShowPart2Header(console::Console& console, ParameterModel& model, const ScreenHost& host);

@@ -2,6 +2,31 @@
 
 namespace tavlo::params {
 
+namespace {
+
+void Take(const gs::GsMemory& memory, ParameterModel& model, const ModelCell& cell, gs::Model where,
+          gs::Address address, ModelChanges& changes) {
+  const int value = memory.Read(where, address);
+  if (value < 0 || value == ValueOf(model, cell)) return;
+  const CellRange range = RangeOf(model, cell);
+  if (value < range.minimum || value > range.maximum) {
+    changes.refused.push_back(cell);
+    return;
+  }
+  SetValue(model, cell, value);
+  if (cell.table == ModelCell::Table::SystemValue && cell.row == model.systemField)
+    model.systemWorkingValue = value;
+  changes.cells.push_back(cell);
+}
+
+}  // namespace
+
+void TakeModuleValue(const gs::GsMemory& memory, ParameterModel& model, gs::Model where,
+                     gs::Address address, ModelChanges& changes) {
+  if (const auto cell = CellAt(where, address, model.currentPart))
+    Take(memory, model, *cell, where, address, changes);
+}
+
 ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,
                             std::span<const uint8_t> message) {
   ModelChanges changes;
@@ -12,17 +37,7 @@ ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,
                        changes.update.kind == gs::GsUpdate::Kind::Program;
   const auto take = [&](const ModelCell& cell, gs::Model where, gs::Address address) {
     if (kitKept && cell.table == ModelCell::Table::Drum) return;
-    const int value = memory.Read(where, address);
-    if (value < 0 || value == ValueOf(model, cell)) return;
-    const CellRange range = RangeOf(model, cell);
-    if (value < range.minimum || value > range.maximum) {
-      changes.refused.push_back(cell);
-      return;
-    }
-    SetValue(model, cell, value);
-    if (cell.table == ModelCell::Table::SystemValue && cell.row == model.systemField)
-      model.systemWorkingValue = value;
-    changes.cells.push_back(cell);
+    Take(memory, model, cell, where, address, changes);
   };
 
   // A part's bend range is its bend source's pitch depth, without the bias.

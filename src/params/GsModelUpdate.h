@@ -25,5 +25,9 @@ struct ModelChanges {
 // those leave it to KitCheck.
 ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,
                             std::span<const uint8_t> message);
+// Gives the model value at an address of the module (for the current part,
+// as CellAt takes it) the value the memory holds, and notes it in changes.
+void TakeModuleValue(const gs::GsMemory& memory, ParameterModel& model, gs::Model where,
+                     gs::Address address, ModelChanges& changes);
 
 }  // namespace tavlo::params

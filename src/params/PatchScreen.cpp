@@ -83,6 +83,11 @@ ScreenEnd PatchScreen::Run() {
   console_.PrintNumber(model_.currentPart);
   ShowLabels();
   ShowValues();
+  // The song's controller assignment and scale tuning show as they are played.
+  host_.OnModuleCells([this](const std::vector<ModelCell>& cells) {
+    for (const ModelCell& cell : cells)
+      if (cell.table == ModelCell::Table::PatchControl) return ShowValues();
+  });
   SendTestLevel(0);
   pending_.clear();
   model_.currentRow = 1;
@@ -262,6 +267,7 @@ void PatchScreen::ShowValues() {
 }
 
 void PatchScreen::Close() {
+  host_.OnModuleCells({});
   console_.RestoreTextPage();
   console_.FilledBox(96, 142, 576, 370, console_.Roles().colPanel);
 }

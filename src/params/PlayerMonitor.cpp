@@ -3,8 +3,11 @@
 #include "host/PlayerProtocol.h"
 #include "host/ProgramExit.h"
 #include "params/ControllerTable.h"
+#include "params/ExclusiveTable.h"
 #include "params/PartChannel.h"
 #include "params/PartGraph.h"
+#include "params/SystemScreen.h"
+#include "params/ValueLocks.h"
 
 namespace tavlo::params {
 
@@ -15,6 +18,7 @@ constexpr uint16_t kControllerTables = Protocol::Service::kControllerTables;
 constexpr uint16_t kNoteTable = Protocol::Service::kNoteTable;
 constexpr int kLoudLevel = 90;
 constexpr int kPassWrap = 17;
+constexpr int kAllMode = 2, kPart1Mode = 3, kPart2Mode = 4;
 constexpr int kDrumWindowMode = 11, kUserScreenMode = 14;
 constexpr int kFieldCalls = 32;
 
@@ -90,6 +94,7 @@ void PlayerMonitor::OnePass(int& barFlag) {
   // back at its first bar.
   if (player_.NewSong()) {
     player_.TakeNewSong();
+    module_.Forget();
     barFlag = 1;
     moving_ = true;
     if (newSong_) newSong_();
@@ -107,6 +112,7 @@ void PlayerMonitor::OnePass(int& barFlag) {
   ShowActivity(*notes, ports);
   if (DrumListShown()) ShowDrumNotes();
   FollowVolume();
+  FollowModule(ports);
   if (FollowControllers(ports)) return;
   ShowTempoAndBar(barFlag, switches);
 }
@@ -213,6 +219,61 @@ void PlayerMonitor::FollowVolume() {
   console_.LocateRowColumn(2, 18);
   console_.SetColour(console::kWhite);
   console_.PrintUsing("###", model_.SystemValues[10]);
+}
+
+void PlayerMonitor::ShowLockMarks() {
+  const host::PlayerSegment* segment = player_.Calls().Segment();
+  if (segment == nullptr) return;
+  const host::PlayerLocks locks(*segment);
+  if (!locks.Present()) return;
+  ValueLocks::ShowMarks(console_, model_, host_.CurrentMode(), locks, Port());
+}
+
+void PlayerMonitor::FollowModule(int ports) {
+  const host::PlayerSegment* segment = player_.Calls().Segment();
+  if (segment == nullptr) return;
+  const ModelChanges changes =
+      module_.Follow(host::GsMemoryArea(*segment), ports == 2 && model_.portB ? 1 : 0, model_);
+  if (changes.cells.empty()) return;
+  console_.ResetViewport();
+  for (const ModelCell& cell : changes.cells) ShowFollowed(cell);
+  if (cellsShown_) cellsShown_(changes.cells);
+}
+
+// A value the module took, where the screen in force shows it.
+void PlayerMonitor::ShowFollowed(const ModelCell& cell) {
+  const int mode = host_.CurrentMode();
+  if (mode != kAllMode && mode != kPart1Mode && mode != kPart2Mode) return;
+  if (cell.table == ModelCell::Table::SystemValue) {
+    SetCellStyle(console_, mode == kAllMode && cell.row == model_.systemField
+                               ? CellStyle::Highlighted
+                               : CellStyle::Followed);
+    ShowSystemField(console_, model_, cell.row);
+    console_.SetColour(console::kWhite);
+    return;
+  }
+  if (cell.table != ModelCell::Table::PartValue) return;
+  const int part = cell.column, row = cell.row;
+  const CellStyle style = part == model_.currentPart && row == model_.currentRow
+                              ? CellStyle::Highlighted
+                              : CellStyle::Followed;
+  if (mode == kPart2Mode) {
+    if (row >= kFirstPart2Row && row <= kLastPart2Row)
+      ShowPart2Cell(console_, model_, part, row, style);
+    return;
+  }
+  // The main screen and Part1 show rows 1-8; Part1's second page puts rows
+  // 9-11 in the place of 6-8.
+  const bool page2 = mode == kPart1Mode && model_.currentRow >= kFirstPart1Page2Row;
+  const bool shown = row < Row::Attack || (row <= Row::Release && !page2) ||
+                     (page2 && row >= kFirstPart1Page2Row && row <= Row::PartialReserve);
+  // Off its default a value is red, as the Part2 screen shows a followed one.
+  const int value = model_.Value(row, part);
+  if (shown)
+    PrintCell(console_, 8 + part, Part1CellColumn(row), "###", value,
+              style == CellStyle::Followed && Part1ValueStyle(value) == CellStyle::Changed
+                  ? CellStyle::Changed
+                  : style);
 }
 
 bool PlayerMonitor::FollowControllers(int ports) {

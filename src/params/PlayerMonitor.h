@@ -9,6 +9,7 @@
 #include "console/Console.h"
 #include "midi/ResidentPlayer.h"
 #include "midi/SendPath.h"
+#include "params/ModuleFollow.h"
 #include "params/ParameterModel.h"
 #include "params/ScreenHost.h"
 
@@ -54,7 +55,12 @@ class PlayerMonitor {
     drawnLevels_.fill(-1);
     notes_.reset();
     tables_.reset();
+    ShowLockMarks();
   }
+  // The marks of the values held against the song, on the screen in force.
+  void ShowLockMarks();
+  // The port whose module the screens show (0 A, 1 B).
+  int Port() const { return player_.Ports() == 2 && model_.portB ? 1 : 0; }
   void MarkFollowCacheUnseen(int first, int last);
   // Runs when the player plays a song other than the one taken over (the
   // start-up's takeover runs again).
@@ -69,6 +75,14 @@ class PlayerMonitor {
   // the selected port.
   static int EntryOffset(int base, int channel, int ports, bool portB);
 
+  // What a pass takes from the module's memory goes to the model and, on
+  // the screens that show it, to the screen in the monitor's colour; a
+  // window the monitor does not draw (Map1, Patch) is told of it here.
+  using CellsShown = std::function<void(const std::vector<ModelCell>& cells)>;
+  void OnModuleCells(CellsShown shown) { cellsShown_ = std::move(shown); }
+  // The module's memory as the last pass read it.
+  const gs::GsMemory& Module() const { return module_.Memory(); }
+
   // Activity state of a part: 0 loud, 1 sounding, 2 silent (-1 before the
   // first pass).
   int PartActivity(int part) const { return partActivity_[part]; }
@@ -80,6 +94,8 @@ class PlayerMonitor {
   bool DrumListShown() const;
   void ShowDrumNotes();
   void FollowVolume();
+  void FollowModule(int ports);
+  void ShowFollowed(const ModelCell& cell);
   // True when a changed entry was handled (the pass ends there).
   bool FollowControllers(int ports);
   // False when the entry only confirmed what the screen shows.
@@ -97,6 +113,8 @@ class PlayerMonitor {
   const ScreenHost& host_;
   std::function<MonitorSwitches()> switches_;
   std::function<void()> newSong_;
+  CellsShown cellsShown_;
+  ModuleFollow module_;
 
   // The addresses of the note activity and controller tables in this wait:
   // each service call is a round trip to the player's process.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "params/ModelAddresses.h"
 
 namespace tavlo::params {
 
@@ -33,6 +36,11 @@ class ScreenHost {
     (void)lines;
     return -1;
   }
+  // While a window that the player monitor does not draw is open: the
+  // model values the monitor took from the module, after each pass that
+  // took any (an empty function: none).
+  using ModuleCellsShown = std::function<void(const std::vector<ModelCell>& cells)>;
+  virtual void OnModuleCells(ModuleCellsShown shown) { (void)shown; }
   // A screen that reads its keys without a key wait says when one has been
   // handled, as a key wait does.
   virtual void KeyHandled(int keyCode) { (void)keyCode; }

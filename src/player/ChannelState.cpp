@@ -1,5 +1,7 @@
 #include "player/ChannelState.h"
 
+#include "player/ModuleState.h"
+
 namespace tavlo::player {
 namespace {
 
@@ -75,19 +77,39 @@ std::vector<Message> ChannelState::SilenceForGood() {
   return out;
 }
 
-std::vector<Message> ChannelState::Restore(int percent) const {
+namespace {
+
+int Current(const ModuleState* module, int channel, int number, int sent) {
+  if (module == nullptr) return sent;
+  const int held = module->Controller(channel, number);
+  return held >= 0 ? held : sent;
+}
+
+// A part value an exclusive set away from the reset's, on a channel that
+// may never have sent its controller.
+bool SetByModule(const ModuleState* module, int channel, int number) {
+  return module != nullptr && module->Controller(channel, number) >= 0 &&
+         module->Controller(channel, number) != ModuleState::ControllerDefault(number);
+}
+
+}  // namespace
+
+std::vector<Message> ChannelState::Restore(int percent, const ModuleState* module) const {
   std::vector<Message> out;
   for (int c = 0; c < 16; ++c) {
     const Channel& channel = channels_[c];
-    if (!channel.used) continue;
+    const bool set = SetByModule(module, c, 7) || SetByModule(module, c, 10) ||
+                     SetByModule(module, c, 91) || SetByModule(module, c, 93);
+    if (!channel.used && !set) continue;
     for (int bank : {0, 32})
       if (channel.controller[bank] >= 0)
         out.push_back(ControlChange(c, bank, channel.controller[bank]));
     if (channel.program >= 0)
       out.push_back({static_cast<uint8_t>(0xC0 | c), static_cast<uint8_t>(channel.program)});
     for (int number = 0; number < 128; ++number) {
-      const int value = channel.controller[number];
-      if (value < 0 || !Resent(number)) continue;
+      if (!Resent(number) || (channel.controller[number] < 0 && !SetByModule(module, c, number)))
+        continue;
+      const int value = Current(module, c, number, channel.controller[number]);
       out.push_back(ControlChange(c, number, number == 7 ? Scaled(value, percent) : value));
     }
     if (channel.bend >= 0)
@@ -97,11 +119,12 @@ std::vector<Message> ChannelState::Restore(int percent) const {
   return out;
 }
 
-std::vector<Message> ChannelState::Volumes(int percent) const {
+std::vector<Message> ChannelState::Volumes(int percent, const ModuleState* module) const {
   std::vector<Message> out;
   for (int c = 0; c < 16; ++c) {
     const int volume =
-        channels_[c].controller[7] >= 0 ? channels_[c].controller[7] : kDefaultVolume;
+        Current(module, c, 7,
+                channels_[c].controller[7] >= 0 ? channels_[c].controller[7] : kDefaultVolume);
     out.push_back(ControlChange(c, 7, Scaled(volume, percent)));
   }
   return out;

@@ -8,6 +8,7 @@
 
 namespace tavlo::player {
 
+class ModuleState;
 using Message = std::vector<uint8_t>;
 
 // What the module was last sent on the 16 channels of one port, followed
@@ -28,10 +29,12 @@ class ChannelState {
   // The same, then all notes off on every channel the song used: the end.
   std::vector<Message> SilenceForGood();
   // Per used channel: bank select, program, the controllers the song set
-  // (volume scaled to percent), and the pitch bend.
-  std::vector<Message> Restore(int percent) const;
+  // (volume scaled to percent), and the pitch bend. A module's part values
+  // (volume, pan, the sends, which an exclusive may have set since) come
+  // from it when one is given.
+  std::vector<Message> Restore(int percent, const ModuleState* module = nullptr) const;
   // Every channel's volume, scaled to percent.
-  std::vector<Message> Volumes(int percent) const;
+  std::vector<Message> Volumes(int percent, const ModuleState* module = nullptr) const;
 
   // The last (unscaled) value of a controller, or -1.
   int Controller(int channel, int number) const { return channels_[channel].controller[number]; }

@@ -34,6 +34,8 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
       choose(KebriCommand::Continue, argument);
     } else if (argument == "--stop") {
       choose(KebriCommand::Stop, argument);
+    } else if (argument == "--unlock-all") {
+      choose(KebriCommand::UnlockAll, argument);
     } else if (argument == "--list-outputs") {
       choose(KebriCommand::ListOutputs, argument);
     } else if (argument == "--foreground") {
@@ -53,6 +55,24 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
           value > 100)
         parsed.error = "--volume takes a percentage from 0 to 100";
       parsed.volume = value;
+    } else if (argument == "--bar" || argument.substr(0, 6) == "--bar=") {
+      choose(KebriCommand::Bar, argument);
+      std::string_view number;
+      if (argument.size() > 6) {
+        number = argument.substr(6);
+      } else if (i + 1 < arguments.size()) {
+        number = arguments[++i];
+      }
+      parsed.barRelative = !number.empty() && (number[0] == '+' || number[0] == '-');
+      const bool negative = !number.empty() && number[0] == '-';
+      if (parsed.barRelative) number.remove_prefix(1);
+      int value = -1;
+      const auto [end, failure] =
+          std::from_chars(number.data(), number.data() + number.size(), value);
+      if (failure != std::errc() || end != number.data() + number.size() || value < 0 ||
+          value > 9999 || (!parsed.barRelative && value < 1))
+        parsed.error = "--bar takes a bar from 1, or +N / -N bars from the one playing";
+      parsed.bar = negative ? -value : value;
     } else if (!argument.empty() && argument[0] == '-') {
       parsed.error = "\"" + std::string(argument) + "\": unknown option";
     } else if (parsed.song.empty()) {
@@ -71,7 +91,8 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
 
 std::string KebriUsage() {
   return "Usage: kebri SONG [--out=OUTPUT] [--out-b=OUTPUT] [--foreground]\n"
-         "       kebri --status | --pause | --continue | --volume N | --stop\n"
+         "       kebri --status | --pause | --continue | --volume N | --bar N|+N|-N\n"
+         "       kebri --unlock-all | --stop\n"
          "       kebri --list-outputs | --help\n"
          "\n"
          "kebri plays a song in the background, over and over, and returns to the\n"
@@ -86,10 +107,14 @@ std::string KebriUsage() {
          "                  else the built-in synthesizer)\n"
          "  --out-b=OUTPUT  port B's output (default: none; port B's events are dropped)\n"
          "  --foreground    play in the foreground until stopped\n"
-         "  --status        show the song, bar, tempo, volume and whether it is paused\n"
+         "  --status        show the song, bar, tempo, volume, whether it is paused,\n"
+         "                  and the values locked against the song\n"
          "  --pause         pause (every sounding note is ended)\n"
          "  --continue      continue where it paused\n"
          "  --volume N      play at N percent (0-100) of the song's channel volumes\n"
+         "  --bar N         go to bar N (+N, -N: that many bars on or back); the\n"
+         "                  module first gets the state the song has there\n"
+         "  --unlock-all    let the song change every value tavlo locked (XFER+f.1)\n"
          "  --stop          stop playing (all notes off)\n"
          "  --list-outputs  list the MIDI outputs there are, and end\n"
          "  --help          this text\n"

@@ -27,7 +27,10 @@ Playback::Playback(const Song& song, const PlayerSegment& segment,
       tables_(segment),
       songState_(segment),
       changes_(segment),
-      outputs_(std::move(outputs)) {
+      outputs_(std::move(outputs)),
+      gsArea_(segment),
+      module_{ModuleState(gsArea_, 0), ModuleState(gsArea_, 1)},
+      locks_(segment) {
   eventTimes_.reserve(song.events.size());
   for (const SongEvent& event : song.events)
     eventTimes_.emplace_back(clock_.Microseconds(event.tick));
@@ -38,6 +41,7 @@ Playback::Playback(const Song& song, const PlayerSegment& segment,
   published_ = {static_cast<uint16_t>(clock_.Bar(0)), static_cast<uint16_t>(clock_.Tempo(0)),
                 static_cast<uint16_t>(percent_), false};
   songState_.Publish(published_);
+  for (const ModuleState& module : module_) module.PublishAll();
 }
 
 Playback::~Playback() { Stop(); }
@@ -125,11 +129,27 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
     // Exclusive and escaped bytes, whole once their end has come.
     for (uint8_t b : bytes) {
       const auto message = songExclusive_[port].Feed(b);
-      if (!message.empty()) Send(port, message, meant);
+      if (message.empty()) continue;
+      for (const Message& out : locks_.Exclusive(port, message)) {
+        // The editor follows the module's memory as it does the tables.
+        tablesChanged_ = true;
+        // The tables show the module's volume, pan and sends, however set.
+        if (module_[port].Follow(out))
+          for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
+        Send(port, ModuleState::AtVolume(out, percent_), meant);
+        // A reset does not free what is held: the held values go again.
+        if (!module_[port].WasReset()) continue;
+        for (const Message& held : locks_.Held(port)) {
+          Follow(port, held);
+          tables_.Follow(event.port, held);
+          Send(port, held, meant);
+        }
+      }
     }
     return;
   }
-  state_[port].Follow(bytes);
+  if (!locks_.Passes(port, bytes)) return;
+  Follow(port, bytes);
   tables_.Follow(event.port, bytes);
   tablesChanged_ = true;
   if ((bytes[0] & 0xF0) == 0xB0 && bytes[1] == 7 && percent_ != 100) {
@@ -143,6 +163,11 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
 void Playback::Send(int port, std::span<const uint8_t> message, Clock::time_point meant) {
   // A failing output keeps the song going; the other port may still play.
   if (outputs_[port]) outputs_[port]->Send(message, meant);
+}
+
+void Playback::Follow(int port, std::span<const uint8_t> message) {
+  state_[static_cast<size_t>(port)].Follow(message);
+  module_[static_cast<size_t>(port)].Follow(message);
 }
 
 void Playback::SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant) {
@@ -162,7 +187,14 @@ void Playback::Continue(Clock::time_point now) {
   if (!paused_) return;
   paused_ = false;
   loopStart_ += now - pausedAt_;
-  for (int port = 0; port < 2; ++port) SendAll(port, state_[port].Restore(percent_), now);
+  // The module's memory first (the parts' channels before their programs),
+  // the drum maps after the programs that bring a kit's map back.
+  for (int port = 0; port < 2; ++port) {
+    if (!outputs_[port]) continue;
+    SendAll(port, module_[port].SetUp(), now);
+    SendAll(port, state_[port].Restore(percent_, &module_[port]), now);
+    SendAll(port, module_[port].DrumSetUp(), now);
+  }
   segment_.Byte(PlayerSegment::kPausedOffset).store(0);
   PublishState(now);
 }
@@ -170,7 +202,7 @@ void Playback::Continue(Clock::time_point now) {
 void Playback::SetVolume(int percent, Clock::time_point now) {
   percent_ = std::clamp(percent, 0, 100);
   for (int port = 0; port < 2; ++port)
-    if (outputs_[port]) SendAll(port, state_[port].Volumes(percent_), now);
+    if (outputs_[port]) SendAll(port, state_[port].Volumes(percent_, &module_[port]), now);
   PublishState(now);
 }
 
@@ -185,7 +217,7 @@ void Playback::SendThrough(std::span<const uint8_t> bytes) {
 // continue or volume change sends from it, until the song sets it again.
 void Playback::SendHandedOver(Clock::time_point now) {
   for (const Message& message : throughQueue_) {
-    state_[0].Follow(message);
+    Follow(0, message);
     Send(0, message, now);
   }
   throughQueue_.clear();
@@ -194,7 +226,79 @@ void Playback::SendHandedOver(Clock::time_point now) {
 // The editor writes its edits into the tables too; they count as sent.
 void Playback::TakeWrittenBack() {
   for (const PlayerTables::WrittenBack& entry : tables_.TakeWrittenBack())
-    state_[static_cast<size_t>(entry.port)].Follow(entry.message);
+    Follow(static_cast<int>(entry.port), entry.message);
+}
+
+int Playback::LastBar() const { return clock_.Bar(song_.endTick > 0 ? song_.endTick - 1 : 0); }
+
+void Playback::Seek(int bar, Clock::time_point now) {
+  bar = std::clamp(bar, 1, LastBar());
+  const auto target =
+      static_cast<uint32_t>(std::min<uint64_t>(clock_.StartOfBar(bar), song_.endTick));
+  for (int port = 0; port < 2; ++port) SendAll(port, state_[port].Silence(), now);
+
+  // What the song has sent by then, notes left out, through the locks.
+  std::array<ChannelState, 2> chased;
+  for (int port = 0; port < 2; ++port) module_[port] = ModuleState(gsArea_, port);
+  tables_.ResetControllers();
+  std::array<host::outputs::MessageAssembler, 2> exclusive;
+  size_t next = 0;
+  for (; next < song_.events.size() && song_.events[next].tick < target; ++next) {
+    const SongEvent& event = song_.events[next];
+    const int port = static_cast<int>(event.port);
+    const std::span<const uint8_t> bytes(song_.bytes.data() + event.offset, event.length);
+    if (event.kind != SongEventKind::Message) {
+      for (uint8_t b : bytes) {
+        const auto message = exclusive[port].Feed(b);
+        if (message.empty()) continue;
+        for (const Message& out : locks_.Exclusive(port, message)) {
+          if (module_[port].Follow(out))
+            for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
+          if (!module_[port].WasReset()) continue;
+          for (const Message& held : locks_.Held(port)) {
+            chased[port].Follow(held);
+            module_[port].Follow(held);
+            tables_.Follow(event.port, held);
+          }
+        }
+      }
+      continue;
+    }
+    const uint8_t kind = bytes[0] & 0xF0;
+    if (kind == 0x80 || kind == 0x90 || kind == 0xA0 || !locks_.Passes(port, bytes)) continue;
+    chased[port].Follow(bytes);
+    module_[port].Follow(bytes);
+    tables_.Follow(event.port, bytes);
+  }
+
+  // The burst: the module from its reset to the state chased.
+  const uint8_t reset[] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+  Clock::time_point at = now;
+  const auto paced = [&](int port, const std::vector<Message>& messages) {
+    for (const Message& message : messages) {
+      Send(port, message, at);
+      at += std::chrono::milliseconds(1);
+    }
+  };
+  for (int port = 0; port < 2; ++port) {
+    if (!outputs_[port]) continue;
+    Send(port, reset, now);
+    at = std::max(at, now + std::chrono::milliseconds(50));
+    paced(port, module_[port].SetUp());
+    paced(port, chased[port].Restore(percent_, &module_[port]));
+    paced(port, module_[port].DrumSetUp());
+  }
+  state_ = chased;
+  songExclusive_ = {};
+  next_ = next;
+  const auto offset = std::chrono::microseconds(clock_.Microseconds(target));
+  if (paused_) {
+    pausedAt_ = now;
+    loopStart_ = now - offset;
+  } else {
+    loopStart_ = at - offset;
+  }
+  PublishState(now);
 }
 
 uint32_t Playback::TickAt(Clock::time_point now) const {
@@ -254,6 +358,9 @@ PlayerMailbox::Answer Playback::Serve(const PlayerMailbox::Request& request) {
       return address(PlayerSegment::kColourOffset);
     case Service::kBar >> 8:
       return value(Bar(now));
+    case Service::kSeek >> 8:
+      Seek(request.dx, now);
+      return value(std::clamp<int>(request.dx, 1, LastBar()));
     case Service::kTempo >> 8:
       return value(Tempo(now));
     case Service::kPause >> 8:

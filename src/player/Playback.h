@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/GsMemoryArea.h"
 #include "host/PlayerChanges.h"
 #include "host/PlayerMailbox.h"
 #include "host/PlayerProtocol.h"
@@ -15,6 +16,8 @@
 #include "host/PlayerState.h"
 #include "host/outputs/MessageAssembler.h"
 #include "player/ChannelState.h"
+#include "player/LockFilter.h"
+#include "player/ModuleState.h"
 #include "player/PlayerTables.h"
 #include "player/PortOutput.h"
 #include "player/Song.h"
@@ -55,10 +58,18 @@ class Playback {
   // Starts the song at a time (Start uses now).
   void Begin(Clock::time_point start);
 
+  // Moves the song to the start of a bar (held to the song's bars): the
+  // sounding notes end, then a setup burst brings the module to the state
+  // the song has there (a GS reset, the GS values, programs, controllers,
+  // bend, the drum maps), paced a millisecond apart after the reset's
+  // 50 ms, and the song goes on from the bar after it.
+  void Seek(int bar, Clock::time_point now);
   int Bar(Clock::time_point now) const;
   int Tempo(Clock::time_point now) const;
   int Volume() const { return percent_; }
   bool Paused() const { return paused_; }
+  // What the module of port 0 or 1 holds by what the player sent it.
+  const ModuleState& Module(int port) const { return module_[static_cast<size_t>(port)]; }
 
  private:
   void Run();
@@ -66,11 +77,15 @@ class Playback {
   void ServeWaiting();
   void Play(const SongEvent& event, Clock::time_point meant);
   void Send(int port, std::span<const uint8_t> message, Clock::time_point meant);
+  // Takes note of a message that goes to a port's module.
+  void Follow(int port, std::span<const uint8_t> message);
   void SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant);
   void Pause(Clock::time_point now);
   void Continue(Clock::time_point now);
   void SetVolume(int percent, Clock::time_point now);
   void SendThrough(std::span<const uint8_t> bytes);
+  // The bar of the song's end (its last bar that holds anything).
+  int LastBar() const;
   void TakeWrittenBack();
   Clock::time_point PlayEvents(Clock::time_point now);
   // Writes bar, tempo, volume and the pause into the segment when they changed.
@@ -91,6 +106,9 @@ class Playback {
   bool tablesChanged_ = false;
   std::array<std::unique_ptr<PortOutput>, 2> outputs_;
   std::array<ChannelState, 2> state_;
+  host::GsMemoryArea gsArea_;
+  std::array<ModuleState, 2> module_;
+  LockFilter locks_;
   // Exclusive messages split over several events, and the bytes handed
   // over through service 29h, become whole messages here.
   std::array<host::outputs::MessageAssembler, 2> songExclusive_;

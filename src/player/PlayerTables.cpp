@@ -105,7 +105,10 @@ void PlayerTables::Set(const Song& song, const std::string& songPath) {
       colours[channel] = kColourControls;
   }
   for (size_t c = 0; c < 16; ++c) segment_.Byte(PlayerSegment::kColourOffset + c).store(colours[c]);
+  ResetControllers();
+}
 
+void PlayerTables::ResetControllers() {
   for (SongPort port : {SongPort::A, SongPort::B})
     for (int c = 0; c < 16; ++c) {
       Put(kProgram, port, c, 0);

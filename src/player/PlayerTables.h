@@ -53,6 +53,8 @@ class PlayerTables {
   // with spaces to 66 bytes), the path, the colours, and the tables at the
   // values a module has after a GS reset.
   void Set(const Song& song, const std::string& songPath);
+  // The controller tables at the values a module has after a GS reset.
+  void ResetControllers();
   // Follows a channel message the song sends on a port.
   void Follow(SongPort port, std::span<const uint8_t> message);
 

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "host/OutputConfig.h"
 #include "host/PlayerChanges.h"
+#include "host/PlayerLocks.h"
 #include "host/PlayerMailbox.h"
 #include "host/PlayerProtocol.h"
 #include "host/PlayerSegment.h"
@@ -224,6 +226,22 @@ int Play(const KebriArguments& arguments, std::ostream& error) {
   return 1;
 }
 
+// "A 40 13 19 = 40" or "A channel 3 controller 7 = 40" (channels from 1).
+std::string LockText(const host::PlayerLock& lock) {
+  char text[64];
+  const char port = lock.port == 0 ? 'A' : 'B';
+  if (lock.kind == host::PlayerProtocol::Locks::kAddress)
+    std::snprintf(text, sizeof text, "%c %02X %02X %02X = %d", port, lock.bytes[0], lock.bytes[1],
+                  lock.bytes[2], lock.value);
+  else if (lock.bytes[1] == host::PlayerLock::kProgram)
+    std::snprintf(text, sizeof text, "%c channel %d program = %d", port, lock.bytes[0] + 1,
+                  lock.value);
+  else
+    std::snprintf(text, sizeof text, "%c channel %d controller %d = %d", port, lock.bytes[0] + 1,
+                  lock.bytes[1], lock.value);
+  return text;
+}
+
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -240,6 +258,10 @@ int Control(const KebriArguments& arguments, std::ostream& out, std::ostream& er
     if (EndPlayer(segment->Owner(), name, true)) return 0;
     error << "kebri: the player does not end\n";
     return 1;
+  }
+  if (arguments.command == KebriCommand::UnlockAll) {
+    host::PlayerLocks(*segment).Clear();
+    return 0;
   }
   const PlayerMailbox mailbox(*segment);
   bool answered = true;
@@ -267,6 +289,12 @@ int Control(const KebriArguments& arguments, std::ostream& out, std::ostream& er
     case KebriCommand::Volume:
       call(Service::kVolume, static_cast<uint16_t>(arguments.volume));
       break;
+    case KebriCommand::Bar: {
+      const int from = arguments.barRelative ? call(Service::kBar, 0) : 0;
+      const int bar = std::clamp(from + arguments.bar, 1, 0xFFFF);
+      if (answered) out << "bar:    " << call(Service::kSeek, static_cast<uint16_t>(bar)) << "\n";
+      break;
+    }
     case KebriCommand::Status: {
       const std::string path = text(call(Service::kSongPath, 0), PlayerSegment::kSongPathLength);
       const std::string title =
@@ -282,6 +310,8 @@ int Control(const KebriArguments& arguments, std::ostream& out, std::ostream& er
           << "tempo:  " << tempo << "\n"
           << "volume: " << volume << "%\n"
           << "state:  " << (paused ? "paused" : "playing") << "\n";
+      for (const host::PlayerLock& lock : host::PlayerLocks(*segment).Entries())
+        out << "locked: " << LockText(lock) << "\n";
       break;
     }
     default:

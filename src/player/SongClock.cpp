@@ -83,6 +83,14 @@ int SongClock::Bar(uint32_t tick) const {
   return static_cast<int>(segment.firstBar + (tick - segment.tick) / segment.ticksPerBar + 1);
 }
 
+uint64_t SongClock::StartOfBar(int bar) const {
+  const auto index = static_cast<uint32_t>(std::max(bar, 1) - 1);
+  auto after = std::upper_bound(bars_.begin(), bars_.end(), index,
+                                [](uint32_t b, const BarSegment& s) { return b < s.firstBar; });
+  const BarSegment& segment = *(after - 1);
+  return segment.tick + uint64_t{index - segment.firstBar} * segment.ticksPerBar;
+}
+
 int SongClock::Tempo(uint32_t tick) const {
   const uint32_t tempo = SegmentAt(tick).tempo;
   return static_cast<int>((60000000ull + tempo / 2) / tempo);

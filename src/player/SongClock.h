@@ -20,6 +20,9 @@ class SongClock {
   // 1 for the first bar. A time signature that comes inside a bar starts a
   // new bar there.
   int Bar(uint32_t tick) const;
+  // The first tick of a bar (1 for the first); a bar past the last one the
+  // bar segments reach is counted on in the last segment's bar length.
+  uint64_t StartOfBar(int bar) const;
   // Quarter notes per minute, rounded (120 for SMPTE-timed songs without a
   // tempo).
   int Tempo(uint32_t tick) const;

@@ -63,6 +63,11 @@ params::ScreenEnd DrumWindow::Run() {
   console_.PrintUsing(kHeading,
                       params::DrumKitName(model_.names.drumKitList,
                                           model_.Value(params::Row::Program, kRhythmPart)));
+  // The song's drum setup shows as it is played.
+  host_.OnModuleCells([this](const std::vector<params::ModelCell>& cells) {
+    for (const params::ModelCell& cell : cells)
+      if (cell.table == params::ModelCell::Table::Drum) return Redraw();
+  });
   for (;;) {
     model_.drumWindowTopNote = topNote_;
     const int code = console_.WaitKey(pending_);
@@ -176,6 +181,7 @@ void DrumWindow::Redraw() {
 }
 
 void DrumWindow::Close(int part) {
+  host_.OnModuleCells({});
   console_.RestoreTextPage();
   console_.SetColour(console::kWhite);
   console_.ResetViewport();

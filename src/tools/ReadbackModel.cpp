@@ -35,11 +35,25 @@ bool Answered(std::span<const midi::ModuleAnswer> answers, gs::Address address) 
   });
 }
 
-// A cell of the model the module keeps, where it keeps it.
+// A cell of the model the module keeps, where it keeps it; the module's
+// byte is the value plus the bias (a bend range is a pitch depth).
 struct KeptCell {
   ModelCell cell;
   gs::Address address;
+  int bias = 0;
 };
+
+ModelCell BendRangeCell(int part) {
+  return {ModelCell::Table::PartValue, params::Row::BendRange, part};
+}
+
+// The model's cells a read brings: those at a module address, and the
+// sixteen bend ranges.
+std::vector<ModelCell> ReadCells() {
+  std::vector<ModelCell> cells = params::CellsInTheModule();
+  for (int part = 1; part <= params::kParts; ++part) cells.push_back(BendRangeCell(part));
+  return cells;
+}
 
 // The cells the answers hold a value for; the controller assignment and
 // scale tuning are the current part's, as the model keeps them.
@@ -51,6 +65,9 @@ std::vector<KeptCell> AnsweredCells(const params::ParameterModel& model,
     if (at && at->model == gs::Model::Gs && Answered(answers, at->address))
       cells.push_back({cell, at->address});
   }
+  for (int part = 1; part <= params::kParts; ++part)
+    if (const gs::Address address = params::BendRangeAddress(part); Answered(answers, address))
+      cells.push_back({BendRangeCell(part), address, params::kBendRangeBias});
   return cells;
 }
 
@@ -116,7 +133,7 @@ std::vector<midi::ReadRequest> ReadRequests() {
 ReadOutcome TakeAnswers(params::ParameterModel& model,
                         std::span<const midi::ModuleAnswer> answers) {
   const std::vector<KeptCell> answered = AnsweredCells(model, answers);
-  const std::vector<ModelCell> all = params::CellsInTheModule();
+  const std::vector<ModelCell> all = ReadCells();
   std::vector<int> before;
   for (const ModelCell& cell : all) before.push_back(params::ValueOf(model, cell));
   const int workingValue = model.systemWorkingValue;
@@ -155,14 +172,16 @@ std::vector<ValueDifference> CompareAnswers(const params::ParameterModel& model,
     module.Apply(gs::DataSet(gs::Model::Gs, answer.address, answer.data));
   std::vector<ValueDifference> differences;
   for (const KeptCell& kept : AnsweredCells(model, answers)) {
-    const int moduleValue = module.Read(gs::Model::Gs, kept.address);
+    const int moduleByte = module.Read(gs::Model::Gs, kept.address);
+    const int moduleValue = moduleByte - kept.bias;
     const int editorValue = params::ValueOf(model, kept.cell);
-    if (moduleValue < 0 || moduleValue == editorValue) continue;
-    differences.push_back(
-        {{WhatOf(kept.address), PartOf(model, kept.cell), editorValue, moduleValue},
-         kept.cell,
-         kept.address,
-         static_cast<uint8_t>(moduleValue)});
+    if (moduleByte < 0 || moduleValue == editorValue) continue;
+    const std::string what = kept.bias ? "Bend Range" : WhatOf(kept.address);
+    differences.push_back({{what, PartOf(model, kept.cell), editorValue, moduleValue},
+                           kept.cell,
+                           kept.address,
+                           static_cast<uint8_t>(moduleByte),
+                           kept.bias});
   }
   std::sort(
       differences.begin(), differences.end(),
@@ -174,20 +193,21 @@ void SendEditorValue(midi::SendPath& sendPath, const params::ParameterModel& mod
                      const ValueDifference& difference) {
   // A data set to the value's own address: it reaches the module as the
   // editor's channel messages would, and also a part whose channel is off.
-  const uint8_t data[] = {
-      static_cast<uint8_t>(std::clamp(params::ValueOf(model, difference.cell), 0, 127))};
+  const uint8_t data[] = {static_cast<uint8_t>(
+      std::clamp(params::ValueOf(model, difference.cell) + difference.bias, 0, 127))};
   sendPath.SendMessageWithId(
       midi::BytesToText(gs::DataSet(gs::Model::Gs, difference.address, data)));
 }
 
 bool TakeModuleValue(params::ParameterModel& model, const ValueDifference& difference) {
   const params::CellRange range = params::RangeOf(model, difference.cell);
-  if (difference.moduleByte < range.minimum || difference.moduleByte > range.maximum) return false;
-  params::SetValue(model, difference.cell, difference.moduleByte);
+  const int value = difference.moduleByte - difference.bias;
+  if (value < range.minimum || value > range.maximum) return false;
+  params::SetValue(model, difference.cell, value);
   // The All screen edits its current field through the working value.
   if (difference.cell.table == ModelCell::Table::SystemValue &&
       difference.cell.row == model.systemField)
-    model.systemWorkingValue = difference.moduleByte;
+    model.systemWorkingValue = value;
   return true;
 }
 

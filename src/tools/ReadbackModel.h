@@ -36,6 +36,7 @@ struct ValueDifference {
   params::ModelCell cell;
   uint32_t address = 0;
   uint8_t moduleByte = 0;
+  int bias = 0;  // the module's byte less the bias is the editor's value
 };
 // The editor's values that the answers hold differently, in address order.
 std::vector<ValueDifference> CompareAnswers(const params::ParameterModel& model,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "RunTavlo.h"
 #include "ScriptRun.h"
@@ -47,7 +48,7 @@ TEST(ReadVerify, TheBuiltInSynthesizerAnswersWithWhatItWasSent) {
   const RunResult read =
       RunTavlo({"--sb=wav:out.wav", "/N", "--keys", "S-F2 " + kProgramBehindTheEditor + "S-F2 F4"});
   ASSERT_EQ(read.status, 0) << read.stderrText;
-  EXPECT_EQ(read.screen.Text(25).substr(0, 32), " Read: 787 values, 1 changed    ");
+  EXPECT_EQ(read.screen.Text(25).substr(0, 32), " Read: 803 values, 1 changed    ");
   // Part2 shows part 1 playing the synthesizer's program 6 (5 on the wire).
   EXPECT_EQ(read.screen.Text(9).substr(0, 22), "  1 E.Piano 2        6") << read.screen.Text(9);
 
@@ -89,6 +90,57 @@ TEST(ReadVerify, VerifyListsWhatTheSynthesizerHoldsOtherwiseAndTakesIt) {
   const RunResult again = RunTavlo({"--sb=wav:out.wav", "/N", "--keys", keys + " T ESC S-F5"});
   EXPECT_NE(again.screen.Text(12).find("No differences."), std::string::npos)
       << again.screen.Text(12);
+}
+
+// What the editor sends as channel messages (a part's volume by control
+// change 7, its bend range by RPN 0) the module keeps as part values: a Read
+// leaves them as they were sent, and a bend range sent behind the editor's
+// back comes into Verify's list and onto Part2. (A first Read brings the
+// synthesizer's drum maps.)
+TEST(ReadVerify, ChannelMessagesAndTheBendRangeComeBackAsTheModuleKeepsThem) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont";
+  const std::string edits =
+      "S-F2 F4 DOWN RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT ROLLUP UP LEFT LEFT LEFT LEFT LEFT ROLLUP ";
+  const RunResult read = RunTavlo({"--sb=wav:out.wav", "/N", "--keys", edits + "S-F2"});
+  ASSERT_EQ(read.status, 0) << read.stderrText;
+  EXPECT_EQ(read.screen.Text(25).substr(0, 32), " Read: 803 values, 0 changed    ");
+  EXPECT_EQ(read.screen.Text(9).substr(0, 30), "  1 Piano 1          1     101");
+  EXPECT_EQ(read.screen.Text(10).substr(66, 4), "   3") << read.screen.Text(10);
+
+  const std::string rpn = R"(S-F2 F8 RIGHT BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS )"
+                          R"("B1 65 00" RET "B1 64 00" RET "B1 06 0C" RET "Q" RET )";
+  const RunResult verify = RunTavlo({"--sb=wav:out.wav", "/N", "--keys", rpn + "S-F5"});
+  ASSERT_EQ(verify.status, 0) << verify.stderrText;
+  EXPECT_NE(verify.screen.Text(12).find("Bend Range"), std::string::npos) << verify.screen.Text(12);
+  EXPECT_NE(verify.screen.Text(12).find("2        2      12"), std::string::npos)
+      << verify.screen.Text(12);
+  EXPECT_EQ(verify.screen.Text(13).substr(13, 20), std::string(20, ' '));
+  const RunResult read12 = RunTavlo({"--sb=wav:out.wav", "/N", "--keys", rpn + "S-F2 F4"});
+  EXPECT_EQ(read12.screen.Text(25).substr(0, 32), " Read: 803 values, 1 changed    ");
+  EXPECT_EQ(read12.screen.Text(10).substr(66, 4), "  12") << read12.screen.Text(10);
+}
+
+// A Read and a Verify that took the module's values are one undo step each,
+// named on row 25, and the undo sends the editor's values back: the module
+// and the editor agree again. (The window's keys wait for the read to end.)
+TEST(ReadVerify, AReadAndATakeAreOneUndoStepThatSendsTheValuesBack) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont";
+  const std::string rpn = R"(S-F2 F8 RIGHT BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS )"
+                          R"("B1 65 00" RET "B1 64 00" RET "B1 06 0C" RET "Q" RET )";
+  const std::pair<std::string, std::string> kCommands[] = {
+      {"S-F2", " Undo: Read (1 value)"},
+      {"S-F5 WAIT:3000 T WAIT:3000 ESC WAIT:3000", " Undo: Verify (1 value)"}};
+  for (const auto& [command, row25] : kCommands) {
+    const RunResult undone =
+        RunTavlo({"--sb=wav:out.wav", "/N", "--keys", rpn + command + " F4 VF1"});
+    ASSERT_EQ(undone.status, 0) << undone.stderrText;
+    EXPECT_TRUE(undone.screen.Text(25).starts_with(row25)) << undone.screen.Text(25);
+    EXPECT_EQ(undone.screen.Text(10).substr(66, 4), "   2") << undone.screen.Text(10);
+    const RunResult again =
+        RunTavlo({"--sb=wav:out.wav", "/N", "--keys", rpn + command + " F4 VF1 S-F5"});
+    EXPECT_NE(again.screen.Text(12).find("No differences."), std::string::npos)
+        << command << ": " << again.screen.Text(12);
+  }
 }
 
 }  // namespace

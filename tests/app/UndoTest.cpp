@@ -111,6 +111,33 @@ TEST(Undo, AUserRowAtAModelValueIsAStepAndShowsTheValueUndone) {
                                                 "F0 41 10 42 12 40 01 34 40 4B F7"}));
 }
 
+// Every kind of file Load takes is one step named after the file, its undo
+// sends the value back, and it makes the compare's B; writing the setup as
+// an SMF changes no value and leaves no step. (Part 1's vibrato rate is in
+// every kind: .def and .ex hold exclusive messages.)
+TEST(Undo, ALoadOfEachKindIsOneStepAndTheCompareBAndAnSmfExportIsNone) {
+  const std::string kWritten = " F3 ROLLUP" + Save("edits") + " S-F8 RET";
+  const std::string kRateBack = "F0 41 10 42 12 40 11 30 40 3F F7";
+  for (const std::string file : {"edits.syx", "edits.mid", "edits.def", "edits.ex"}) {
+    const std::string load = kWritten + " F9 F7" + kClearName + " \"" + file + "\" RET F3";
+    const ScriptRun undone = RunKeys(load + " VF1");
+    ASSERT_EQ(undone.run.status, 0) << undone.run.stderrText;
+    EXPECT_TRUE(undone.Screen().Text(25).starts_with(" Undo: Load " + file + " ("))
+        << undone.Screen().Text(25);
+    EXPECT_EQ(undone.Screen().Text(9).substr(0, 14), "  1         64") << file;
+    const auto reset =
+        std::find(undone.sent.rbegin(), undone.sent.rend(), "F0 41 10 42 12 40 00 7F 00 41 F7");
+    EXPECT_NE(std::find(undone.sent.rbegin(), reset, kRateBack), reset) << file;
+    const ScriptRun compared = RunKeys(load + " S-F9");
+    EXPECT_TRUE(
+        compared.Screen().Text(25).starts_with(" B: the setup as loaded or saved (0 values"))
+        << file << ": " << compared.Screen().Text(25);
+  }
+  const ScriptRun smf = RunKeys(kWritten + " F3 VF1");
+  EXPECT_TRUE(smf.Screen().Text(25).starts_with(" Undo: Part 1 Vibrato Rate 65 → 64"))
+      << smf.Screen().Text(25);
+}
+
 TEST(Compare, SwitchesSendExactlyTheValuesThatDifferAndTheTitleRowShowsWhich) {
   // SPACE (all notes off on part 2) marks where each switch begins.
   const std::string kMark = "B1 7B 00";

@@ -18,6 +18,7 @@
 
 #include "app/RunTavlo.h"
 #include "files/GsdFile.h"
+#include "gs/Exclusive.h"
 #include "host/PlayerSegment.h"
 #include "midi/MessageText.h"
 #include "params/ModelSetUp.h"
@@ -305,6 +306,123 @@ TEST_F(EditorBesidePlayerTest, TheViewerShowsTheSongsDocumentWhateverItsName) {
             "[" + Path(name + ".doc") + "]");
   EXPECT_FALSE(fs::exists(editor.directory / "PWNED"));
   EXPECT_FALSE(fs::exists(Path("SHELL-RAN")));
+}
+
+// A song that sets its effects, part 1's cutoff, part 2's level, the
+// master volume and a drum level by exclusive a second and a half in: the
+// editor shows what the module holds, and a save writes it.
+TEST_F(EditorBesidePlayerTest, TheSongsExclusivesShowAndASaveWritesThem) {
+  namespace address = gs::address;
+  const auto set = [](gs::Address at, uint8_t value) {
+    return Exclusive(gs::DataSet(gs::Model::Gs, at, Bytes{value}));
+  };
+  Play(Write("exclusive.mid", SongFile(0, 480,
+                                       {Track({{0, Name("Exclusive Song")},
+                                               {0, Tempo(250000)},
+                                               {0, {0x90, 0x3C, 0x64}},
+                                               {2880, set(address::kReverbMacro, 0)},  // Room 1
+                                               {0, set(address::kChorusMacro, 4)},
+                                               {0, set(address::PartValue(0, 0x32), 32)},
+                                               {0, set(address::PartValue(1, 0x19), 48)},
+                                               {0, set(address::kMasterVolume, 96)},
+                                               {0, set(address::Drum(0, 2, 38), 20)},
+                                               {1920 * kLong, {0x80, 0x3C, 0x00}}})})));
+  // The first editor runs while the song sets them; the others start later.
+  const testing::RunResult all = Editor("F2 WAIT:1900");
+  ASSERT_EQ(all.status, 0) << all.stderrText;
+  EXPECT_EQ(all.screen.Text(4).substr(2, 9), "00:Room 1");
+  EXPECT_EQ(all.screen.Text(4).substr(31, 11), "04:Feedback");
+  EXPECT_EQ(all.screen.Text(2).substr(17, 3), " 96");
+  const testing::RunResult part1 = Editor("F3 WAIT:300");
+  EXPECT_EQ(part1.screen.Text(9).substr(35, 3), " 32") << "part 1's cutoff";
+  const testing::RunResult part2 = Editor("WAIT:300");
+  EXPECT_EQ(part2.screen.Text(10).substr(27, 3), " 48") << "part 2's level";
+  // Again, with Map1 open as the song sets note 38's level.
+  Play(Write("exclusive.mid", SongFile(0, 480,
+                                       {Track({{0, Name("Exclusive Song")},
+                                               {0, Tempo(250000)},
+                                               {0, {0x90, 0x3C, 0x64}},
+                                               {2880, set(address::kReverbMacro, 0)},  // Room 1
+                                               {0, set(address::kChorusMacro, 4)},
+                                               {0, set(address::PartValue(0, 0x32), 32)},
+                                               {0, set(address::PartValue(1, 0x19), 48)},
+                                               {0, set(address::kMasterVolume, 96)},
+                                               {0, set(address::Drum(0, 2, 38), 20)},
+                                               {1920 * kLong, {0x80, 0x3C, 0x00}}})})));
+  const testing::RunResult map1 = Editor("S-F1 WAIT:1900");
+  EXPECT_NE(map1.screen.Text(19).find("38 Snare Drum 1     20"), std::string::npos)
+      << map1.screen.Text(19);
+
+  const testing::RunResult save =
+      Editor("WAIT:300 F6 BS BS BS BS BS BS BS BS BS \"held\" RET WAIT:100");
+  ASSERT_EQ(save.status, 0) << save.stderrText;
+  // Beside the song.
+  const std::string saved = Read(Path("held.set"));
+  ASSERT_EQ(saved.size(), 769u);
+  EXPECT_EQ(static_cast<int>(saved[74]), 0);                  // reverb macro
+  EXPECT_EQ(static_cast<int>(saved[74 + 5]), 4);              // chorus macro
+  EXPECT_EQ(static_cast<int>(saved[74 + 10]), 96);            // master volume
+  EXPECT_EQ(static_cast<int>(saved[105 + 16 * 4]), 32);       // part 1 cutoff
+  EXPECT_EQ(static_cast<int>(saved[105 + 16 * 13 + 1]), 48);  // part 2 level
+}
+
+// XFER+f.1 on part 3's volume: the song's later controller 7 on channel 3
+// and its exclusive at 40 13 19 never reach the module, its other messages
+// do, an exclusive with other values goes out without the level; the lock
+// holds after the editor ends, kebri --status lists it, and the same key
+// frees it.
+TEST_F(EditorBesidePlayerTest, ALockedVolumeHoldsAgainstTheSong) {
+  namespace address = gs::address;
+  // A message as the log output writes it.
+  const auto hex = [](const Bytes& bytes) {
+    std::string text;
+    char byte[4];
+    for (uint8_t b : bytes) {
+      std::snprintf(byte, sizeof byte, "%02X ", b);
+      text += byte;
+    }
+    text.pop_back();
+    return text;
+  };
+  const Bytes level = gs::DataSet(gs::Model::Gs, address::PartValue(2, 0x19), Bytes{0x30});
+  const Bytes four =
+      gs::DataSet(gs::Model::Gs, address::PartValue(2, 0x19), Bytes{0x31, 0x40, 0x41, 0x1E});
+  Play(Write("lock.mid", SongFile(0, 480,
+                                  {Track({{0, Name("Lock Song")},
+                                          {0, Tempo(250000)},
+                                          {0, {0xB2, 0x07, 0x64}},
+                                          {0, {0x90, 0x3C, 0x64}},
+                                          {3840, {0xB2, 0x07, 0x70}},
+                                          {0, Exclusive(level)},
+                                          {0, Exclusive(four)},
+                                          {0, {0xB0, 0x07, 0x55}},
+                                          {3840, {0xB2, 0x07, 0x71}},
+                                          {1920 * kLong, {0x80, 0x3C, 0x00}}})})));
+  const auto started = Clock::now();
+  // Part 3, the volume row of Part2.
+  // Row 25 says so while XFER is held.
+  const testing::RunResult lock = Editor("WAIT:200 DOWN DOWN RIGHT +XFER F1 WAIT:100");
+  ASSERT_EQ(lock.status, 0) << lock.stderrText;
+  EXPECT_EQ(lock.screen.Text(11).substr(27, 4), "100*");
+  EXPECT_NE(lock.screen.Text(25).find("Lock: Part 3"), std::string::npos) << lock.screen.Text(25);
+  const std::string status = Kebri("--status");
+  EXPECT_NE(status.find("locked: A 40 13 19 = 100"), std::string::npos) << status;
+  EXPECT_NE(status.find("locked: A channel 3 controller 7 = 100"), std::string::npos) << status;
+
+  std::this_thread::sleep_until(started + std::chrono::milliseconds(2600));
+  const std::string locked = Read(Path("kebri.log"));
+  EXPECT_EQ(locked.find("B2 07 70"), std::string::npos) << locked;
+  EXPECT_EQ(locked.find(hex(level)), std::string::npos) << locked;
+  EXPECT_NE(locked.find("B0 07 55"), std::string::npos) << locked;
+  const Bytes rest =
+      gs::DataSet(gs::Model::Gs, address::PartValue(2, 0x1A), Bytes{0x40, 0x41, 0x1E});
+  EXPECT_NE(locked.find(hex(rest)), std::string::npos) << locked;
+
+  const testing::RunResult unlock = Editor("WAIT:200 DOWN DOWN RIGHT +XFER F1 -XFER WAIT:100");
+  EXPECT_EQ(unlock.screen.Text(11).substr(27, 4), "100 ");
+  EXPECT_EQ(Kebri("--status").find("locked:"), std::string::npos);
+  std::this_thread::sleep_until(started + std::chrono::milliseconds(4600));
+  EXPECT_NE(Read(Path("kebri.log")).find("B2 07 71"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 //   timing.mid  notes on two channels at known times, with a tempo change
 //   held.mid    a chord held for four seconds on four channels, with sustain
 //   dense.mid   16 channels of 32nd notes at 200 bpm for two minutes
+//   gsdense.mid the same, with a part's cutoff by exclusive and a pan each step
 //   click.mid   a wood block every 117-125 ms, after two seconds of quiet
 #include <cstdio>
 #include <fstream>
@@ -74,12 +75,24 @@ Bytes Held() {
 
 // Every 32nd note (60 ticks) each of the 16 channels plays a note of 30
 // ticks: 16 note-ons and 16 note-offs every 37.5 ms.
-Bytes Dense() {
+// With gs, each step also sets a part's cutoff by exclusive and a
+// channel's pan: the module's memory changes 27 times a second.
+Bytes Dense(bool gs = false) {
   Bytes body;
   Event(body, 0, Name("Dense"));
   Event(body, 0, Tempo(300000));
   const int steps = 2 * 60 * 1000000 / (300000 / 8);
   for (int step = 0; step < steps; ++step) {
+    if (gs) {
+      const auto part = static_cast<uint8_t>(step % 16);
+      const auto block = static_cast<uint8_t>(0x10 | (part == 9 ? 0 : part < 9 ? part + 1 : part));
+      const auto value = static_cast<uint8_t>(14 + step % 100);
+      const auto sum = static_cast<uint8_t>(0x40 + block + 0x32 + value);
+      Event(body, 0,
+            {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, block, 0x32, value,
+             static_cast<uint8_t>((0x80 - (sum & 0x7F)) & 0x7F), 0xF7});
+      Event(body, 0, {static_cast<uint8_t>(0xB0 | part), 0x0A, static_cast<uint8_t>(step % 128)});
+    }
     for (uint8_t c = 0; c < 16; ++c)
       Event(body, 0,
             {static_cast<uint8_t>(0x90 | c), static_cast<uint8_t>(40 + c + step % 12), 0x50});
@@ -129,6 +142,7 @@ int main(int argc, char** argv) {
   Save(folder + "/timing.mid", Timing());
   Save(folder + "/held.mid", Held());
   Save(folder + "/dense.mid", Dense());
+  Save(folder + "/gsdense.mid", Dense(true));
   Save(folder + "/click.mid", Click());
   return 0;
 }

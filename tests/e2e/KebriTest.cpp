@@ -254,12 +254,19 @@ TEST_F(KebriTest, CommandsAnswerWhatTheUserAsked) {
   EXPECT_EQ(Kebri("--volume 101").status, 2);
   EXPECT_EQ(Kebri("--bogus").status, 2);
   EXPECT_EQ(Kebri("").status, 2);  // the usage
+  for (const char* bad : {"--bar 0", "--bar x", "--bar +", "--bar=-3x", "--bar"})
+    EXPECT_EQ(Kebri(bad).status, 2) << bad;
   ASSERT_EQ(Kebri(Tune("tune.mid", "Tune") + " --out=log:" + Log("a.log")).status, 0);
   EXPECT_EQ(Kebri("--volume 30").status, 0);
   EXPECT_EQ(Kebri("--pause").status, 0);
   const std::string status = Kebri("--status").output;
   EXPECT_NE(status.find("volume: 30%\n"), std::string::npos) << status;
   EXPECT_NE(status.find("state:  paused\n"), std::string::npos) << status;
+  // A song of one bar: every seek lands on it.
+  EXPECT_EQ(Kebri("--bar +3").output, "bar:    1\n");
+  EXPECT_EQ(Kebri("--bar=-2").output, "bar:    1\n");
+  EXPECT_EQ(Kebri("--unlock-all").status, 0);
+  EXPECT_EQ(Kebri("--status").output.find("locked:"), std::string::npos);
 }
 
 }  // namespace

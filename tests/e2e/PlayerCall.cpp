@@ -3,6 +3,8 @@
 // prints the answer's AX in hexadecimal, or exits 1 when no player answers.
 //   player_call --round-trips N   N calls of 10h; prints the round trips'
 //                                 median and 99th percentile in microseconds
+//   player_call --gs-memory PORT  the module's memory the player publishes
+//                                 for port 0 (A) or 1, in hexadecimal
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/GsMemoryArea.h"
 #include "midi/PlayerLink.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +35,20 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("round trip p50 %.1f us, p99 %.1f us over %d calls\n", times[times.size() / 2],
                 times[times.size() * 99 / 100], count);
+    return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--gs-memory") {
+    const tavlo::host::GsMemoryArea area(*link.Segment());
+    if (!area.Present()) return 1;
+    const int port = std::atoi(argv[2]) & 1;
+    uint8_t bytes[tavlo::host::GsMemoryArea::kChunkBytes];
+    for (size_t chunk = 0; chunk < area.kChunks; ++chunk) {
+      uint32_t count = 0;
+      if (!area.ReadChunk(port, chunk, bytes, count)) return 1;
+      for (size_t i = 0; i < area.ChunkSize(chunk); ++i)
+        std::printf("%02X%c", bytes[i], i % 32 == 31 ? '\n' : ' ');
+    }
+    std::printf("\n");
     return 0;
   }
   if (argc < 3) {

@@ -92,6 +92,7 @@ class FakePlayerCalls final : public PlayerCalls {
     watched = seen;
     return true;
   }
+  const host::PlayerSegment* Segment() const override { return resident ? segment : nullptr; }
 
   // The calls of one service (AH).
   std::vector<Call> Of(uint8_t service) const {
@@ -118,6 +119,7 @@ class FakePlayerCalls final : public PlayerCalls {
   std::array<uint8_t, 0x1600> memory{};
   std::vector<Call> calls;
   std::function<uint64_t()> clock;
+  const host::PlayerSegment* segment = nullptr;  // for the module's memory
 };
 
 }  // namespace tavlo::midi::testing

@@ -117,7 +117,7 @@ read)
   runTavlo "S-F2"
   # Every value the editor keeps: besides the twenty, the drum setup differs
   # (a GS reset's map against the kit defaults of tavlo.ini).
-  expectRow25 "Read: 787 values, "
+  expectRow25 "Read: 803 values, "
   # The request that went first asked for the system block, at device 10h.
   grep -q '^request 40 00 00 7 ' "$work/module.log" || jack_fail "no request of the system block"
   # Every value on its screen: All, Part1 (after a pop-up from All), Part2,
@@ -187,7 +187,7 @@ silent)
   startModule "${setOptions[@]}" --silent=401500
   runTavlo "S-F2"
   expectRow25 "no answer: part 5"
-  expectRow25 "Read: 770 values, "
+  expectRow25 "Read: 786 values, "
   [ "$(grep -c '^request 40 15 00 76 .* silent' "$work/module.log")" -eq 2 ] ||
     jack_fail "part 5 was not asked twice"
   echo "passed: a silent request is named and the rest is read"
@@ -202,7 +202,7 @@ checksum)
 slow)
   startModule "${setOptions[@]}" --slow=401100@600
   runTavlo "S-F2"
-  expectRow25 "Read: 787 values, "
+  expectRow25 "Read: 803 values, "
   row 25 | grep -qF "no answer" && jack_fail "the slow answer was not taken: $(row 25)"
   [ "$(grep -c '^request 40 11 00 ' "$work/module.log")" -eq 2 ] || jack_fail "part 1 was not asked twice"
   echo "passed: a slow answer is taken while its request is asked again"
@@ -236,7 +236,7 @@ virtual)
   status=$?
   tavloPid=""
   [ "$status" -eq 0 ] || jack_fail "the editor ended with status $status"
-  expectRow25 "Read: 787 values, "
+  expectRow25 "Read: 803 values, "
   echo "passed: a module connected to the editor's own port is read"
   ;;
 player)
@@ -248,7 +248,7 @@ player)
   "$kebri" "$work/held.mid" "--out=jack:$name:in" >"$work/kebri.log" 2>&1 ||
     jack_fail "kebri did not start"
   runTavlo "S-F2" --mpu=none
-  expectRow25 "Read: 787 values, "
+  expectRow25 "Read: 803 values, "
   row 25 | grep -qF "no answer" && jack_fail "answers were missing: $(row 25)"
   [ "$(requests)" -eq 44 ] || jack_fail "the module got $(requests) requests through the player, not 44"
   echo "passed: through the player, a Read reaches the module and its answers come back"

@@ -121,8 +121,10 @@ TEST(ModelAddresses, OnlyTheReceivingPartsControllerTableIsTheModels) {
   EXPECT_EQ(CellAt(gs::Model::Gs, gs::address::Assign(2, 0, 4), 3),
             (ModelCell{Table::PatchControl, 5, 0}));
   EXPECT_FALSE(CellAt(gs::Model::Gs, gs::MakeAddress(0x40, 0x13, 0x40), 1));
-  // Notes below 27 and the second drum map neither.
+  // Notes below 27 or above 108 and the second drum map neither.
   EXPECT_FALSE(CellAt(gs::Model::Gs, gs::address::Drum(0, 2, 26), 1));
+  EXPECT_FALSE(CellAt(gs::Model::Gs, gs::address::Drum(0, 2, 109), 1));
+  EXPECT_TRUE(CellAt(gs::Model::Gs, gs::address::Drum(0, 2, 108), 1));
   EXPECT_FALSE(CellAt(gs::Model::Gs, gs::address::Drum(1, 2, 36), 1));
 }
 

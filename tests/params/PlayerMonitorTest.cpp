@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <memory>
 #include <set>
 #include <vector>
 
+#include "gs/Exclusive.h"
+#include "host/GsMemoryArea.h"
 #include "midi/FakePlayerCalls.h"
 #include "midi/ResidentPlayer.h"
+#include "params/ExclusiveTable.h"
 #include "params/PlayerMonitor.h"
 #include "params/ScreenFixture.h"
 
@@ -342,6 +347,108 @@ TEST_F(PlayerMonitorTest, SleepsUntilThePlayersNextChangeOnceNothingMoves) {
   calls_.changes = 9;
   Passes(PlayerMonitor::kSettlingPasses);
   EXPECT_EQ(monitor_.SleepMicroseconds(), still);
+}
+
+// The player publishes what its module holds in the segment; the monitor
+// takes every value of it the screen in force shows.
+class ModuleFollowTest : public PlayerMonitorTest {
+ protected:
+  ModuleFollowTest() {
+    std::string reason;
+    host::PlayerSegment::Remove(name_);
+    segment_ = host::PlayerSegment::Create(name_, reason);
+    EXPECT_TRUE(segment_) << reason;
+    calls_.segment = segment_.get();
+    // A player publishes its modules at the GS reset's values as it starts.
+    for (int port = 0; port < 2; ++port)
+      host::GsMemoryArea(*segment_).Publish(port, 0, memory_[static_cast<size_t>(port)].Bytes());
+  }
+  ~ModuleFollowTest() override { host::PlayerSegment::Remove(name_); }
+  // The player sends a message and publishes what its module now holds.
+  void Play(std::vector<uint8_t> message, int port = 0) {
+    gs::GsMemory& memory = memory_[static_cast<size_t>(port)];
+    memory.Apply(message);
+    host::GsMemoryArea(*segment_).Publish(port, 0, memory.Bytes());
+  }
+  void Set(gs::Address address, uint8_t value, int port = 0) {
+    const uint8_t data[] = {value};
+    Play(gs::DataSet(gs::Model::Gs, address, data), port);
+  }
+  // The attribute of a cell in a style.
+  uint8_t Attribute(CellStyle style) {
+    PrintCell(console_, 25, 70, "###", 0, style);
+    return AttributeAt(25, 72);
+  }
+
+  std::string name_ = "/tavlo-monitor-" + std::to_string(::getpid());
+  std::unique_ptr<host::PlayerSegment> segment_;
+  std::array<gs::GsMemory, 2> memory_;
+};
+
+TEST_F(ModuleFollowTest, TheSongsExclusivesShowOnTheScreenInForce) {
+  namespace address = gs::address;
+  const struct {
+    int mode;
+    int currentRow;
+    gs::Address address;
+    uint8_t value;
+    int row, column;  // where the value shows
+    std::string text;
+    CellStyle style;  // the monitor's colour, or red for a part's value off its default
+  } cases[] = {
+      {2, 1, address::kReverbMacro, 0, 4, 3, "00:Room 1", CellStyle::Followed},
+      {2, 1, address::kChorusMacro, 4, 4, 32, "04:Feedback", CellStyle::Followed},
+      {3, 1, address::kMasterVolume, 96, 2, 18, " 96", CellStyle::Followed},
+      {3, 1, address::PartValue(0, 0x32), 32, 9, Part1CellColumn(Row::Cutoff), " 32",
+       CellStyle::Changed},
+      {3, Row::VelocityDepth, address::PartValue(2, 0x1A), 20, 11,
+       Part1CellColumn(Row::VelocityDepth), " 20", CellStyle::Changed},
+      {3, Row::VelocityDepth, address::PartValue(2, 0x1A), 64, 11,
+       Part1CellColumn(Row::VelocityDepth), " 64", CellStyle::Followed},
+      {4, Row::Pan, address::PartValue(1, 0x19), 48, 10, 28, " 48", CellStyle::Changed},
+  };
+  model_.systemField = 10;
+  for (const auto& c : cases) {
+    host_.mode = c.mode;
+    model_.currentRow = c.currentRow;
+    model_.currentPart = 1;
+    Set(c.address, c.value);
+    Passes(1);
+    EXPECT_EQ(TextAt(c.row, c.column, static_cast<int>(c.text.size())), c.text) << c.text;
+    EXPECT_EQ(AttributeAt(c.row, c.column + 2), Attribute(c.style)) << c.text;
+  }
+  EXPECT_EQ(model_.SystemValues[midi::kReverbMacro], 0);
+  EXPECT_EQ(model_.SystemValues[midi::kChorusMacro], 4);
+  EXPECT_EQ(model_.SystemValues[midi::kMasterVolume], 96);
+  EXPECT_EQ(model_.Value(Row::Cutoff, 1), 32);
+  EXPECT_EQ(model_.Value(Row::Volume, 2), 48);
+  // The macro brought its level with it: the model has it too.
+  EXPECT_EQ(model_.SystemValues[2], 64);
+}
+
+TEST_F(ModuleFollowTest, OnlyWhatChangedIsTakenAndTheSelectedPortsModule) {
+  Passes(1);
+  // An edit the module has not been sent stays until the module changes it.
+  model_.Value(Row::Cutoff, 1) = 80;
+  Passes(3);
+  EXPECT_EQ(model_.Value(Row::Cutoff, 1), 80);
+  Set(gs::address::PartValue(0, 0x33), 90);
+  Passes(1);
+  EXPECT_EQ(model_.Value(Row::Resonance, 1), 90);
+  EXPECT_EQ(model_.Value(Row::Cutoff, 1), 80);
+  // Port B's module is followed when port B is selected.
+  Set(gs::address::PartValue(0, 0x34), 30, 1);
+  Passes(1);
+  EXPECT_EQ(model_.Value(Row::Attack, 1), 64);
+  model_.portB = true;
+  Passes(1);
+  EXPECT_EQ(model_.Value(Row::Attack, 1), 30);
+  EXPECT_EQ(model_.Value(Row::Resonance, 1), 64) << "port B's module holds the reset's";
+  // A drum level by exclusive reaches the drum setup the editor keeps.
+  Set(gs::address::Drum(0, 2, 38), 20, 1);
+  Passes(1);
+  EXPECT_EQ(ValueOf(model_, *CellAt(gs::Model::Gs, gs::address::Drum(0, 2, 38), 1)), 20);
+  EXPECT_EQ(monitor_.Module().Drum(0, gs::GsDrum::Level, 38), 20);
 }
 
 }  // namespace

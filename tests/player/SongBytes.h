@@ -61,6 +61,13 @@ inline Bytes Meta(uint8_t type, const Bytes& data) {
   return out;
 }
 
+// A whole exclusive message (F0 ... F7) as a track's event: F0, the length, the rest.
+inline Bytes Exclusive(const Bytes& message) {
+  Bytes event{0xF0};
+  Append(event, VariableLength(static_cast<uint32_t>(message.size() - 1)));
+  event.insert(event.end(), message.begin() + 1, message.end());
+  return event;
+}
 inline Bytes Name(const std::string& text) { return Meta(0x03, Bytes(text.begin(), text.end())); }
 inline Bytes Tempo(uint32_t microsecondsPerQuarter) {
   return Meta(0x51, BigEndian(microsecondsPerQuarter, 3));

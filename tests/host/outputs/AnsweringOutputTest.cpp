@@ -47,5 +47,40 @@ TEST(AnsweringOutputTest, AnswersRequestsFromWhatTheSynthesizerWasSent) {
   EXPECT_EQ(answers.size(), 2u);
 }
 
+// The channel messages a module keeps as part values change what it answers:
+// each case is the messages sent, the address asked and the byte it holds.
+TEST(AnsweringOutputTest, ChannelMessagesAModuleKeepsAreAnswered) {
+  const gs::Address bank = gs::address::PartValue(1, 0x00);  // part 2 receives channel 2
+  const gs::Address bend = gs::address::Assign(1, 1, 0);
+  const struct {
+    std::vector<Bytes> sent;
+    gs::Address address;
+    uint8_t held;
+  } kCases[] = {
+      {{{0xB1, 7, 90}}, gs::address::PartValue(1, 0x19), 90},
+      {{{0xB1, 10, 20}}, gs::address::PartValue(1, 0x1C), 20},
+      {{{0xB1, 91, 5}, {0xB1, 93, 6}}, gs::address::PartValue(1, 0x21), 6},
+      {{{0xB1, 0, 8}}, bank, 0},  // the bank waits for the program change
+      {{{0xB1, 0, 8}, {0xC1, 4}}, bank, 8},
+      {{{0xB1, 101, 0}, {0xB1, 100, 0}, {0xB1, 6, 12}}, bend, 0x4C},
+      {{{0xB1, 101, 0}, {0xB1, 100, 0}, {0xB1, 6, 99}}, bend, 0x58},  // +24 at most
+      {{{0xB1, 101, 0}, {0xB1, 100, 1}, {0xB1, 6, 12}}, bend, 0x42},  // fine tuning, not the range
+      {{{0xB1, 101, 0}, {0xB1, 100, 0}, {0xB1, 99, 1}, {0xB1, 6, 12}}, bend, 0x42},  // an NRPN
+      {{{0xB1, 101, 0}, {0xB1, 100, 0}, {0xFF}, {0xB1, 6, 12}}, bend, 0x42},  // reset forgets
+      {{{0xB2, 7, 90}}, gs::address::PartValue(1, 0x19), 100},                // another channel
+  };
+  for (const auto& c : kCases) {
+    std::vector<Bytes> played, answers;
+    AnsweringOutput output(
+        std::make_unique<RecordingOutput>(played),
+        [&answers](std::span<const uint8_t> m) { answers.emplace_back(m.begin(), m.end()); });
+    for (const Bytes& message : c.sent) output.Send(message);
+    output.Send(gs::DataRequest(gs::Model::Gs, c.address, 1));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], gs::DataSet(gs::Model::Gs, c.address, Bytes{c.held}))
+        << ::testing::PrintToString(c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace tavlo::host::outputs
