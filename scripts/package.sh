@@ -4,24 +4,14 @@
 # errors, for /usr, packed by CPack.
 #   scripts/package.sh          build the package
 #   scripts/package.sh --test   and install it, run it and remove it again
-#   --bench (either way)        build the benchmarks in the same tree too,
-#                               which the package leaves out (the test
-#                               command's check that they build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 test=0
-bench=OFF
-for option in "$@"; do
-  case $option in
-    --test) test=1 ;;
-    --bench) bench=ON ;;
-    *) echo "usage: $0 [--test] [--bench]" >&2; exit 64 ;;
-  esac
-done
+[[ "${1:-}" == "--test" ]] && test=1
 scripts/deps.sh
 build=build/package
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DTAVLO_WERROR=ON -DTAVLO_TESTS=OFF -DTAVLO_BENCH=$bench >/dev/null
+  -DTAVLO_WERROR=ON -DTAVLO_TESTS=OFF -DTAVLO_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 rm -f "$build"/tavlo_*.deb
 (cd "$build" && cpack -G DEB >cpack.log) || { cat "$build/cpack.log"; exit 1; }

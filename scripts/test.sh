@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds TAVLO four times (with AddressSanitizer
-# + UBSan; optimised as the Debian package is, with the benchmarks; the
-# programs with clang; the fuzz targets), runs every test in the sanitizer
-# build, builds the Debian package and tries it, and runs every fuzz
+# Installs what is missing, builds TAVLO five times (with AddressSanitizer
+# + UBSan; the release preset's programs and benchmarks; the Debian
+# package; the programs with clang; the fuzz targets), runs every test in
+# the sanitizer build, tries the package, and runs every fuzz
 # target for 5 s; all but the sanitizer build and the tests run beside the
 # tests. The window and JACK tests start their own Xvfb and jackd. What
 # failed is named again at the end, where a log's tail shows it.
@@ -43,10 +43,11 @@ cmake --build --preset sanitize -j "$jobs" || failed+=("sanitize build")
 # time (SCHED_IDLE), so a test never waits for them. Their output is shown
 # after the tests.
 #   The release build's programs and benchmarks must build without a
-# warning: they are built once, in the Debian package's tree (-O3), not a
-# second time at the release preset's -O2. clang's warnings differ from
-# GCC's: the programs are compiled with it too. The Debian package, built
-# as a packager builds it (-O3), is installed, run and removed (at the
+# warning at -O2, the package's programs at -O3 (GCC's warnings differ
+# between the two), and clang's warnings differ from GCC's: the programs are
+# compiled with it too. The release build's tests repeat the sanitizer
+# build's, so they are built and run only when asked. The Debian package,
+# built as a packager builds it, is installed, run and removed (at the
 # normal priority, as a user runs it).
 mkdir -p build
 beside_log=build/beside-the-tests.log
@@ -55,8 +56,14 @@ rm -f "$beside_failed"
 idle=(chrt --idle 0)
 "${idle[@]}" true 2>/dev/null || idle=(nice -n 19)
 (
-  step "package build, with the benchmarks"
-  "${idle[@]}" scripts/package.sh --bench || echo "package build" >>"$beside_failed"
+  if ((!release_tests)); then
+    step "release build"
+    { cmake --preset release >/dev/null &&
+      "${idle[@]}" cmake --build --preset release -j "$jobs" --target tavlo kebri tavlo_bench; } ||
+      echo "release build" >>"$beside_failed"
+  fi
+  step "package build"
+  "${idle[@]}" scripts/package.sh || echo "package build" >>"$beside_failed"
   step "clang build"
   { cmake --preset clang >/dev/null && "${idle[@]}" cmake --build --preset clang -j "$jobs"; } ||
     echo "clang build" >>"$beside_failed"
@@ -66,7 +73,7 @@ idle=(chrt --idle 0)
   if [[ -s $beside_failed ]] && grep -qx "package build" "$beside_failed"; then
     echo "skipped: the package did not build"
   else
-    scripts/package.sh --test --bench || echo "package" >>"$beside_failed"
+    scripts/package.sh --test || echo "package" >>"$beside_failed"
   fi
   step "fuzz"
   "${idle[@]}" scripts/fuzz.sh 5 || echo "fuzz" >>"$beside_failed"
