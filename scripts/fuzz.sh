@@ -3,6 +3,7 @@
 # each for a while.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]    each target for SECONDS (default 30)
 #   scripts/fuzz.sh --runs N [TARGET...]     each target for N inputs
+#   scripts/fuzz.sh --build [TARGET...]      only build them
 # TARGET is a file name of fuzz/ without .cpp (ConfigurationFuzz, ...); by
 # default every target. The corpus grows in build/fuzz/corpus/TARGET across
 # runs, seeded from fuzz/seeds/TARGET; a crashing input is kept in
@@ -10,7 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 limit=(-max_total_time=30)
-if [[ "${1:-}" == "--runs" ]]; then
+build_only=0
+if [[ "${1:-}" == "--build" ]]; then
+  build_only=1
+  shift
+elif [[ "${1:-}" == "--runs" ]]; then
   limit=(-runs="$2")
   shift 2
 elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
@@ -25,6 +30,7 @@ if ((${#targets[@]} == 0)); then
 fi
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
+((build_only)) && exit 0
 mkdir -p build/fuzz/crashes
 status=0
 # One target, its output in its log; the status says whether it found a fault.

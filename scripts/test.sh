@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds TAVLO three times (release, the programs
-# with clang, and with AddressSanitizer + UBSan), runs every test in the
-# sanitizer build, builds the Debian package and tries it, then runs every
-# fuzz target for 10 s. The window and JACK tests start their own Xvfb
-# and jackd. What failed is named again at the end, where a log's tail
-# shows it.
+# Installs what is missing, builds TAVLO five times (with AddressSanitizer
+# + UBSan; the release preset's programs and benchmarks; the Debian
+# package; the programs with clang; the fuzz targets), runs every test in
+# the sanitizer build, tries the package, and runs every fuzz
+# target for 5 s; all but the sanitizer build and the tests run beside the
+# tests. The window and JACK tests start their own Xvfb and jackd. What
+# failed is named again at the end, where a log's tail shows it.
 #   scripts/test.sh                  as CI runs it
-#   scripts/test.sh --release-tests  the release build's tests as well
+#   scripts/test.sh --release-tests  the release preset's tests as well
 set -euo pipefail
 cd "$(dirname "$0")/.."
 release_tests=0
@@ -16,6 +17,9 @@ jobs=$(nproc)
 failed=()
 passed_tests=0
 failed_tests=0
+started=$SECONDS
+# "=== step" with the seconds since the start, so a slow step shows.
+step() { echo "=== $1 ($((SECONDS - started)) s)"; }
 
 # JACK keeps its servers in a registry of eight places in /dev/shm. A server
 # killed while a client still hung on leaves its place taken for good, and
@@ -25,32 +29,68 @@ if ! pgrep -x jackd >/dev/null 2>&1 && ! pgrep -x jackdbus >/dev/null 2>&1; then
   rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack-[0-9]*
 fi
 
-echo "=== clang-format"
+step "clang-format"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror || failed+=("clang-format")
-# The release build's programs and benchmarks must build without a
-# warning; its tests repeat the sanitizer build's, and compiling them costs
-# more than a third of a run, so they are built and run only when asked.
+
+step "sanitize build"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs" || failed+=("sanitize build")
+
+# The other builds compile, and the fuzz targets run, while the tests run:
+# the tests leave the cores idle for long stretches (the JACK and window
+# tests run one at a time, and wait on real time), and these take only that
+# time (SCHED_IDLE), so a test never waits for them. Their output is shown
+# after the tests.
+#   The release build's programs and benchmarks must build without a
+# warning at -O2, the package's programs at -O3 (GCC's warnings differ
+# between the two), and clang's warnings differ from GCC's: the programs are
+# compiled with it too. The release build's tests repeat the sanitizer
+# build's, so they are built and run only when asked. The Debian package,
+# built as a packager builds it, is installed, run and removed (at the
+# normal priority, as a user runs it).
+mkdir -p build
+beside_log=build/beside-the-tests.log
+beside_failed=build/beside-the-tests.failed
+rm -f "$beside_failed"
+idle=(chrt --idle 0)
+"${idle[@]}" true 2>/dev/null || idle=(nice -n 19)
+(
+  if ((!release_tests)); then
+    step "release build"
+    { cmake --preset release >/dev/null &&
+      "${idle[@]}" cmake --build --preset release -j "$jobs" --target tavlo kebri tavlo_bench; } ||
+      echo "release build" >>"$beside_failed"
+  fi
+  step "package build"
+  "${idle[@]}" scripts/package.sh || echo "package build" >>"$beside_failed"
+  step "clang build"
+  { cmake --preset clang >/dev/null && "${idle[@]}" cmake --build --preset clang -j "$jobs"; } ||
+    echo "clang build" >>"$beside_failed"
+  step "fuzz build"
+  "${idle[@]}" scripts/fuzz.sh --build || echo "fuzz build" >>"$beside_failed"
+  step "package"
+  if [[ -s $beside_failed ]] && grep -qx "package build" "$beside_failed"; then
+    echo "skipped: the package did not build"
+  else
+    scripts/package.sh --test || echo "package" >>"$beside_failed"
+  fi
+  step "fuzz"
+  "${idle[@]}" scripts/fuzz.sh 5 || echo "fuzz" >>"$beside_failed"
+  step "done beside the tests"
+) >"$beside_log" 2>&1 &
+beside=$!
+
 presets=(sanitize)
-release_targets=(--target tavlo kebri tavlo_bench)
 if ((release_tests)); then
   presets=(release sanitize)
-  release_targets=()
+  step "release build"
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$jobs" || failed+=("release build")
 fi
-for preset in release sanitize; do
-  targets=()
-  [[ $preset == release ]] && targets=("${release_targets[@]}")
-  echo "=== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" || failed+=("$preset build")
-done
-# clang's warnings differ from GCC's: the programs are compiled with it too.
-echo "=== clang build"
-cmake --preset clang >/dev/null
-cmake --build --preset clang -j "$jobs" || failed+=("clang build")
 for preset in "${presets[@]}"; do
   [[ " ${failed[*]} " == *" $preset build "* ]] && continue
-  echo "=== $preset tests"
+  step "$preset tests"
   ctest --preset "$preset" -j "$jobs" 2>&1 | tee "build/$preset/ctest.log" ||
     failed+=("$preset tests")
   # "100% tests passed, 0 tests failed out of 736"
@@ -59,15 +99,14 @@ for preset in "${presets[@]}"; do
     ((failed_tests += BASH_REMATCH[1], passed_tests += BASH_REMATCH[2] - BASH_REMATCH[1])) || true
   fi
 done
-# The Debian package, built as a packager builds it (-O3), installed, run
-# and removed.
-echo "=== package"
-scripts/package.sh --test || failed+=("package")
-echo "=== fuzz"
-scripts/fuzz.sh 10 || failed+=("fuzz")
+
+step "the builds and the fuzz targets beside the tests"
+wait "$beside" || true
+cat "$beside_log"
+[[ -s $beside_failed ]] && mapfile -t -O "${#failed[@]}" failed <"$beside_failed"
 
 if ((${#failed[@]} == 0)); then
-  echo "=== all passed"
+  step "all passed"
   echo "tests: $passed_tests passed, $failed_tests failed"
   exit 0
 fi
@@ -78,6 +117,6 @@ for preset in release sanitize; do
   cat "$list"
   ctest --preset "$preset" --rerun-failed --output-on-failure 2>&1 | tail -n 150 || true
 done
-echo "=== FAILED: ${failed[*]}"
+step "FAILED: ${failed[*]}"
 echo "tests: $passed_tests passed, $failed_tests failed"
 exit 1

@@ -32,12 +32,14 @@ TEST(CommandShell, ExitComesBackToAFreshMainScreen) {
 }
 
 // The window gives Ctrl+Z to the editor as undo; inside the shell a program
-// gets the ^Z a terminal sends, and F11 alone sends nothing.
+// gets the ^Z a terminal sends, and F11 alone sends nothing. The ^Z waits
+// for the shell to have run stty (typed before, the terminal takes it as the
+// suspend key), and the screen for od on a loaded machine.
 TEST(CommandShell, CtrlZReachesTheProgramAsAControlZ) {
-  const RunResult run = RunTavlo(
-      {"/N", "--keys",
-       "S-F10 \"stty -isig; head -c 3 | od -An -c\" RET VF1 +CTRL VF1 -CTRL \"x\" RET WAIT:500"},
-      kShell);
+  const RunResult run = RunTavlo({"/N", "--keys",
+                                  "S-F10 \"stty -isig; head -c 3 | od -An -c\" RET WAIT:1000 VF1 "
+                                  "+CTRL VF1 -CTRL \"x\" RET WAIT:1000"},
+                                 kShell);
   ASSERT_EQ(run.status, 0) << run.stderrText;
   EXPECT_TRUE(ShowsLineEndingIn(run.screen, "032   x  \\n")) << run.screen.Text(3);
 }
