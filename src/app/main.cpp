@@ -11,9 +11,12 @@
 #include "host/TerminationSignal.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// libjack keeps a ring buffer of its own when no server answers; the
-// sanitizer build must not count it as the program's leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:jack_ringbuffer_create\n"; }
+// libjack keeps a ring buffer of its own when no server answers, and the
+// Berkeley DB it loads for its metadata keeps what it allocated; the
+// sanitizer build must not count either as the program's leak.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:jack_ringbuffer_create\nleak:libdb-5.3.so\n";
+}
 #endif
 
 int main(int argc, char** argv) {

@@ -88,8 +88,11 @@ TEST(OutputChoiceTest, GainIsDecibelsInRange) {
   EXPECT_TRUE(errors.empty());
   ASSERT_TRUE(config.soundBlaster);
   EXPECT_EQ(config.soundBlaster->gainDecibels, -12);
+  // A second gain= would stay in the SoundFont's name, which then reads back
+  // as another choice.
   for (const char* text : {"synth:gain=", "synth:gain=13", "synth:gain=-41", "synth:gain=loud",
-                           "wav:a.wav:gain=1dB"}) {
+                           "wav:a.wav:gain=1dB", "synth:/x/gs.sf2:gain=--sb=synth:gain=-0",
+                           "wav:a.wav:gain=1:gain=2", "synth:gain=1:gain=2:driver=jack"}) {
     EXPECT_FALSE(OutputChoice::Parse(text, error)) << text;
     EXPECT_NE(error.find("decibels"), std::string::npos) << text;
   }

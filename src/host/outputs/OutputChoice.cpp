@@ -17,12 +17,14 @@ Split SplitAt(std::string_view text, char separator) {
 }
 
 // The synthesizer's gain= option at the end of text (its SoundFont part),
-// taken off it. False when it is there but no number of decibels in range.
+// taken off it. False when it is there but no number of decibels in range,
+// or given twice: a SoundFont named "x:gain=1" could not be written back.
 bool TakeGain(std::string_view& text, double& decibels) {
   const size_t at = text.starts_with("gain=") ? 0 : text.rfind(":gain=");
   if (at == std::string_view::npos) return true;
   const std::string_view number = text.substr(at == 0 ? 5 : at + 6);
   text = text.substr(0, at);
+  if (text.starts_with("gain=") || text.find(":gain=") != std::string_view::npos) return false;
   const auto [end, failure] =
       std::from_chars(number.data(), number.data() + number.size(), decibels);
   return failure == std::errc() && end == number.data() + number.size() && !number.empty() &&
@@ -61,7 +63,7 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     size_t driverAt = value.starts_with("driver=") ? 0 : value.find(":driver=");
     std::string_view head = driverAt == std::string_view::npos ? value : value.substr(0, driverAt);
     if (!TakeGain(head, choice.gainDecibels)) {
-      error = "\"" + std::string(text) + "\": gain=DB takes decibels from " +
+      error = "\"" + std::string(text) + "\": one gain=DB, of decibels from " +
               std::to_string(static_cast<int>(OutputChoice::kMinimumGainDecibels)) + " to " +
               std::to_string(static_cast<int>(OutputChoice::kMaximumGainDecibels));
       return std::nullopt;
@@ -83,7 +85,7 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     if (!needArgument("file name")) return std::nullopt;
     std::string_view rest = value;
     if (!TakeGain(rest, choice.gainDecibels)) {
-      error = "\"" + std::string(text) + "\": gain=DB takes decibels from " +
+      error = "\"" + std::string(text) + "\": one gain=DB, of decibels from " +
               std::to_string(static_cast<int>(OutputChoice::kMinimumGainDecibels)) + " to " +
               std::to_string(static_cast<int>(OutputChoice::kMaximumGainDecibels));
       return std::nullopt;
