@@ -316,17 +316,20 @@ TEST_F(EditorBesidePlayerTest, TheSongsExclusivesShowAndASaveWritesThem) {
   const auto set = [](gs::Address at, uint8_t value) {
     return Exclusive(gs::DataSet(gs::Model::Gs, at, Bytes{value}));
   };
-  Play(Write("exclusive.mid", SongFile(0, 480,
-                                       {Track({{0, Name("Exclusive Song")},
-                                               {0, Tempo(250000)},
-                                               {0, {0x90, 0x3C, 0x64}},
-                                               {2880, set(address::kReverbMacro, 0)},  // Room 1
-                                               {0, set(address::kChorusMacro, 4)},
-                                               {0, set(address::PartValue(0, 0x32), 32)},
-                                               {0, set(address::PartValue(1, 0x19), 48)},
-                                               {0, set(address::kMasterVolume, 96)},
-                                               {0, set(address::Drum(0, 2, 38), 20)},
-                                               {1920 * kLong, {0x80, 0x3C, 0x00}}})})));
+  const auto play = [&] {
+    Play(Write("exclusive.mid", SongFile(0, 480,
+                                         {Track({{0, Name("Exclusive Song")},
+                                                 {0, Tempo(250000)},
+                                                 {0, {0x90, 0x3C, 0x64}},
+                                                 {2880, set(address::kReverbMacro, 0)},  // Room 1
+                                                 {0, set(address::kChorusMacro, 4)},
+                                                 {0, set(address::PartValue(0, 0x32), 32)},
+                                                 {0, set(address::PartValue(1, 0x19), 48)},
+                                                 {0, set(address::kMasterVolume, 96)},
+                                                 {0, set(address::Drum(0, 2, 38), 20)},
+                                                 {1920 * kLong, {0x80, 0x3C, 0x00}}})})));
+  };
+  play();
   // The first editor runs while the song sets them; the others start later.
   const testing::RunResult all = Editor("F2 WAIT:1900");
   ASSERT_EQ(all.status, 0) << all.stderrText;
@@ -338,17 +341,7 @@ TEST_F(EditorBesidePlayerTest, TheSongsExclusivesShowAndASaveWritesThem) {
   const testing::RunResult part2 = Editor("WAIT:300");
   EXPECT_EQ(part2.screen.Text(10).substr(27, 3), " 48") << "part 2's level";
   // Again, with Map1 open as the song sets note 38's level.
-  Play(Write("exclusive.mid", SongFile(0, 480,
-                                       {Track({{0, Name("Exclusive Song")},
-                                               {0, Tempo(250000)},
-                                               {0, {0x90, 0x3C, 0x64}},
-                                               {2880, set(address::kReverbMacro, 0)},  // Room 1
-                                               {0, set(address::kChorusMacro, 4)},
-                                               {0, set(address::PartValue(0, 0x32), 32)},
-                                               {0, set(address::PartValue(1, 0x19), 48)},
-                                               {0, set(address::kMasterVolume, 96)},
-                                               {0, set(address::Drum(0, 2, 38), 20)},
-                                               {1920 * kLong, {0x80, 0x3C, 0x00}}})})));
+  play();
   const testing::RunResult map1 = Editor("S-F1 WAIT:1900");
   EXPECT_NE(map1.screen.Text(19).find("38 Snare Drum 1     20"), std::string::npos)
       << map1.screen.Text(19);
