@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Percentiles.h"
 #include "console/Console.h"
 #include "host/Clocks.h"
 #include "host/GsMemoryArea.h"
@@ -77,16 +78,6 @@ player::Song GsSong() {
   return song;
 }
 
-void Percentiles(benchmark::State& state, const char* name, std::vector<double>& values) {
-  if (values.empty()) return;
-  std::sort(values.begin(), values.end());
-  const auto at = [&](double q) {
-    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
-  };
-  state.counters[std::string(name) + "_p50_us"] = at(0.50) / 1000;
-  state.counters[std::string(name) + "_p99_us"] = at(0.99) / 1000;
-}
-
 void BM_ModuleFollowBesidePlayer(benchmark::State& state) {
   const std::string name = "/tavlo-follow-bench-" + std::to_string(::getpid());
   std::string reason;
@@ -146,8 +137,8 @@ void BM_ModuleFollowBesidePlayer(benchmark::State& state) {
   segment->Withdraw();
   host::PlayerSegment::Remove(name);
   ::unlink(host::PlayerSegment::LockPathOf(name).c_str());
-  Percentiles(state, "pass", wall);
-  Percentiles(state, "publish_to_screen", delay);
+  ReportPercentiles(state, wall, "pass_", "_us", 1000);
+  ReportPercentiles(state, delay, "publish_to_screen_", "_us", 1000);
 }
 BENCHMARK(BM_ModuleFollowBesidePlayer)->Iterations(1200)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Percentiles.h"
 #include "console/Console.h"
 #include "host/Clocks.h"
 #include "host/HeadlessFrontend.h"
@@ -31,16 +32,6 @@ double ThreadNanoseconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
-void Percentiles(benchmark::State& state, const char* name, std::vector<double>& values) {
-  if (values.empty()) return;
-  std::sort(values.begin(), values.end());
-  const auto at = [&](double q) {
-    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
-  };
-  state.counters[std::string(name) + "_p50_us"] = at(0.50) / 1000;
-  state.counters[std::string(name) + "_p99_us"] = at(0.99) / 1000;
 }
 
 void BM_PlayerMonitorPass(benchmark::State& state) {
@@ -78,8 +69,8 @@ void BM_PlayerMonitorPass(benchmark::State& state) {
     wall.push_back(
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
   }
-  Percentiles(state, "wall", wall);
-  Percentiles(state, "cpu", cpu);
+  ReportPercentiles(state, wall, "wall_", "_us", 1000);
+  ReportPercentiles(state, cpu, "cpu_", "_us", 1000);
 }
 BENCHMARK(BM_PlayerMonitorPass)->Iterations(5000);
 

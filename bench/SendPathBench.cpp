@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Percentiles.h"
 #include "console/Console.h"
 #include "host/HeadlessFrontend.h"
 #include "host/Machine.h"
@@ -72,16 +73,6 @@ class Rig {
   std::string pending_;
 };
 
-void ReportPercentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
-  if (nanoseconds.empty()) return;
-  std::sort(nanoseconds.begin(), nanoseconds.end());
-  const auto at = [&](double q) {
-    return nanoseconds[static_cast<size_t>(q * static_cast<double>(nanoseconds.size() - 1))];
-  };
-  state.counters["p50_ns"] = at(0.50);
-  state.counters["p99_ns"] = at(0.99);
-}
-
 template <typename Body>
 void TimeEachKey(benchmark::State& state, Body body) {
   std::vector<double> nanoseconds;
@@ -92,7 +83,7 @@ void TimeEachKey(benchmark::State& state, Body body) {
     const auto stop = Clock::now();
     nanoseconds.push_back(std::chrono::duration<double, std::nano>(stop - start).count());
   }
-  ReportPercentiles(state, nanoseconds);
+  ReportPercentiles(state, nanoseconds, "", "_ns");
 }
 
 // 11 bytes: F0 41 10 42 12 40 11 30 vv cs F7.
