@@ -75,6 +75,29 @@ class AnsweringThread {
   std::thread thread_;
 };
 
+// A child process, made the owner of segment as a player is, that lives
+// until release (its pipe's write end) is closed; -1 when none could be made.
+pid_t ChildOwning(PlayerSegment& segment, int& release) {
+  int hold[2];
+  if (::pipe(hold) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(hold[1]);
+    char byte;
+    ::_exit(static_cast<int>(::read(hold[0], &byte, 1)));
+  }
+  ::close(hold[0]);
+  release = hold[1];
+  const auto owner = host::ProcessIdentity::Of(child);
+  if (!owner) return -1;
+  for (size_t i = 0; i < 8; ++i)
+    segment.Byte(PlayerSegment::kStartTimeOffset + i)
+        .store(static_cast<uint8_t>(owner->startTime >> (8 * i)));
+  segment.Word(PlayerSegment::kPidOffset).store(static_cast<uint32_t>(child));
+  segment.Publish();
+  return child;
+}
+
 TEST(PlayerLink, WithoutAPlayerTheSignatureIsFiveNuls) {
   PlayerLink link;
   link.Detect(TestName("none"));
@@ -162,23 +185,9 @@ TEST(PlayerLink, AHeldUpPlayerIsWaitedForAndKept) {
 // not yet waited for), nothing.
 TEST(PlayerLink, ThePlayersStateIsReadInTheSegmentWithoutACall) {
   TestSegment segment("state");
-  int hold[2];
-  ASSERT_EQ(::pipe(hold), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(hold[1]);
-    char byte;
-    ::_exit(static_cast<int>(::read(hold[0], &byte, 1)));
-  }
-  ::close(hold[0]);
-  const auto owner = host::ProcessIdentity::Of(child);
-  ASSERT_TRUE(owner);
-  for (size_t i = 0; i < 8; ++i)
-    segment.Segment()
-        .Byte(PlayerSegment::kStartTimeOffset + i)
-        .store(static_cast<uint8_t>(owner->startTime >> (8 * i)));
-  segment.Segment().Word(PlayerSegment::kPidOffset).store(static_cast<uint32_t>(child));
-  segment.Segment().Publish();
+  int release = -1;
+  const pid_t child = ChildOwning(segment.Segment(), release);
+  ASSERT_GT(child, 0);
   AnsweringThread player(segment.Segment());
   PlayerLink link;
   link.Detect(segment.Name());
@@ -192,7 +201,7 @@ TEST(PlayerLink, ThePlayersStateIsReadInTheSegmentWithoutACall) {
   }
   EXPECT_TRUE(link.Resident());
 
-  ::close(hold[1]);
+  ::close(release);
   const auto start = Clock::now();
   while (link.State() && Clock::now() - start < std::chrono::seconds(2))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -209,22 +218,9 @@ TEST(PlayerLink, AnEndedPlayerIsFoundAgainAndEachNewSongCounts) {
   std::string error;
   auto first = PlayerSegment::Create(name, error);
   ASSERT_TRUE(first) << error;
-  int hold[2];
-  ASSERT_EQ(::pipe(hold), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(hold[1]);
-    char byte;
-    ::_exit(static_cast<int>(::read(hold[0], &byte, 1)));
-  }
-  ::close(hold[0]);
-  const auto owner = host::ProcessIdentity::Of(child);
-  ASSERT_TRUE(owner);
-  for (size_t i = 0; i < 8; ++i)
-    first->Byte(PlayerSegment::kStartTimeOffset + i)
-        .store(static_cast<uint8_t>(owner->startTime >> (8 * i)));
-  first->Word(PlayerSegment::kPidOffset).store(static_cast<uint32_t>(child));
-  first->Publish();
+  int release = -1;
+  const pid_t child = ChildOwning(*first, release);
+  ASSERT_GT(child, 0);
   auto player = std::make_unique<AnsweringThread>(*first);
   PlayerLink link;
   link.Detect(name);
@@ -234,7 +230,7 @@ TEST(PlayerLink, AnEndedPlayerIsFoundAgainAndEachNewSongCounts) {
   link.State();
   EXPECT_EQ(link.SongGeneration(), taken + 1) << "the player's next song";
 
-  ::close(hold[1]);
+  ::close(release);
   ::waitpid(child, nullptr, 0);
   player.reset();
   EXPECT_FALSE(link.CallPlayer(0x1000, 0));
