@@ -110,6 +110,12 @@ Host options:
 MIDI port; headless runs leave unset devices absent.
 
 Switches: /PR:n /N /TN /I3 /C8 /C:a b /D+ /W:n /E /S:digits /DEFD /MEXD
+
+Keys: F1-F10 = f.1-f.10 (with Shift: SHIFT+f.n), F11 / F12 = vf.1 / vf.2 (undo /
+redo; also Ctrl+Z / Ctrl+Shift+Z), Page Up / Page Down = ROLL UP / ROLL DOWN,
+Insert / Delete = INS / DEL, Home = HOME/CLR, End = HELP, Left Alt = NFER,
+Right Alt = XFER. Shift+F2 Read and Shift+F5 Verify the module, Shift+F8 SMF
+export, Shift+F9 A/B compare, XFER+F1 holds a value against the song.
 (man tavlo says what each switch, key and option does)
 )";
 }
