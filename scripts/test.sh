@@ -29,6 +29,14 @@ if ! pgrep -x jackd >/dev/null 2>&1 && ! pgrep -x jackdbus >/dev/null 2>&1; then
   rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack-[0-9]*
 fi
 
+# A run's builds take about 1.5 GB (and the compiler cache, where there is
+# one, its own); a disk that fills up midway fails the builds with messages
+# that do not say why, so say it first.
+free_mb=$(df -Pm . | awk 'NR == 2 { print $4 }')
+if [[ -n $free_mb ]] && ((free_mb < 3000)); then
+  echo "warning: only ${free_mb} MB free on the disk of $(pwd); the builds need about 1500 MB" >&2
+fi
+
 step "clang-format"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror || failed+=("clang-format")
