@@ -14,19 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "MonitorRig.h"
 #include "Percentiles.h"
-#include "console/Console.h"
-#include "host/Clocks.h"
 #include "host/GsMemoryArea.h"
-#include "host/HeadlessFrontend.h"
-#include "host/Machine.h"
-#include "kit/FakeScreenHost.h"
-#include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
 #include "midi/ResidentPlayer.h"
-#include "midi/SendPath.h"
-#include "params/ModelSetUp.h"
-#include "params/PlayerMonitor.h"
 #include "player/Playback.h"
 #include "player/PlayerTables.h"
 
@@ -95,24 +86,7 @@ void BM_ModuleFollowBesidePlayer(benchmark::State& state) {
   playback.Start();
   segment->Publish();
 
-  host::Machine machine(std::make_unique<host::VirtualClock>(),
-                        std::make_unique<host::HeadlessFrontend>());
-  console::Console console(machine);
-  console.SetUpScreen(false, std::nullopt);
-  midi::PlayerLink link;
-  link.Detect(name);
-  midi::ResidentPlayer player(console, link);
-  player.Start();
-  params::ParameterModel model;
-  midi::OutputPort port(machine);
-  midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
-  params::InitParameterModel(model, send.Templates());
-  model.currentRow = 1;
-  kit::FakeScreenHost host(console);
-  host.mode = 3;  // Part1: the cutoffs show
-  params::PlayerMonitor monitor(console, model, send, player, host,
-                                [] { return params::MonitorSwitches{}; });
-  monitor.BeginWait();
+  bench::MonitorRig rig(name, 1, 3);  // Part1: the cutoffs show
   int barFlag = 1;
   std::vector<double> wall, delay;
   const host::GsMemoryArea area(*segment);
@@ -121,9 +95,9 @@ void BM_ModuleFollowBesidePlayer(benchmark::State& state) {
   for (auto _ : state) {
     next += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(next);
-    machine.DelayMicroseconds(midi::ResidentPlayer::kAnswerMicroseconds);
+    rig.machine.DelayMicroseconds(midi::ResidentPlayer::kAnswerMicroseconds);
     const auto start = Clock::now();
-    monitor.Pass(barFlag);
+    rig.monitor.Pass(barFlag);
     const auto end = Clock::now();
     wall.push_back(std::chrono::duration<double, std::nano>(end - start).count());
     const uint32_t now = area.ChangeCount();

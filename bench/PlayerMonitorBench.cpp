@@ -11,18 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "MonitorRig.h"
 #include "Percentiles.h"
-#include "console/Console.h"
-#include "host/Clocks.h"
-#include "host/HeadlessFrontend.h"
-#include "host/Machine.h"
-#include "kit/FakeScreenHost.h"
-#include "midi/OutputPort.h"
-#include "midi/PlayerLink.h"
 #include "midi/ResidentPlayer.h"
-#include "midi/SendPath.h"
-#include "params/ModelSetUp.h"
-#include "params/PlayerMonitor.h"
 
 namespace {
 
@@ -35,36 +26,19 @@ double ThreadNanoseconds() {
 }
 
 void BM_PlayerMonitorPass(benchmark::State& state) {
-  host::Machine machine(std::make_unique<host::VirtualClock>(),
-                        std::make_unique<host::HeadlessFrontend>());
-  console::Console console(machine);
-  console.SetUpScreen(false, std::nullopt);
-  midi::PlayerLink link;
-  link.Detect();
-  if (!link.Resident()) {
+  bench::MonitorRig rig(std::nullopt, 12, 4);  // Part2's program column
+  if (!rig.link.Resident()) {
     state.SkipWithError("no kebri is running");
     return;
   }
-  midi::ResidentPlayer player(console, link);
-  player.Start();
-  params::ParameterModel model;
-  midi::OutputPort port(machine);
-  midi::SendPath send(console, port, player, model, [](std::string_view) { return false; });
-  params::InitParameterModel(model, send.Templates());
-  model.currentRow = 12;
-  kit::FakeScreenHost host(console);
-  host.mode = 4;
-  params::PlayerMonitor monitor(console, model, send, player, host,
-                                [] { return params::MonitorSwitches{}; });
-  monitor.BeginWait();
   int barFlag = 1;
   std::vector<double> wall, cpu;
   for (auto _ : state) {
     // The first pass of a key-wait cycle: the player's answers are due again.
-    machine.DelayMicroseconds(midi::ResidentPlayer::kAnswerMicroseconds);
+    rig.machine.DelayMicroseconds(midi::ResidentPlayer::kAnswerMicroseconds);
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ThreadNanoseconds();
-    monitor.Pass(barFlag);
+    rig.monitor.Pass(barFlag);
     cpu.push_back(ThreadNanoseconds() - cpuStart);
     wall.push_back(
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());

@@ -22,71 +22,28 @@ tavlo=$1
 kebri=$2
 songs=$3
 compare=$4
-. "$(dirname "$0")/../../scripts/lib/jack.sh"
-jack_require jackd jack_lsp jack_midi_dump
 /usr/bin/python3 -c 'import mido' 2>/dev/null || { echo "skipped: python3-mido is not installed" >&2; exit 77; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/setup-song.XXXXXX") || exit 1
-JACK_DEFAULT_SERVER="setup_song_$$"
-KEBRI_SEGMENT="/kebri-setup-song-$$"
-export JACK_DEFAULT_SERVER KEBRI_SEGMENT
-dumpName="setup_song_dump_$$"
-jack_server_pid=""
-dumpPid=""
-editorPid=""
-rate=48000
-
-cleanUp() {
-  [ -n "$editorPid" ] && kill "$editorPid" 2>/dev/null && wait "$editorPid" 2>/dev/null
-  "$kebri" --stop >/dev/null 2>&1
-  [ -n "$dumpPid" ] && jack_stop "$dumpPid"
-  [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
-  rm -rf "$work"
-}
-trap cleanUp EXIT
-trap 'exit 1' INT TERM
-jack_logs="jackd dump tavlo"
-
-jack_start_server "$rate" 1024 "$work/jackd.log" || jack_fail "the JACK server did not start"
-jack_midi_dump -a "$dumpName" >"$work/dump.log" 2>&1 &
-dumpPid=$!
-jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || jack_fail "jack_midi_dump did not start"
-"$songs" "$work" || jack_fail "the songs were not written"
-cp "$(dirname "$0")/../../data/tavlo.ini" "$work/tavlo.ini"
-
-# The dump as "FRAME BYTES" lines, bytes in upper case.
-events() {
-  sed -n -e 's/ *note o.*$//' -e 's/ *control change.*$//' -e 's/ *program change.*$//' \
-    -e 's/ *sysex.*$//' -e 's/^ *\([0-9][0-9]*\): \(.*\)$/\1 \2/p' "$work/dump.log" | tr 'a-f' 'A-F'
-}
-count() { events | wc -l; }
-after() { events | tail -n "+$(($1 + 1))"; }
-play() {
-  "$kebri" "$work/$1" "--out=jack:$dumpName" || jack_fail "kebri did not start $1"
-}
+rig=setup_song
+. "$(dirname "$0")/player_rig.sh"
 
 # 1. Beside the song the editor raises part 2's volume to 111, offers
 #    setup-setup.mid on SHIFT+f.8 and saves setup.syx with f.6.
 play setup.mid
-jack_wait_for 'after 0 | grep -q " 93 30 64$"' || jack_fail "the song did not sound"
-(cd "$work" && exec "$tavlo" --headless --real-time --mpu=log:mpu.log --serial=none --sb=none \
-  "--keys=WAIT:1500 RIGHT DOWN ROLLUP WAIT:300 F6 RET WAIT:300 S-F8 RET WAIT:500" \
-  --dump-text screen.txt >"$work/tavlo.log" 2>&1) &
-editorPid=$!
-wait "$editorPid" || jack_fail "tavlo ended with status $?"
-editorPid=""
+jack_wait_for 'has 0 "93 30 64"' || jack_fail "the song did not sound"
+editor "WAIT:1500 RIGHT DOWN ROLLUP WAIT:300 F6 RET WAIT:300 S-F8 RET WAIT:500"
+editorEnds
 "$kebri" --stop >/dev/null 2>&1
-[ -s "$work/setup-setup.mid" ] || jack_fail "setup-setup.mid was not written: $(sed -n 25p "$work/screen.txt")"
+[ -s "$work/setup-setup.mid" ] || jack_fail "setup-setup.mid was not written: $(row 25)"
 [ -s "$work/setup.syx" ] || jack_fail "setup.syx was not written"
 sleep 0.5
 
 # 2. kebri plays the song with the setup once through.
 mark=$(count)
 play setup-setup.mid
-jack_wait_for '[ "$(after $mark | grep -c " 93 [0-9A-F]* 64$")" -ge 32 ]' 300 ||
-  jack_fail "not every note came: $(after $mark | grep -c " 93 [0-9A-F]* 64$") of 32"
+jack_wait_for '[ "$(after $mark | grep -c "^93 [0-9A-F]* 64$")" -ge 32 ]' 300 ||
+  jack_fail "not every note came: $(after $mark | grep -c "^93 [0-9A-F]* 64$") of 32"
 "$kebri" --stop >/dev/null 2>&1
-after "$mark" | awk '/ 93 [0-9A-F]+ 64$/ { n++ } { print } n == 32 { exit }' >"$work/pass.txt"
+timedAfter "$mark" | awk '/ 93 [0-9A-F]+ 64$/ { n++ } { print } n == 32 { exit }' >"$work/pass.txt"
 
 # The module after the setup: what came before the first note.
 awk '/ 93 [0-9A-F]+ 64$/ { exit } { $1 = ""; print }' "$work/pass.txt" >"$work/setup.txt"

@@ -18,51 +18,14 @@ fi
 kebri=$1
 songs=$2
 call=$3
-. "$(dirname "$0")/../../scripts/lib/jack.sh"
-jack_require jackd jack_lsp jack_midi_dump
-work=$(mktemp -d "${TMPDIR:-/tmp}/kebri-jack.XXXXXX") || exit 1
-JACK_DEFAULT_SERVER="kebri_e2e_$$"
-KEBRI_SEGMENT="/kebri-e2e-$$"
-export JACK_DEFAULT_SERVER KEBRI_SEGMENT
-dumpName="kebri_dump_$$"
-jack_server_pid=""
-dumpPid=""
-rate=48000
-
-# The player first (a JACK client), then the dump, then the server.
-cleanUp() {
-  "$kebri" --stop >/dev/null 2>&1
-  rm -f "/dev/shm$KEBRI_SEGMENT.lock"
-  [ -n "$dumpPid" ] && jack_stop "$dumpPid"
-  [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
-  rm -rf "$work"
-}
-trap cleanUp EXIT
-trap 'exit 1' INT TERM
-
-jack_logs="jackd dump"
-
-jack_start_server "$rate" 1024 "$work/jackd.log" || jack_fail "the JACK server did not start"
-jack_midi_dump -a "$dumpName" >"$work/dump.log" 2>&1 &
-dumpPid=$!
-jack_wait_for 'jack_lsp 2>/dev/null | grep -qx "$dumpName:input"' || jack_fail "jack_midi_dump did not start"
-"$songs" "$work" || jack_fail "the songs were not written"
-
-# The dump as "FRAME BYTES" lines, bytes in upper case.
-events() {
-  sed -n -e 's/ *note o.*$//' -e 's/ *control change.*$//' \
-    -e 's/^ *\([0-9][0-9]*\): \(.*\)$/\1 \2/p' "$work/dump.log" | tr 'a-f' 'A-F'
-}
-# The lines received after line $1 of events.
-after() { events | tail -n "+$(($1 + 1))"; }
-count() { events | wc -l; }
-has() { after "$1" | cut -d' ' -f2- | grep -qx "$2"; }
+rig=kebri_e2e
+. "$(dirname "$0")/../e2e/player_rig.sh"
 
 # 1. Order and time: timing.mid loops every 1.5 s; one loop of its 33
 # messages must come in order, each within 1 ms (48 frames) of its time.
 # A loop that the loaded machine's JACK server disturbed (an xrun) may miss
 # an event, so any one of five loops will do.
-"$kebri" "$work/timing.mid" "--out=jack:$dumpName" || jack_fail "kebri did not start"
+play timing.mid
 expected="$work/expected"
 {
   echo "0 C0 00"
@@ -97,7 +60,7 @@ has 0 "B0 7B 00" && has 0 "B1 7B 00" || jack_fail "--stop did not end the notes"
 
 # 2. Pause, volume and continue on held.mid.
 mark=$(count)
-"$kebri" "$work/held.mid" "--out=jack:$dumpName" || jack_fail "kebri did not start held.mid"
+play held.mid
 jack_wait_for 'has $mark "93 3C 64"' || jack_fail "the chord did not sound"
 mark=$(count)
 "$kebri" --pause || jack_fail "--pause failed"
@@ -109,7 +72,7 @@ mark=$(count)
 for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
   jack_wait_for 'has $mark "B$channel 07 32"' || jack_fail "--volume 50 did not send B$channel 07 32"
 done
-after "$mark" | cut -d' ' -f2- | grep -q "^B. 07 64$" && jack_fail "a volume of 100 went out after --volume 50"
+after "$mark" | grep -q "^B. 07 64$" && jack_fail "a volume of 100 went out after --volume 50"
 mark=$(count)
 "$kebri" --continue || jack_fail "--continue failed"
 jack_wait_for 'has $mark "C3 18"' || jack_fail "continue did not resend the programs"
@@ -117,7 +80,7 @@ jack_wait_for 'has $mark "B3 07 32"' || jack_fail "continue did not resend the s
 
 # 3. A second kebri replaces the first; bytes handed over in two calls
 # arrive whole among the dense song's messages.
-"$kebri" "$work/dense.mid" "--out=jack:$dumpName" || jack_fail "kebri did not start dense.mid"
+play dense.mid
 [ "$(jack_lsp | grep -c '^kebri\(-[0-9]*\)\{0,1\}:')" -eq 1 ] || jack_fail "two players are left: $(jack_lsp)"
 sleep 0.5
 mark=$(count)

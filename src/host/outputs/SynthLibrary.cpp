@@ -39,6 +39,14 @@ const SynthEntry* Entry(std::string& error) {
   return entry;
 }
 
+// The table, or nullptr with the reason put in status.
+const SynthEntry* EntryFor(OutputStatus& status) {
+  std::string error;
+  const SynthEntry* entry = Entry(error);
+  if (!entry) status = OutputStatus::Failure(error);
+  return entry;
+}
+
 }  // namespace
 
 std::string SynthLibrary::PathFor(const std::string& executable) {
@@ -52,26 +60,16 @@ std::unique_ptr<MidiOutput> SynthLibrary::OpenSynth(const std::vector<std::strin
                                                     const std::string& driver,
                                                     const std::string& device, OutputStatus& status,
                                                     double gainDecibels) {
-  std::string error;
-  const SynthEntry* entry = Entry(error);
-  if (!entry) {
-    status = OutputStatus::Failure(error);
-    return nullptr;
-  }
-  return entry->openSynth(soundFonts, driver, device, status, gainDecibels);
+  const SynthEntry* entry = EntryFor(status);
+  return entry ? entry->openSynth(soundFonts, driver, device, status, gainDecibels) : nullptr;
 }
 
 std::unique_ptr<MidiOutput> SynthLibrary::OpenWav(const std::string& path,
                                                   const std::vector<std::string>& soundFonts,
                                                   MicrosecondClock clock, OutputStatus& status,
                                                   double gainDecibels) {
-  std::string error;
-  const SynthEntry* entry = Entry(error);
-  if (!entry) {
-    status = OutputStatus::Failure(error);
-    return nullptr;
-  }
-  return entry->openWav(path, soundFonts, std::move(clock), status, gainDecibels);
+  const SynthEntry* entry = EntryFor(status);
+  return entry ? entry->openWav(path, soundFonts, std::move(clock), status, gainDecibels) : nullptr;
 }
 
 std::vector<std::string> SynthLibrary::AudioDrivers() {
