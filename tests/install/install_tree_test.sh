@@ -14,6 +14,7 @@ cleanUp() {
   if [[ -x $work/moved/bin/kebri ]]; then
     KEBRI_SEGMENT=$segment "$work/moved/bin/kebri" --stop >/dev/null 2>&1 || true
   fi
+  rm -f "/dev/shm$segment.lock"
   rm -rf "$work"
 }
 trap cleanUp EXIT

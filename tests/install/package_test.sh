@@ -14,6 +14,7 @@ installed=0
 bin=""
 cleanUp() {
   [[ -n $bin ]] && { KEBRI_SEGMENT=$segment "$bin/kebri" --stop >/dev/null 2>&1 || true; }
+  rm -f "/dev/shm$segment.lock"
   ((installed)) && { apt-get remove -y -qq tavlo >/dev/null 2>&1 || true; }
   rm -rf "$work"
 }

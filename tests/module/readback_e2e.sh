@@ -46,7 +46,7 @@ kebri=""
 tavloPid=""
 cleanUp() {
   [ -n "$tavloPid" ] && jack_stop "$tavloPid"
-  [ -n "$kebri" ] && "$kebri" --stop >/dev/null 2>&1
+  [ -n "$kebri" ] && { "$kebri" --stop >/dev/null 2>&1; rm -f "/dev/shm/tavlo-readback-$$.lock"; }
   [ -n "$modulePid" ] && jack_stop "$modulePid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   [ -n "${KEEP_WORK:-}" ] && cp -r "$work" "$KEEP_WORK"

@@ -35,6 +35,7 @@ recorderPid=""
 # The player and the recorder (JACK clients) first, then the server.
 cleanUp() {
   "$kebri" --stop >/dev/null 2>&1
+  rm -f "/dev/shm$KEBRI_SEGMENT.lock"
   [ -n "$recorderPid" ] && jack_stop "$recorderPid"
   [ -n "$jack_server_pid" ] && jack_stop "$jack_server_pid"
   rm -rf "$work"
