@@ -28,27 +28,24 @@ void AppendVariableLength(std::vector<uint8_t>& out, uint32_t value) {
 
 void SmfTrack::Message(uint32_t tick, std::span<const uint8_t> message) {
   if (message.empty()) return;
-  std::vector<uint8_t> bytes;
-  if (message[0] == 0xF0) {
-    // F0, the length of what follows it, then the rest with its F7.
-    bytes.push_back(0xF0);
-    AppendVariableLength(bytes, static_cast<uint32_t>(message.size() - 1));
-    bytes.insert(bytes.end(), message.begin() + 1, message.end());
-  } else {
-    bytes.assign(message.begin(), message.end());
-  }
-  events_.push_back({tick, std::move(bytes)});
+  // F0, the length of what follows it, then the rest with its F7.
+  if (message[0] == 0xF0)
+    Counted(tick, {0xF0}, message.subspan(1));
+  else
+    events_.push_back({tick, std::vector<uint8_t>(message.begin(), message.end())});
 }
 
 void SmfTrack::Escape(uint32_t tick, std::span<const uint8_t> bytes) {
-  std::vector<uint8_t> event = {0xF7};
-  AppendVariableLength(event, static_cast<uint32_t>(bytes.size()));
-  event.insert(event.end(), bytes.begin(), bytes.end());
-  events_.push_back({tick, std::move(event)});
+  Counted(tick, {0xF7}, bytes);
 }
 
 void SmfTrack::Meta(uint32_t tick, uint8_t type, std::span<const uint8_t> data) {
-  std::vector<uint8_t> bytes = {0xFF, type};
+  Counted(tick, {0xFF, type}, data);
+}
+
+void SmfTrack::Counted(uint32_t tick, std::initializer_list<uint8_t> lead,
+                       std::span<const uint8_t> data) {
+  std::vector<uint8_t> bytes(lead);
   AppendVariableLength(bytes, static_cast<uint32_t>(data.size()));
   bytes.insert(bytes.end(), data.begin(), data.end());
   events_.push_back({tick, std::move(bytes)});

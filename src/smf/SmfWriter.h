@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ class SmfTrack {
     uint32_t tick;
     std::vector<uint8_t> bytes;  // as they follow the delta time
   };
+  // An event of lead bytes, then the data's length and the data.
+  void Counted(uint32_t tick, std::initializer_list<uint8_t> lead, std::span<const uint8_t> data);
   static std::span<const uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
   }

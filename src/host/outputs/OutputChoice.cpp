@@ -50,6 +50,14 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     error = "\"" + std::string(text) + "\": " + what + " missing";
     return false;
   };
+  // The synthesizer's gain= taken off the part of the text that may end in it.
+  const auto takeGain = [&](std::string_view& part) {
+    if (TakeGain(part, choice.gainDecibels)) return true;
+    error = "\"" + std::string(text) + "\": one gain=DB, of decibels from " +
+            std::to_string(static_cast<int>(OutputChoice::kMinimumGainDecibels)) + " to " +
+            std::to_string(static_cast<int>(OutputChoice::kMaximumGainDecibels));
+    return false;
+  };
   if (kindName == "none" && !argument) {
     choice.kind = OutputKind::None;
   } else if (kindName == "log") {
@@ -62,12 +70,7 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
     // The driver comes last, so that its device may hold ':' and ',' (hw:1,0).
     size_t driverAt = value.starts_with("driver=") ? 0 : value.find(":driver=");
     std::string_view head = driverAt == std::string_view::npos ? value : value.substr(0, driverAt);
-    if (!TakeGain(head, choice.gainDecibels)) {
-      error = "\"" + std::string(text) + "\": one gain=DB, of decibels from " +
-              std::to_string(static_cast<int>(OutputChoice::kMinimumGainDecibels)) + " to " +
-              std::to_string(static_cast<int>(OutputChoice::kMaximumGainDecibels));
-      return std::nullopt;
-    }
+    if (!takeGain(head)) return std::nullopt;
     choice.soundFont = head;
     if (driverAt != std::string_view::npos) {
       std::string_view options = value.substr(driverAt == 0 ? 7 : driverAt + 8);
@@ -84,12 +87,7 @@ std::optional<OutputChoice> OutputChoice::Parse(std::string_view text, std::stri
   } else if (kindName == "wav") {
     if (!needArgument("file name")) return std::nullopt;
     std::string_view rest = value;
-    if (!TakeGain(rest, choice.gainDecibels)) {
-      error = "\"" + std::string(text) + "\": one gain=DB, of decibels from " +
-              std::to_string(static_cast<int>(OutputChoice::kMinimumGainDecibels)) + " to " +
-              std::to_string(static_cast<int>(OutputChoice::kMaximumGainDecibels));
-      return std::nullopt;
-    }
+    if (!takeGain(rest)) return std::nullopt;
     const auto [file, soundFont] = SplitAt(rest, ':');
     if (file.empty() || (soundFont && soundFont->empty())) {
       error = "\"" + std::string(text) + "\": expected wav:FILE[:SOUNDFONT]";

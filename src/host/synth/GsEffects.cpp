@@ -87,7 +87,14 @@ void GsEffects::Set(const gs::GsMemory& state) {
   reverbDelay_ = static_cast<float>(DelaySeconds(value(0x0134)) * rate_);
   reverbFeedback_ = static_cast<float>(DelayFeedback(value(0x0135)));
   reverbToChorus_ = value(0x0136) / 127.0F;
-  predelay_ = static_cast<float>(value(0x0137) / 1000.0 * rate_);
+  // The predelay's lines are not written while it is off: what they hold
+  // then is a return long past.
+  const auto predelay = static_cast<float>(value(0x0137) / 1000.0 * rate_);
+  if (predelay_ < 1 && predelay >= 1) {
+    predelayLeft_.Clear();
+    predelayRight_.Clear();
+  }
+  predelay_ = predelay;
 
   const float chorusLowPass = OnePole(PreLpfHertz(value(0x0139)), rate_);
   for (LowPass& filter : chorusLowPass_) filter.coefficient = chorusLowPass;

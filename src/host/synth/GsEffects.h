@@ -24,9 +24,13 @@ class GsEffects {
 
   // Takes the system's effect values (after a data set or a reset).
   void Set(const gs::GsMemory& state);
-  // FluidSynth's reverb and chorus are in use for these values.
-  bool FluidReverb() const { return character_ < 6; }
-  bool FluidChorus() const { return macro_ < 4; }
+  // Whether FluidSynth's reverb and chorus play for a reverb character and
+  // a chorus macro (GsFluidMapping turns them on by this), and for the
+  // values taken last.
+  static bool FluidReverb(int character) { return character < 6; }
+  static bool FluidChorus(int macro) { return macro < 4; }
+  bool FluidReverb() const { return FluidReverb(character_); }
+  bool FluidChorus() const { return FluidChorus(macro_); }
 
   struct Block {
     int frames = 0;

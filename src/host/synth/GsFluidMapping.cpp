@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/synth/GsEffects.h"
+
 namespace tavlo::host::outputs {
 namespace {
 
@@ -82,8 +84,9 @@ void GsFluidMapping::ApplyReverb() {
   const int character = state_.System(gs::GsSystem::ReverbCharacter);
   // The delays are the effect stage's own (GsEffects); the pre-LPF is its
   // filter on what the reverb returns.
-  fluid_synth_reverb_on(synth_, -1, character < 6);
-  if (character >= 6) return;
+  const bool fluid = GsEffects::FluidReverb(character);
+  fluid_synth_reverb_on(synth_, -1, fluid);
+  if (!fluid) return;
   const float time = state_.System(gs::GsSystem::ReverbTime) / 127.0F;
   fluid_synth_set_reverb_group_roomsize(synth_, -1, std::min(1.0F, time * kRoomSize[character]));
   fluid_synth_set_reverb_group_damp(synth_, -1, kDamping[character]);
@@ -94,8 +97,9 @@ void GsFluidMapping::ApplyReverb() {
 void GsFluidMapping::ApplyChorus() {
   const int macro = state_.System(gs::GsSystem::ChorusMacro);
   // Feedback Chorus, Flanger and the Short Delays are the effect stage's.
-  fluid_synth_chorus_on(synth_, -1, macro < 4);
-  if (macro >= 4) return;
+  const bool fluid = GsEffects::FluidChorus(macro);
+  fluid_synth_chorus_on(synth_, -1, fluid);
+  if (!fluid) return;
   fluid_synth_set_chorus_group_nr(synth_, -1, 3 + state_.System(gs::GsSystem::ChorusFeedback) / 32);
   fluid_synth_set_chorus_group_level(synth_, -1, state_.System(gs::GsSystem::ChorusLevel) / 32.0);
   fluid_synth_set_chorus_group_speed(

@@ -56,24 +56,24 @@ SynthOutput::~SynthOutput() {
 }
 
 OutputStatus SynthOutput::Send(std::span<const uint8_t> message) {
-  std::lock_guard lock(shared_->mutex);
-  if (!shared_->loaded) {
-    shared_->early.emplace_back(message.begin(), message.end());
-    return OutputStatus::Ok();
-  }
-  if (!shared_->loadStatus.IsOk()) return shared_->loadStatus;
-  shared_->renderer->Play(message);
-  return OutputStatus::Ok();
+  return Deliver(message, nullptr);
 }
 
 OutputStatus SynthOutput::Send(std::span<const uint8_t> message, TimePoint meant) {
+  return Deliver(message, &meant);
+}
+
+OutputStatus SynthOutput::Deliver(std::span<const uint8_t> message, const TimePoint* meant) {
   std::lock_guard lock(shared_->mutex);
   if (!shared_->loaded) {
     shared_->early.emplace_back(message.begin(), message.end());
     return OutputStatus::Ok();
   }
   if (!shared_->loadStatus.IsOk()) return shared_->loadStatus;
-  shared_->renderer->Schedule(message, meant);
+  if (meant != nullptr)
+    shared_->renderer->Schedule(message, *meant);
+  else
+    shared_->renderer->Play(message);
   return OutputStatus::Ok();
 }
 

@@ -50,6 +50,9 @@ class SynthOutput final : public MidiOutput {
 
   explicit SynthOutput(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
   static void Load(const std::shared_ptr<Shared>& shared);
+  // Plays the message now, or schedules it for the time meant; before the
+  // SoundFonts are in, keeps it for the loader.
+  OutputStatus Deliver(std::span<const uint8_t> message, const TimePoint* meant);
 
   std::shared_ptr<Shared> shared_;
   _fluid_audio_driver_t* driver_ = nullptr;

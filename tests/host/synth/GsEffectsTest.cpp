@@ -227,6 +227,34 @@ TEST(GsEffectsStage, DelayEchoesAtItsFrames) {
               0, 1e-7);
 }
 
+// A predelay turned off and on again brings back nothing of what the reverb
+// returned before: its lines are not written while it is off.
+TEST(GsEffectsStage, PredelayTurnedOnAgainHoldsNoOldReturn) {
+  gs::GsMemory state;
+  state.Apply(GsDataSet(0x40, 0x01, 0x30, {6}));    // Delay
+  state.Apply(GsDataSet(0x40, 0x01, 0x33, {127}));  // its level
+  state.Apply(GsDataSet(0x40, 0x01, 0x35, {0}));    // one echo, no repeats
+  const auto predelay = [&](uint8_t milliseconds) {
+    state.Apply(GsDataSet(0x40, 0x01, 0x37, {milliseconds}));
+  };
+  predelay(100);
+  GsEffects effects(48000);
+  effects.Set(state);
+  std::vector<float> tone(24000), silence(48000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5F * std::sin(static_cast<float>(i) * 0.05F);
+  MixMono(effects, tone, 1);
+  predelay(0);
+  effects.Set(state);
+  const std::vector<float> after = MixMono(effects, silence, 1);
+  EXPECT_EQ(after.back(), 0);
+  predelay(100);
+  effects.Set(state);
+  const std::vector<float> again = MixMono(effects, silence, 1);
+  const auto loudest = std::max_element(again.begin(), again.end(),
+                                        [](float a, float b) { return std::abs(a) < std::abs(b); });
+  EXPECT_EQ(*loudest, 0) << "at frame " << loudest - again.begin();
+}
+
 // The limiter holds a sound four times too loud below full scale, and lets
 // a quiet one through untouched.
 TEST(GsEffectsStage, TheLimiterHoldsPeaksBelowFullScale) {
