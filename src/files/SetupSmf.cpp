@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gs/Exclusive.h"
+#include "host/outputs/PacedOutput.h"
 #include "smf/SmfWriter.h"
 
 namespace tavlo::files {
@@ -11,20 +12,18 @@ namespace {
 
 constexpr int kBitsPerByte = 10;
 constexpr int kBaud = 31250;
-constexpr int kAfterReset = 50'000, kAfterDataSet = 20'000;  // microseconds
 constexpr uint32_t kBeatsPerMeasure = 4;
 constexpr std::string_view kSetupTrackName = "GS setup";
 
-// How long a message keeps the cable and the module busy, in microseconds.
+// How long a message keeps the cable and the module busy, in microseconds:
+// its bytes on the cable, then the gap a paced output leaves after it.
 int64_t BusyTime(const Message& message) {
-  int64_t time = static_cast<int64_t>(message.size()) * kBitsPerByte * 1'000'000 / kBaud;
-  if (!message.empty() && message[0] == 0xF0) {
-    const gs::Exclusive parsed = gs::ParseExclusive(message);
-    const bool reset = parsed.status == gs::Exclusive::Status::Valid &&
-                       parsed.model == gs::Model::Gs && parsed.address == gs::address::kModeSet;
-    time += reset ? kAfterReset : kAfterDataSet;
-  }
-  return time;
+  constexpr host::outputs::PacingGaps kGaps{};
+  const std::chrono::microseconds gap =
+      host::outputs::PacedOutput::IsGsReset(message) ? kGaps.afterGsReset
+      : !message.empty() && message[0] == 0xF0       ? kGaps.afterExclusive
+                                                     : kGaps.afterChannelMessage;
+  return static_cast<int64_t>(message.size()) * kBitsPerByte * 1'000'000 / kBaud + gap.count();
 }
 
 uint32_t TicksOf(int64_t microseconds, uint32_t ticksPerQuarter) {
