@@ -94,8 +94,9 @@ bool ModuleState::Follow(std::span<const uint8_t> message) {
   }
 }
 
-std::vector<Message> ModuleState::PartControllers() const {
-  std::vector<Message> out;
+std::vector<ModuleState::ControlChange> ModuleState::PartControllers() const {
+  std::vector<ControlChange> out;
+  out.reserve(16 * std::size(kPartControllers));
   for (int c = 0; c < 16; ++c)
     for (const PartController& controller : kPartControllers)
       if (const int value = Controller(c, controller.number); value >= 0)

@@ -168,7 +168,8 @@ std::vector<Message> Playback::FollowExclusive(int port, std::span<const uint8_t
   const auto songPort = static_cast<SongPort>(port);
   // The tables show the module's volume, pan and sends, however set.
   if (module.Follow(message))
-    for (const Message& m : module.PartControllers()) tables_.Follow(songPort, m);
+    for (const ModuleState::ControlChange& m : module.PartControllers())
+      tables_.Follow(songPort, m);
   // A reset does not free what is held: the held values go again.
   if (!module.WasReset()) return {};
   std::vector<Message> held = locks_.Held(port);
