@@ -39,12 +39,6 @@ bool IsDrumMapMessage(const Message& message) {
   return block != nullptr && block->area == gs::Area::Drum;
 }
 
-bool IsNoteOn(const player::Song& song, const player::SongEvent& event) {
-  if (event.kind != player::SongEventKind::Message || event.length < 3) return false;
-  const uint8_t* bytes = song.bytes.data() + event.offset;
-  return (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0;
-}
-
 void AddSetupMessages(smf::SmfTrack& track, const SetupMeasure& setup) {
   track.Name(0, kSetupTrackName);
   for (const SetupMeasure::Timed& timed : setup.messages) track.Message(timed.tick, timed.message);
@@ -76,6 +70,14 @@ std::vector<Message> SetupAsSent(const params::ParameterModel& model) {
   messages.insert(messages.end(), channel.begin(), channel.end());
   messages.insert(messages.end(), drums, exclusives.end());
   return messages;
+}
+
+std::vector<player::SongEvent>::const_iterator FirstNoteOn(const player::Song& song) {
+  return std::find_if(song.events.begin(), song.events.end(), [&](const player::SongEvent& event) {
+    if (event.kind != player::SongEventKind::Message || event.length < 3) return false;
+    const uint8_t* bytes = song.bytes.data() + event.offset;
+    return (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0;
+  });
 }
 
 std::string SetupSmfFile(const params::ParameterModel& model) {
@@ -110,9 +112,7 @@ std::optional<std::string> SongWithSetup(const player::Song& song,
                             signature.denominatorPower);
   AddSetupMessages(tracks[1], setup);
 
-  const auto firstNote =
-      std::find_if(song.events.begin(), song.events.end(),
-                   [&](const player::SongEvent& e) { return IsNoteOn(song, e); });
+  const auto firstNote = FirstNoteOn(song);
   const bool portB = std::any_of(firstNote, song.events.end(), [](const player::SongEvent& e) {
     return e.port == player::SongPort::B;
   });
