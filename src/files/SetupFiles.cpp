@@ -1,7 +1,6 @@
 #include "files/SetupFiles.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "console/FileErrorLine.h"
 #include "files/LoadedValues.h"
@@ -11,6 +10,7 @@
 #include "host/Directory.h"
 #include "host/HostAccess.h"
 #include "params/ModelAddresses.h"
+#include "params/ValueMessages.h"
 #include "player/SongReader.h"
 
 namespace tavlo::files {
@@ -96,14 +96,7 @@ void SetupFiles::SendTaken(const SetupTaken& taken) {
     }
   }
   if (system) ShowLoadedSystemValues(console_, model_, sendPath_, true);
-  if (reserve) {
-    // One block for all parts, in block order: part 10, parts 1-9, 11-16.
-    std::vector<uint8_t> values;
-    for (int block = 0; block < params::kParts; ++block)
-      values.push_back(
-          static_cast<uint8_t>(model_.Value(Row::PartialReserve, gs::GsPartOfBlock(block) + 1)));
-    sendPath_.SendMessage(midi::DataSetText(gs::Model::Gs, gs::address::kVoiceReserve, values));
-  }
+  if (reserve) sendPath_.SendMessage(params::PartialReserveMessage(model_));
   model_.drumKitMarker = model_.Value(Row::Program, 10);
 }
 

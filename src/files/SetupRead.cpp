@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "files/SetupSmf.h"
 #include "host/outputs/MessageAssembler.h"
 #include "player/SongReader.h"
 
@@ -76,10 +77,6 @@ SetupRead ReadMessageList(std::string_view text) {
   return read;
 }
 
-bool IsNoteOn(std::span<const uint8_t> message) {
-  return message.size() == 3 && (message[0] & 0xF0) == 0x90 && message[2] != 0;
-}
-
 SetupRead ReadSmfSetup(std::span<const uint8_t> bytes) {
   SetupRead read;
   read.kind = SetupKind::Smf;
@@ -89,11 +86,11 @@ SetupRead ReadSmfSetup(std::span<const uint8_t> bytes) {
     read.error = "Damaged MIDI file.";
     return read;
   }
-  for (const player::SongEvent& event : song->events) {
-    const std::span<const uint8_t> message(song->bytes.data() + event.offset, event.length);
-    if (event.kind == player::SongEventKind::Message && IsNoteOn(message)) break;
-    const bool whole = event.kind == player::SongEventKind::Message ||
-                       (event.kind == player::SongEventKind::Exclusive && !message.empty() &&
+  const auto end = FirstNoteOn(*song);
+  for (auto event = song->events.cbegin(); event != end; ++event) {
+    const std::span<const uint8_t> message(song->bytes.data() + event->offset, event->length);
+    const bool whole = event->kind == player::SongEventKind::Message ||
+                       (event->kind == player::SongEventKind::Exclusive && !message.empty() &&
                         message.back() == 0xF7);
     if (whole)
       read.messages.emplace_back(message.begin(), message.end());

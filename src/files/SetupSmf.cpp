@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gs/Exclusive.h"
+#include "host/outputs/PacedOutput.h"
 #include "smf/SmfWriter.h"
 
 namespace tavlo::files {
@@ -11,20 +12,18 @@ namespace {
 
 constexpr int kBitsPerByte = 10;
 constexpr int kBaud = 31250;
-constexpr int kAfterReset = 50'000, kAfterDataSet = 20'000;  // microseconds
 constexpr uint32_t kBeatsPerMeasure = 4;
 constexpr std::string_view kSetupTrackName = "GS setup";
 
-// How long a message keeps the cable and the module busy, in microseconds.
+// How long a message keeps the cable and the module busy, in microseconds:
+// its bytes on the cable, then the gap a paced output leaves after it.
 int64_t BusyTime(const Message& message) {
-  int64_t time = static_cast<int64_t>(message.size()) * kBitsPerByte * 1'000'000 / kBaud;
-  if (!message.empty() && message[0] == 0xF0) {
-    const gs::Exclusive parsed = gs::ParseExclusive(message);
-    const bool reset = parsed.status == gs::Exclusive::Status::Valid &&
-                       parsed.model == gs::Model::Gs && parsed.address == gs::address::kModeSet;
-    time += reset ? kAfterReset : kAfterDataSet;
-  }
-  return time;
+  constexpr host::outputs::PacingGaps kGaps{};
+  const std::chrono::microseconds gap =
+      host::outputs::PacedOutput::IsGsReset(message) ? kGaps.afterGsReset
+      : !message.empty() && message[0] == 0xF0       ? kGaps.afterExclusive
+                                                     : kGaps.afterChannelMessage;
+  return static_cast<int64_t>(message.size()) * kBitsPerByte * 1'000'000 / kBaud + gap.count();
 }
 
 uint32_t TicksOf(int64_t microseconds, uint32_t ticksPerQuarter) {
@@ -38,12 +37,6 @@ bool IsDrumMapMessage(const Message& message) {
   if (parsed.status != gs::Exclusive::Status::Valid) return false;
   const gs::Block* block = gs::FindBlock(parsed.model, parsed.address);
   return block != nullptr && block->area == gs::Area::Drum;
-}
-
-bool IsNoteOn(const player::Song& song, const player::SongEvent& event) {
-  if (event.kind != player::SongEventKind::Message || event.length < 3) return false;
-  const uint8_t* bytes = song.bytes.data() + event.offset;
-  return (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0;
 }
 
 void AddSetupMessages(smf::SmfTrack& track, const SetupMeasure& setup) {
@@ -79,6 +72,14 @@ std::vector<Message> SetupAsSent(const params::ParameterModel& model) {
   return messages;
 }
 
+std::vector<player::SongEvent>::const_iterator FirstNoteOn(const player::Song& song) {
+  return std::find_if(song.events.begin(), song.events.end(), [&](const player::SongEvent& event) {
+    if (event.kind != player::SongEventKind::Message || event.length < 3) return false;
+    const uint8_t* bytes = song.bytes.data() + event.offset;
+    return (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0;
+  });
+}
+
 std::string SetupSmfFile(const params::ParameterModel& model) {
   const SetupMeasure setup = LayOutSetup(SetupAsSent(model), kSetupTicksPerQuarter);
   std::vector<smf::SmfTrack> tracks(1);
@@ -111,9 +112,7 @@ std::optional<std::string> SongWithSetup(const player::Song& song,
                             signature.denominatorPower);
   AddSetupMessages(tracks[1], setup);
 
-  const auto firstNote =
-      std::find_if(song.events.begin(), song.events.end(),
-                   [&](const player::SongEvent& e) { return IsNoteOn(song, e); });
+  const auto firstNote = FirstNoteOn(song);
   const bool portB = std::any_of(firstNote, song.events.end(), [](const player::SongEvent& e) {
     return e.port == player::SongPort::B;
   });

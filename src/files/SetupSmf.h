@@ -32,6 +32,10 @@ inline constexpr uint32_t kSetupMicrosecondsPerQuarter = 500000;  // 120 bpm
 // channel messages.
 std::vector<Message> SetupAsSent(const params::ParameterModel& model);
 
+// Where a song's setup ends: at its first note-on. Load reads an SMF's setup
+// up to there, and the export puts its setup in place of what comes before.
+std::vector<player::SongEvent>::const_iterator FirstNoteOn(const player::Song& song);
+
 // A format 1 file of one track "GS setup" holding the setup's measures.
 std::string SetupSmfFile(const params::ParameterModel& model);
 

@@ -5,6 +5,17 @@
 
 namespace tavlo::player {
 
+namespace {
+
+// A number that is the whole of text, or -1.
+int WholeNumber(std::string_view text) {
+  int value = -1;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return failure == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
+}  // namespace
+
 KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
   KebriArguments parsed;
   std::optional<KebriCommand> command;
@@ -24,6 +35,11 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
       return true;
     };
     if (output("--out=", parsed.outA) || output("--out-b=", parsed.outB)) continue;
+    // What follows "--name=" (its length given), or else the next argument.
+    const auto operand = [&](size_t withEquals) {
+      if (argument.size() > withEquals) return argument.substr(withEquals);
+      return i + 1 < arguments.size() ? std::string_view(arguments[++i]) : std::string_view();
+    };
     if (argument == "--help" || argument == "-h") {
       choose(KebriCommand::Help, argument);
     } else if (argument == "--status") {
@@ -42,35 +58,17 @@ KebriArguments ParseKebriArguments(const std::vector<std::string>& arguments) {
       parsed.foreground = true;
     } else if (argument == "--volume" || argument.substr(0, 9) == "--volume=") {
       choose(KebriCommand::Volume, argument);
-      std::string_view number;
-      if (argument.size() > 9) {
-        number = argument.substr(9);
-      } else if (i + 1 < arguments.size()) {
-        number = arguments[++i];
-      }
-      int value = -1;
-      const auto [end, failure] =
-          std::from_chars(number.data(), number.data() + number.size(), value);
-      if (failure != std::errc() || end != number.data() + number.size() || value < 0 ||
-          value > 100)
-        parsed.error = "--volume takes a percentage from 0 to 100";
+      const int value = WholeNumber(operand(9));
+      if (value < 0 || value > 100) parsed.error = "--volume takes a percentage from 0 to 100";
       parsed.volume = value;
     } else if (argument == "--bar" || argument.substr(0, 6) == "--bar=") {
       choose(KebriCommand::Bar, argument);
-      std::string_view number;
-      if (argument.size() > 6) {
-        number = argument.substr(6);
-      } else if (i + 1 < arguments.size()) {
-        number = arguments[++i];
-      }
+      std::string_view number = operand(6);
       parsed.barRelative = !number.empty() && (number[0] == '+' || number[0] == '-');
       const bool negative = !number.empty() && number[0] == '-';
       if (parsed.barRelative) number.remove_prefix(1);
-      int value = -1;
-      const auto [end, failure] =
-          std::from_chars(number.data(), number.data() + number.size(), value);
-      if (failure != std::errc() || end != number.data() + number.size() || value < 0 ||
-          value > 9999 || (!parsed.barRelative && value < 1))
+      const int value = WholeNumber(number);
+      if (value < 0 || value > 9999 || (!parsed.barRelative && value < 1))
         parsed.error = "--bar takes a bar from 1, or +N / -N bars from the one playing";
       parsed.bar = negative ? -value : value;
     } else if (!argument.empty() && argument[0] == '-') {

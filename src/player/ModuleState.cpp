@@ -31,6 +31,12 @@ bool Restored(const gs::Block& block, bool drums) {
                     block.area == gs::Area::Assign);
 }
 
+// A module's memory right after a GS reset.
+const gs::GsMemory& AfterReset() {
+  static const gs::GsMemory reset;
+  return reset;
+}
+
 }  // namespace
 
 ModuleState::ModuleState(const host::GsMemoryArea& area, int port) : area_(&area), port_(port) {
@@ -94,8 +100,9 @@ bool ModuleState::Follow(std::span<const uint8_t> message) {
   }
 }
 
-std::vector<Message> ModuleState::PartControllers() const {
-  std::vector<Message> out;
+std::vector<ModuleState::ControlChange> ModuleState::PartControllers() const {
+  std::vector<ControlChange> out;
+  out.reserve(16 * std::size(kPartControllers));
   for (int c = 0; c < 16; ++c)
     for (const PartController& controller : kPartControllers)
       if (const int value = Controller(c, controller.number); value >= 0)
@@ -131,18 +138,16 @@ int ModuleState::Controller(int channel, int number) const {
 }
 
 int ModuleState::ControllerDefault(int number) {
-  static const gs::GsMemory reset;
   for (const PartController& controller : kPartControllers)
-    if (controller.number == number) return reset.Part(0, controller.parameter);
+    if (controller.number == number) return AfterReset().Part(0, controller.parameter);
   return -1;
 }
 
 // Runs of values that differ from the reset's, each in one data set; a
 // run stops at a value at its default and at a block's end.
 std::vector<Message> ModuleState::Differences(const gs::GsMemory& memory, bool drums) {
-  static const gs::GsMemory reset;
   std::vector<Message> out;
-  const std::span<const uint8_t> now = memory.Bytes(), initial = reset.Bytes();
+  const std::span<const uint8_t> now = memory.Bytes(), initial = AfterReset().Bytes();
   for (const gs::Block& block : gs::Blocks()) {
     if (!Restored(block, drums)) continue;
     for (const gs::Field& field : block.fields) {

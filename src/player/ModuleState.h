@@ -41,8 +41,10 @@ class ModuleState {
   // sets scaled to percent (and its checksum made again), as controller 7
   // is; any other message as it is.
   static Message AtVolume(std::span<const uint8_t> message, int percent);
-  // Every channel's part-value controllers as the module holds them.
-  std::vector<Message> PartControllers() const;
+  // Every channel's part-value controllers as the module holds them (each a
+  // control change; the player follows them after every part exclusive).
+  using ControlChange = std::array<uint8_t, 3>;
+  std::vector<ControlChange> PartControllers() const;
   // Its value after a GS reset.
   static int ControllerDefault(int number);
 

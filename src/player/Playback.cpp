@@ -133,17 +133,9 @@ void Playback::Play(const SongEvent& event, Clock::time_point meant) {
       for (const Message& out : locks_.Exclusive(port, message)) {
         // The editor follows the module's memory as it does the tables.
         tablesChanged_ = true;
-        // The tables show the module's volume, pan and sends, however set.
-        if (module_[port].Follow(out))
-          for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
+        const std::vector<Message> held = FollowExclusive(port, out, state_[port]);
         Send(port, ModuleState::AtVolume(out, percent_), meant);
-        // A reset does not free what is held: the held values go again.
-        if (!module_[port].WasReset()) continue;
-        for (const Message& held : locks_.Held(port)) {
-          Follow(port, held);
-          tables_.Follow(event.port, held);
-          Send(port, held, meant);
-        }
+        SendAll(port, held, meant);
       }
     }
     return;
@@ -168,6 +160,25 @@ void Playback::Send(int port, std::span<const uint8_t> message, Clock::time_poin
 void Playback::Follow(int port, std::span<const uint8_t> message) {
   state_[static_cast<size_t>(port)].Follow(message);
   module_[static_cast<size_t>(port)].Follow(message);
+}
+
+std::vector<Message> Playback::FollowExclusive(int port, std::span<const uint8_t> message,
+                                               ChannelState& channels) {
+  ModuleState& module = module_[static_cast<size_t>(port)];
+  const auto songPort = static_cast<SongPort>(port);
+  // The tables show the module's volume, pan and sends, however set.
+  if (module.Follow(message))
+    for (const ModuleState::ControlChange& m : module.PartControllers())
+      tables_.Follow(songPort, m);
+  // A reset does not free what is held: the held values go again.
+  if (!module.WasReset()) return {};
+  std::vector<Message> held = locks_.Held(port);
+  for (const Message& m : held) {
+    channels.Follow(m);
+    module.Follow(m);
+    tables_.Follow(songPort, m);
+  }
+  return held;
 }
 
 void Playback::SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant) {
@@ -251,16 +262,8 @@ void Playback::Seek(int bar, Clock::time_point now) {
       for (uint8_t b : bytes) {
         const auto message = exclusive[port].Feed(b);
         if (message.empty()) continue;
-        for (const Message& out : locks_.Exclusive(port, message)) {
-          if (module_[port].Follow(out))
-            for (const Message& m : module_[port].PartControllers()) tables_.Follow(event.port, m);
-          if (!module_[port].WasReset()) continue;
-          for (const Message& held : locks_.Held(port)) {
-            chased[port].Follow(held);
-            module_[port].Follow(held);
-            tables_.Follow(event.port, held);
-          }
-        }
+        for (const Message& out : locks_.Exclusive(port, message))
+          FollowExclusive(port, out, chased[port]);
       }
       continue;
     }

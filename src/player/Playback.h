@@ -79,6 +79,11 @@ class Playback {
   void Send(int port, std::span<const uint8_t> message, Clock::time_point meant);
   // Takes note of a message that goes to a port's module.
   void Follow(int port, std::span<const uint8_t> message);
+  // Takes an exclusive the locks let through into the port's module and the
+  // tables; after a reset, also the values held against the song (into
+  // channels: the player's, or a seek's), which it returns to go out after it.
+  std::vector<Message> FollowExclusive(int port, std::span<const uint8_t> message,
+                                       ChannelState& channels);
   void SendAll(int port, const std::vector<Message>& messages, Clock::time_point meant);
   void Pause(Clock::time_point now);
   void Continue(Clock::time_point now);

@@ -44,13 +44,16 @@ void PlayerTables::Put(size_t base, SongPort port, int channel, uint8_t value) {
 
 std::vector<PlayerTables::WrittenBack> PlayerTables::TakeWrittenBack() {
   std::vector<WrittenBack> out;
-  const auto look = [&](size_t base, SongPort port, int channel, std::vector<uint8_t> message) {
+  // head: the message's bytes before the value; made only for an entry that changed.
+  const auto look = [&](size_t base, SongPort port, int channel,
+                        std::initializer_list<uint8_t> head) {
     const size_t at = At(base, port, channel);
     const uint8_t value =
         segment_.Byte(PlayerSegment::kControllerTableOffset + at).load(std::memory_order_relaxed);
     if (value == written_[at]) return;
     written_[at] = value;
     if (value > host::PlayerProtocol::kLargestTableByte) return;
+    std::vector<uint8_t> message(head);
     message.push_back(value);
     out.push_back({port, std::move(message)});
   };
