@@ -10,6 +10,8 @@ namespace {
 
 using host::outputs::OutputStatus;
 
+// An output of the host: the JACK output and the synthesizer take the time
+// each message is meant for; the others send at once.
 class DirectOutput final : public PortOutput {
  public:
   explicit DirectOutput(std::unique_ptr<host::outputs::MidiOutput> output)
@@ -21,19 +23,6 @@ class DirectOutput final : public PortOutput {
 
  private:
   std::unique_ptr<host::outputs::MidiOutput> output_;
-};
-
-class JackOutput final : public PortOutput {
- public:
-  explicit JackOutput(std::unique_ptr<host::outputs::JackMidiOutput> output)
-      : output_(std::move(output)) {}
-  OutputStatus Send(std::span<const uint8_t> message, Clock::time_point meant) override {
-    return output_->SendAt(message, meant);
-  }
-  void Finish() override { output_->Finish(); }
-
- private:
-  std::unique_ptr<host::outputs::JackMidiOutput> output_;
 };
 
 class SinkOutput final : public PortOutput {
@@ -66,7 +55,7 @@ std::unique_ptr<PortOutput> OpenPortOutput(const host::outputs::OutputChoice& ch
       return nullptr;
     case OutputKind::Jack: {
       auto output = host::outputs::JackMidiOutput::Open("kebri", portName, choice.target, status);
-      return output ? std::make_unique<JackOutput>(std::move(output)) : nullptr;
+      return output ? std::make_unique<DirectOutput>(std::move(output)) : nullptr;
     }
     case OutputKind::Log: {
       auto sink = host::outputs::LogOutput::Open(choice.target, status);
