@@ -200,15 +200,7 @@ void SendEditorValue(midi::SendPath& sendPath, const params::ParameterModel& mod
 }
 
 bool TakeModuleValue(params::ParameterModel& model, const ValueDifference& difference) {
-  const params::CellRange range = params::RangeOf(model, difference.cell);
-  const int value = difference.moduleByte - difference.bias;
-  if (value < range.minimum || value > range.maximum) return false;
-  params::SetValue(model, difference.cell, value);
-  // The All screen edits its current field through the working value.
-  if (difference.cell.table == ModelCell::Table::SystemValue &&
-      difference.cell.row == model.systemField)
-    model.systemWorkingValue = value;
-  return true;
+  return params::TakeValue(model, difference.cell, difference.moduleByte - difference.bias);
 }
 
 }  // namespace tavlo::tools
