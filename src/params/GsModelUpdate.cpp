@@ -40,6 +40,7 @@ void TakeModuleValue(const gs::GsMemory& memory, ParameterModel& model, gs::Mode
                      gs::Address address, ModelChanges& changes) {
   if (const auto cell = CellAt(where, address, model.currentPart))
     Take(memory, model, *cell, where, address, changes);
+  if (const int part = BendRangePartAt(where, address)) TakeBendRange(memory, model, part, changes);
 }
 
 ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,

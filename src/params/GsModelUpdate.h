@@ -30,7 +30,8 @@ ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,
 // follows its field.
 bool TakeValue(ParameterModel& model, const ModelCell& cell, int value);
 // Gives the model value at an address of the module (for the current part,
-// as CellAt takes it) the value the memory holds, and notes it in changes.
+// as CellAt takes it, and a part's bend range at its bend depth) the value
+// the memory holds, and notes it in changes.
 void TakeModuleValue(const gs::GsMemory& memory, ParameterModel& model, gs::Model where,
                      gs::Address address, ModelChanges& changes);
 
