@@ -265,11 +265,9 @@ void PlayerMonitor::ShowFollowed(const ModelCell& cell) {
   // The main screen and Part1 show rows 1-8; Part1's second page puts rows
   // 9-11 in the place of 6-8.
   const bool page2 = mode == kPart1Mode && model_.currentRow >= kFirstPart1Page2Row;
-  const bool shown = row < Row::Attack || (row <= Row::Release && !page2) ||
-                     (page2 && row >= kFirstPart1Page2Row && row <= Row::PartialReserve);
   // Off its default a value is red, as the Part2 screen shows a followed one.
   const int value = model_.Value(row, part);
-  if (shown)
+  if (Part1RowShown(row, page2))
     PrintCell(console_, 8 + part, Part1CellColumn(row), "###", value,
               style == CellStyle::Followed && Part1ValueStyle(value) == CellStyle::Changed
                   ? CellStyle::Changed

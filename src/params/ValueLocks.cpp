@@ -47,10 +47,7 @@ std::optional<std::pair<int, int>> MarkPlace(const ParameterModel& model, int mo
     return std::pair{8 + part, Part2CellColumn(row) + 3};
   }
   if (mode != kPart1Mode) return std::nullopt;
-  const bool page2 = model.currentRow >= kFirstPart1Page2Row;
-  const bool shown = row < Row::Attack || (row <= Row::Release && !page2) ||
-                     (page2 && row >= kFirstPart1Page2Row && row <= Row::PartialReserve);
-  if (!shown) return std::nullopt;
+  if (!Part1RowShown(row, model.currentRow >= kFirstPart1Page2Row)) return std::nullopt;
   return std::pair{8 + part, Part1CellColumn(row) + 3};
 }
 
