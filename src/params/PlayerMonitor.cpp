@@ -112,7 +112,7 @@ void PlayerMonitor::OnePass(int& barFlag) {
   ShowActivity(*notes, ports);
   if (DrumListShown()) ShowDrumNotes();
   FollowVolume();
-  FollowModule(ports);
+  FollowModule();
   if (FollowControllers(ports)) return;
   ShowTempoAndBar(barFlag, switches);
 }
@@ -229,11 +229,10 @@ void PlayerMonitor::ShowLockMarks() {
   ValueLocks::ShowMarks(console_, model_, host_.CurrentMode(), locks, Port());
 }
 
-void PlayerMonitor::FollowModule(int ports) {
+void PlayerMonitor::FollowModule() {
   const host::PlayerSegment* segment = player_.Calls().Segment();
   if (segment == nullptr) return;
-  const ModelChanges changes =
-      module_.Follow(host::GsMemoryArea(*segment), ports == 2 && model_.portB ? 1 : 0, model_);
+  const ModelChanges changes = module_.Follow(host::GsMemoryArea(*segment), Port(), model_);
   if (changes.cells.empty()) return;
   console_.ResetViewport();
   for (const ModelCell& cell : changes.cells) ShowFollowed(cell);
