@@ -194,8 +194,7 @@ void SendEditorValue(midi::SendPath& sendPath, const params::ParameterModel& mod
   // editor's channel messages would, and also a part whose channel is off.
   const uint8_t data[] = {static_cast<uint8_t>(
       std::clamp(params::ValueOf(model, difference.cell) + difference.bias, 0, 127))};
-  sendPath.SendMessageWithId(
-      midi::BytesToText(gs::DataSet(gs::Model::Gs, difference.address, data)));
+  sendPath.SendMessageWithId(midi::DataSetText(gs::Model::Gs, difference.address, data));
 }
 
 bool TakeModuleValue(params::ParameterModel& model, const ValueDifference& difference) {
