@@ -1,6 +1,7 @@
 #include "params/ModelAddresses.h"
 
 #include "midi/ParameterTargets.h"
+#include "params/DisplayPattern.h"
 #include "params/ModelTables.h"
 
 namespace tavlo::params {
@@ -10,8 +11,6 @@ using Table = ModelCell::Table;
 using midi::kParameterTargets;
 using midi::ParameterTarget;
 
-constexpr int kDrumParameters = 5;
-constexpr int kDisplayBytes = 64;
 // The drum map page of each DrumValues parameter: level, pan, reverb,
 // chorus, pitch.
 constexpr std::array<int, kDrumParameters> kDrumPages = {

@@ -1,5 +1,6 @@
 #include "params/ModelSnapshot.h"
 
+#include "params/DisplayPattern.h"
 #include "params/ModelTables.h"
 
 namespace tavlo::params {
@@ -10,7 +11,6 @@ using Table = ModelCell::Table;
 
 constexpr int kLastPartRow = 20;
 constexpr int kLastStoredSystemValue = 14;
-constexpr int kDrumParameters = 5;
 
 std::vector<ModelCell> BuildSetupCells() {
   std::vector<ModelCell> cells;
@@ -27,8 +27,7 @@ std::vector<ModelCell> BuildSetupCells() {
       cells.push_back({Table::PatchControl, row, column});
   for (int note = 0; note < kDrumNotes; ++note)
     for (int j = 0; j < kDrumParameters; ++j) cells.push_back({Table::Drum, note, j});
-  for (int i = 0; i < static_cast<int>(ParameterModel{}.displayPattern.size()); ++i)
-    cells.push_back({Table::DisplayPattern, i});
+  for (int i = 0; i < kDisplayBytes; ++i) cells.push_back({Table::DisplayPattern, i});
   return cells;
 }
 
