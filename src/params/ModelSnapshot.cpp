@@ -1,8 +1,5 @@
 #include "params/ModelSnapshot.h"
 
-#include "params/DisplayPattern.h"
-#include "params/ModelTables.h"
-
 namespace tavlo::params {
 
 namespace {
@@ -22,12 +19,7 @@ std::vector<ModelCell> BuildSetupCells() {
   for (int row = 0; row <= kLastPartRow; ++row)
     if (row != Row::Channel)
       for (int part = 1; part <= kParts; ++part) cells.push_back({Table::PartValue, row, part});
-  for (int column = 0; column <= kScaleTuningColumn; ++column)
-    for (int row = column == kScaleTuningColumn ? 0 : 1; row < kPatchRows; ++row)
-      cells.push_back({Table::PatchControl, row, column});
-  for (int note = 0; note < kDrumNotes; ++note)
-    for (int j = 0; j < kDrumParameters; ++j) cells.push_back({Table::Drum, note, j});
-  for (int i = 0; i < kDisplayBytes; ++i) cells.push_back({Table::DisplayPattern, i});
+  AppendPatchDrumAndDisplayCells(cells);
   return cells;
 }
 
