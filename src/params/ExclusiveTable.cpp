@@ -33,6 +33,11 @@ int Part1CellColumn(int row) {
   return row < kFirstPart1Page2Row ? 52 + 8 * (row - 6) : 52 + 8 * (row - 9);
 }
 
+bool Part1RowShown(int row, bool page2) {
+  return row < Row::Attack || (row <= Row::Release && !page2) ||
+         (page2 && row >= kFirstPart1Page2Row && row <= Row::PartialReserve);
+}
+
 CellStyle Part1ValueStyle(int value) { return ValueStyle(value != kUnchanged); }
 
 void ShowPart1Page(console::Console& console, const ParameterModel& model, bool page2) {

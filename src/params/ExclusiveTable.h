@@ -19,6 +19,9 @@ void ShowPart1Values(console::Console& console, const ParameterModel& model,
 inline constexpr int kFirstPart1Page2Row = Row::VelocityDepth;
 // First digit column of a row's value on the Part1 screen (rows 6-11).
 int Part1CellColumn(int row);
+// Whether the Part1 screen shows a row on its page: rows 1-5 and those of
+// the page (6-8, or 9-11 on page 2). The main screen shows page 1's.
+bool Part1RowShown(int row, bool page2);
 // Plain for a value at its default 64, Changed otherwise.
 CellStyle Part1ValueStyle(int value);
 // The page header of rows 7-8 from column 51 and the three value columns the

@@ -4,27 +4,43 @@ namespace tavlo::params {
 
 namespace {
 
+// The model takes the module's value of a cell unless it holds it already;
+// one it cannot hold is refused.
+void Take(ParameterModel& model, const ModelCell& cell, int value, ModelChanges& changes) {
+  if (value == ValueOf(model, cell)) return;
+  (TakeValue(model, cell, value) ? changes.cells : changes.refused).push_back(cell);
+}
+
 void Take(const gs::GsMemory& memory, ParameterModel& model, const ModelCell& cell, gs::Model where,
           gs::Address address, ModelChanges& changes) {
   const int value = memory.Read(where, address);
-  if (value < 0 || value == ValueOf(model, cell)) return;
-  const CellRange range = RangeOf(model, cell);
-  if (value < range.minimum || value > range.maximum) {
-    changes.refused.push_back(cell);
-    return;
-  }
-  SetValue(model, cell, value);
-  if (cell.table == ModelCell::Table::SystemValue && cell.row == model.systemField)
-    model.systemWorkingValue = value;
-  changes.cells.push_back(cell);
+  if (value >= 0) Take(model, cell, value, changes);
+}
+
+// A part's bend range is its bend source's pitch depth, without the bias.
+void TakeBendRange(const gs::GsMemory& memory, ParameterModel& model, int part,
+                   ModelChanges& changes) {
+  Take(model, {ModelCell::Table::PartValue, Row::BendRange, part},
+       memory.Read(gs::Model::Gs, BendRangeAddress(part)) - kBendRangeBias, changes);
 }
 
 }  // namespace
+
+bool TakeValue(ParameterModel& model, const ModelCell& cell, int value) {
+  const CellRange range = RangeOf(model, cell);
+  if (value < range.minimum || value > range.maximum) return false;
+  SetValue(model, cell, value);
+  // The All screen edits its current field through the working value.
+  if (cell.table == ModelCell::Table::SystemValue && cell.row == model.systemField)
+    model.systemWorkingValue = value;
+  return true;
+}
 
 void TakeModuleValue(const gs::GsMemory& memory, ParameterModel& model, gs::Model where,
                      gs::Address address, ModelChanges& changes) {
   if (const auto cell = CellAt(where, address, model.currentPart))
     Take(memory, model, *cell, where, address, changes);
+  if (const int part = BendRangePartAt(where, address)) TakeBendRange(memory, model, part, changes);
 }
 
 ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,
@@ -40,32 +56,20 @@ ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,
     Take(memory, model, cell, where, address, changes);
   };
 
-  // A part's bend range is its bend source's pitch depth, without the bias.
-  const auto takeBendRange = [&](int bendPart) {
-    const ModelCell cell{ModelCell::Table::PartValue, Row::BendRange, bendPart};
-    const int value = memory.Read(gs::Model::Gs, BendRangeAddress(bendPart)) - kBendRangeBias;
-    if (value == ValueOf(model, cell)) return;
-    const CellRange range = RangeOf(model, cell);
-    if (value < range.minimum || value > range.maximum) {
-      changes.refused.push_back(cell);
-      return;
-    }
-    SetValue(model, cell, value);
-    changes.cells.push_back(cell);
-  };
-
   if (changes.update.kind == gs::GsUpdate::Kind::Reset) {
     for (const ModelCell& cell : CellsInTheModule())
       if (cell.table != ModelCell::Table::DisplayPattern)
         if (const auto at = MemoryAddressOf(cell, part)) take(cell, at->model, at->address);
-    for (int bendPart = 1; bendPart <= kParts; ++bendPart) takeBendRange(bendPart);
+    for (int bendPart = 1; bendPart <= kParts; ++bendPart)
+      TakeBendRange(memory, model, bendPart, changes);
     return changes;
   }
   for (const gs::AddressRange& range : changes.update.Ranges())
     for (int i = 0; i < range.count; ++i) {
       const gs::Address address = range.first + static_cast<gs::Address>(i);
       if (const auto cell = CellAt(range.model, address, part)) take(*cell, range.model, address);
-      if (const int bendPart = BendRangePartAt(range.model, address)) takeBendRange(bendPart);
+      if (const int bendPart = BendRangePartAt(range.model, address))
+        TakeBendRange(memory, model, bendPart, changes);
     }
   return changes;
 }

@@ -25,8 +25,13 @@ struct ModelChanges {
 // those leave it to KitCheck.
 ModelChanges ApplyGsMessage(gs::GsMemory& memory, ParameterModel& model,
                             std::span<const uint8_t> message);
+// Gives a model value the module's value: false, and nothing stored, when
+// it lies outside the range the model keeps. The All screen's working value
+// follows its field.
+bool TakeValue(ParameterModel& model, const ModelCell& cell, int value);
 // Gives the model value at an address of the module (for the current part,
-// as CellAt takes it) the value the memory holds, and notes it in changes.
+// as CellAt takes it, and a part's bend range at its bend depth) the value
+// the memory holds, and notes it in changes.
 void TakeModuleValue(const gs::GsMemory& memory, ParameterModel& model, gs::Model where,
                      gs::Address address, ModelChanges& changes);
 

@@ -1,6 +1,7 @@
 #include "params/ModelAddresses.h"
 
 #include "midi/ParameterTargets.h"
+#include "params/DisplayPattern.h"
 #include "params/ModelTables.h"
 
 namespace tavlo::params {
@@ -10,8 +11,6 @@ using Table = ModelCell::Table;
 using midi::kParameterTargets;
 using midi::ParameterTarget;
 
-constexpr int kDrumParameters = 5;
-constexpr int kDisplayBytes = 64;
 // The drum map page of each DrumValues parameter: level, pan, reverb,
 // chorus, pitch.
 constexpr std::array<int, kDrumParameters> kDrumPages = {
@@ -206,6 +205,15 @@ int BendRangePartAt(gs::Model model, gs::Address address) {
   return 0;
 }
 
+void AppendPatchDrumAndDisplayCells(std::vector<ModelCell>& cells) {
+  for (int column = 0; column <= kScaleTuningColumn; ++column)
+    for (int row = column == kScaleTuningColumn ? 0 : 1; row < kPatchRows; ++row)
+      cells.push_back({Table::PatchControl, row, column});
+  for (int note = 0; note < kDrumNotes; ++note)
+    for (int j = 0; j < kDrumParameters; ++j) cells.push_back({Table::Drum, note, j});
+  for (int i = 0; i < kDisplayBytes; ++i) cells.push_back({Table::DisplayPattern, i});
+}
+
 std::vector<ModelCell> CellsInTheModule() {
   std::vector<ModelCell> cells;
   for (int row = Row::VibratoRate; row <= Row::Channel; ++row)
@@ -213,12 +221,7 @@ std::vector<ModelCell> CellsInTheModule() {
       if (MemoryAddressOf({Table::PartValue, row, part}, part))
         cells.push_back({Table::PartValue, row, part});
   for (int k = 0; k <= midi::kLastSentSystemValue; ++k) cells.push_back({Table::SystemValue, k});
-  for (int column = 0; column <= kScaleTuningColumn; ++column)
-    for (int row = column == kScaleTuningColumn ? 0 : 1; row < kPatchRows; ++row)
-      cells.push_back({Table::PatchControl, row, column});
-  for (int note = 0; note < kDrumNotes; ++note)
-    for (int j = 0; j < kDrumParameters; ++j) cells.push_back({Table::Drum, note, j});
-  for (int i = 0; i < kDisplayBytes; ++i) cells.push_back({Table::DisplayPattern, i});
+  AppendPatchDrumAndDisplayCells(cells);
   return cells;
 }
 

@@ -66,5 +66,9 @@ int BendRangePartAt(gs::Model model, gs::Address address);
 
 // Every cell whose value the module keeps in its memory.
 std::vector<ModelCell> CellsInTheModule();
+// The cells of the controller assignment (its test levels left out) and
+// the scale tuning, the drum setup and the display pattern, in table order:
+// the module keeps each of them, and the setup does.
+void AppendPatchDrumAndDisplayCells(std::vector<ModelCell>& cells);
 
 }  // namespace tavlo::params

@@ -1,7 +1,5 @@
 #include "params/ModelSnapshot.h"
 
-#include "params/ModelTables.h"
-
 namespace tavlo::params {
 
 namespace {
@@ -10,7 +8,6 @@ using Table = ModelCell::Table;
 
 constexpr int kLastPartRow = 20;
 constexpr int kLastStoredSystemValue = 14;
-constexpr int kDrumParameters = 5;
 
 std::vector<ModelCell> BuildSetupCells() {
   std::vector<ModelCell> cells;
@@ -22,13 +19,7 @@ std::vector<ModelCell> BuildSetupCells() {
   for (int row = 0; row <= kLastPartRow; ++row)
     if (row != Row::Channel)
       for (int part = 1; part <= kParts; ++part) cells.push_back({Table::PartValue, row, part});
-  for (int column = 0; column <= kScaleTuningColumn; ++column)
-    for (int row = column == kScaleTuningColumn ? 0 : 1; row < kPatchRows; ++row)
-      cells.push_back({Table::PatchControl, row, column});
-  for (int note = 0; note < kDrumNotes; ++note)
-    for (int j = 0; j < kDrumParameters; ++j) cells.push_back({Table::Drum, note, j});
-  for (int i = 0; i < static_cast<int>(ParameterModel{}.displayPattern.size()); ++i)
-    cells.push_back({Table::DisplayPattern, i});
+  AppendPatchDrumAndDisplayCells(cells);
   return cells;
 }
 

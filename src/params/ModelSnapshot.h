@@ -36,7 +36,6 @@ class ModelSnapshot {
   std::vector<CellChange> Changes(const ParameterModel& model) const;
   // Changes + Take in one pass.
   std::vector<CellChange> TakeChanges(const ParameterModel& model);
-  bool Empty() const { return values_.empty(); }
   // Writes after (or before) values into the model and into this snapshot.
   void Apply(ParameterModel& model, std::span<const CellChange> changes, bool after);
 

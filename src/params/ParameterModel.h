@@ -15,6 +15,7 @@ inline constexpr int kDefaultColumn = 17;
 inline constexpr int kMaximumColumn = 18;
 inline constexpr int kDrumNotes = 82;  // MIDI notes 27-108
 inline constexpr int kFirstDrumNote = 27;
+inline constexpr int kDrumParameters = 5;  // level, pan, reverb, chorus, pitch
 
 namespace Row = midi::Row;
 
@@ -51,7 +52,7 @@ class ParameterModel : public midi::ModelView {
   // Rows 0-11 x columns 0-6 (six controller sources, scale tuning).
   std::array<std::array<int16_t, 7>, 12> PatchControlTable{};
   // Notes 27-108 x level, pan, reverb, chorus, pitch.
-  std::array<std::array<uint8_t, 5>, kDrumNotes> DrumValues{};
+  std::array<std::array<uint8_t, kDrumParameters>, kDrumNotes> DrumValues{};
   int drumKitMarker = -1;
   std::array<uint8_t, 64> displayPattern{};
   std::array<std::string, 128> DrumNoteNames;  // for the kit of part 10

@@ -112,7 +112,7 @@ void PlayerMonitor::OnePass(int& barFlag) {
   ShowActivity(*notes, ports);
   if (DrumListShown()) ShowDrumNotes();
   FollowVolume();
-  FollowModule(ports);
+  FollowModule();
   if (FollowControllers(ports)) return;
   ShowTempoAndBar(barFlag, switches);
 }
@@ -229,11 +229,10 @@ void PlayerMonitor::ShowLockMarks() {
   ValueLocks::ShowMarks(console_, model_, host_.CurrentMode(), locks, Port());
 }
 
-void PlayerMonitor::FollowModule(int ports) {
+void PlayerMonitor::FollowModule() {
   const host::PlayerSegment* segment = player_.Calls().Segment();
   if (segment == nullptr) return;
-  const ModelChanges changes =
-      module_.Follow(host::GsMemoryArea(*segment), ports == 2 && model_.portB ? 1 : 0, model_);
+  const ModelChanges changes = module_.Follow(host::GsMemoryArea(*segment), Port(), model_);
   if (changes.cells.empty()) return;
   console_.ResetViewport();
   for (const ModelCell& cell : changes.cells) ShowFollowed(cell);
@@ -265,11 +264,9 @@ void PlayerMonitor::ShowFollowed(const ModelCell& cell) {
   // The main screen and Part1 show rows 1-8; Part1's second page puts rows
   // 9-11 in the place of 6-8.
   const bool page2 = mode == kPart1Mode && model_.currentRow >= kFirstPart1Page2Row;
-  const bool shown = row < Row::Attack || (row <= Row::Release && !page2) ||
-                     (page2 && row >= kFirstPart1Page2Row && row <= Row::PartialReserve);
   // Off its default a value is red, as the Part2 screen shows a followed one.
   const int value = model_.Value(row, part);
-  if (shown)
+  if (Part1RowShown(row, page2))
     PrintCell(console_, 8 + part, Part1CellColumn(row), "###", value,
               style == CellStyle::Followed && Part1ValueStyle(value) == CellStyle::Changed
                   ? CellStyle::Changed

@@ -94,7 +94,7 @@ class PlayerMonitor {
   bool DrumListShown() const;
   void ShowDrumNotes();
   void FollowVolume();
-  void FollowModule(int ports);
+  void FollowModule();
   void ShowFollowed(const ModelCell& cell);
   // True when a changed entry was handled (the pass ends there).
   bool FollowControllers(int ports);

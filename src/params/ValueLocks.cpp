@@ -1,5 +1,6 @@
 #include "params/ValueLocks.h"
 
+#include "midi/ParameterTargets.h"
 #include "params/ControllerTable.h"
 #include "params/ExclusiveTable.h"
 #include "params/ModelTables.h"
@@ -10,25 +11,12 @@ namespace {
 namespace Locks = host::PlayerProtocol::Locks;
 constexpr int kAllMode = 2, kPart1Mode = 3, kPart2Mode = 4;
 
-// The channel message that sets a Part2 row's value: a controller, or the
-// program change.
+// The channel message that sets a value of rows 12-17, as the send path
+// sends it: its controller, or the program change.
 int ControllerOfRow(int row) {
-  switch (row) {
-    case Row::Program:
-      return host::PlayerLock::kProgram;
-    case Row::Volume:
-      return 7;
-    case Row::Pan:
-      return 10;
-    case Row::Reverb:
-      return 91;
-    case Row::Chorus:
-      return 93;
-    case Row::Bank:
-      return 0;
-    default:
-      return -1;
-  }
+  if (row < Row::Program || row > Row::Bank) return -1;
+  const midi::ParameterTarget& target = midi::kParameterTargets[static_cast<size_t>(row)];
+  return (target.message[0] & 0xF0) == 0xC0 ? host::PlayerLock::kProgram : target.message[1];
 }
 
 // Where the mark stands: after a number, before a macro's name.
@@ -47,10 +35,7 @@ std::optional<std::pair<int, int>> MarkPlace(const ParameterModel& model, int mo
     return std::pair{8 + part, Part2CellColumn(row) + 3};
   }
   if (mode != kPart1Mode) return std::nullopt;
-  const bool page2 = model.currentRow >= kFirstPart1Page2Row;
-  const bool shown = row < Row::Attack || (row <= Row::Release && !page2) ||
-                     (page2 && row >= kFirstPart1Page2Row && row <= Row::PartialReserve);
-  if (!shown) return std::nullopt;
+  if (!Part1RowShown(row, model.currentRow >= kFirstPart1Page2Row)) return std::nullopt;
   return std::pair{8 + part, Part1CellColumn(row) + 3};
 }
 

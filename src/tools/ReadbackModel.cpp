@@ -35,12 +35,14 @@ bool Answered(std::span<const midi::ModuleAnswer> answers, gs::Address address) 
   });
 }
 
-// A cell of the model the module keeps, where it keeps it; the module's
-// byte is the value plus the bias (a bend range is a pitch depth).
-struct KeptCell {
+// A cell of the model a read brings, where the module keeps it and whether
+// the answers hold it; the module's byte is the value plus the bias (a bend
+// range is a pitch depth).
+struct ReadCell {
   ModelCell cell;
-  gs::Address address;
+  gs::Address address = 0;
   int bias = 0;
+  bool answered = false;
 };
 
 ModelCell BendRangeCell(int part) {
@@ -48,26 +50,23 @@ ModelCell BendRangeCell(int part) {
 }
 
 // The model's cells a read brings: those at a module address, and the
-// sixteen bend ranges.
-std::vector<ModelCell> ReadCells() {
-  std::vector<ModelCell> cells = params::CellsInTheModule();
-  for (int part = 1; part <= params::kParts; ++part) cells.push_back(BendRangeCell(part));
-  return cells;
-}
-
-// The cells the answers hold a value for; the controller assignment and
-// scale tuning are the current part's, as the model keeps them.
-std::vector<KeptCell> AnsweredCells(const params::ParameterModel& model,
-                                    std::span<const midi::ModuleAnswer> answers) {
-  std::vector<KeptCell> cells;
+// sixteen bend ranges. The controller assignment and scale tuning are the
+// current part's, as the model keeps them.
+std::vector<ReadCell> ReadCells(const params::ParameterModel& model,
+                                std::span<const midi::ModuleAnswer> answers) {
+  std::vector<ReadCell> cells;
   for (const ModelCell& cell : params::CellsInTheModule()) {
     const auto at = params::MemoryAddressOf(cell, model.currentPart);
-    if (at && at->model == gs::Model::Gs && Answered(answers, at->address))
-      cells.push_back({cell, at->address});
+    if (at && at->model == gs::Model::Gs)
+      cells.push_back({cell, at->address, 0, Answered(answers, at->address)});
+    else
+      cells.push_back({cell});
   }
-  for (int part = 1; part <= params::kParts; ++part)
-    if (const gs::Address address = params::BendRangeAddress(part); Answered(answers, address))
-      cells.push_back({BendRangeCell(part), address, params::kBendRangeBias});
+  for (int part = 1; part <= params::kParts; ++part) {
+    const gs::Address address = params::BendRangeAddress(part);
+    cells.push_back(
+        {BendRangeCell(part), address, params::kBendRangeBias, Answered(answers, address)});
+  }
   return cells;
 }
 
@@ -132,10 +131,9 @@ std::vector<midi::ReadRequest> ReadRequests() {
 
 ReadOutcome TakeAnswers(params::ParameterModel& model,
                         std::span<const midi::ModuleAnswer> answers) {
-  const std::vector<KeptCell> answered = AnsweredCells(model, answers);
-  const std::vector<ModelCell> all = ReadCells();
+  const std::vector<ReadCell> cells = ReadCells(model, answers);
   std::vector<int> before;
-  for (const ModelCell& cell : all) before.push_back(params::ValueOf(model, cell));
+  for (const ReadCell& read : cells) before.push_back(params::ValueOf(model, read.cell));
   const int workingValue = model.systemWorkingValue;
   const int fieldValue = model.SystemValues[static_cast<size_t>(model.systemField)];
 
@@ -150,16 +148,16 @@ ReadOutcome TakeAnswers(params::ParameterModel& model,
   }
   // What no answer covered stays as it was (a new kit's defaults, which a
   // part's answer may have brought, are no value of the module's).
-  for (size_t i = 0; i < all.size(); ++i) {
-    const bool covered = std::any_of(answered.begin(), answered.end(),
-                                     [&](const KeptCell& kept) { return kept.cell == all[i]; });
-    if (!covered) params::SetValue(model, all[i], before[i]);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i].answered)
+      ++outcome.values;
+    else
+      params::SetValue(model, cells[i].cell, before[i]);
   }
   if (model.SystemValues[static_cast<size_t>(model.systemField)] == fieldValue)
     model.systemWorkingValue = workingValue;
-  outcome.values = static_cast<int>(answered.size());
-  for (size_t i = 0; i < all.size(); ++i)
-    if (params::ValueOf(model, all[i]) != before[i]) ++outcome.changed;
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (params::ValueOf(model, cells[i].cell) != before[i]) ++outcome.changed;
   // The drum setup that came is the one of the kit part 10 plays now.
   model.drumKitMarker = model.Value(params::Row::Program, 10);
   return outcome;
@@ -171,7 +169,8 @@ std::vector<ValueDifference> CompareAnswers(const params::ParameterModel& model,
   for (const midi::ModuleAnswer& answer : answers)
     module.Apply(gs::DataSet(gs::Model::Gs, answer.address, answer.data));
   std::vector<ValueDifference> differences;
-  for (const KeptCell& kept : AnsweredCells(model, answers)) {
+  for (const ReadCell& kept : ReadCells(model, answers)) {
+    if (!kept.answered) continue;
     const int moduleByte = module.Read(gs::Model::Gs, kept.address);
     const int moduleValue = moduleByte - kept.bias;
     const int editorValue = params::ValueOf(model, kept.cell);
@@ -195,20 +194,11 @@ void SendEditorValue(midi::SendPath& sendPath, const params::ParameterModel& mod
   // editor's channel messages would, and also a part whose channel is off.
   const uint8_t data[] = {static_cast<uint8_t>(
       std::clamp(params::ValueOf(model, difference.cell) + difference.bias, 0, 127))};
-  sendPath.SendMessageWithId(
-      midi::BytesToText(gs::DataSet(gs::Model::Gs, difference.address, data)));
+  sendPath.SendMessageWithId(midi::DataSetText(gs::Model::Gs, difference.address, data));
 }
 
 bool TakeModuleValue(params::ParameterModel& model, const ValueDifference& difference) {
-  const params::CellRange range = params::RangeOf(model, difference.cell);
-  const int value = difference.moduleByte - difference.bias;
-  if (value < range.minimum || value > range.maximum) return false;
-  params::SetValue(model, difference.cell, value);
-  // The All screen edits its current field through the working value.
-  if (difference.cell.table == ModelCell::Table::SystemValue &&
-      difference.cell.row == model.systemField)
-    model.systemWorkingValue = value;
-  return true;
+  return params::TakeValue(model, difference.cell, difference.moduleByte - difference.bias);
 }
 
 }  // namespace tavlo::tools

@@ -9,6 +9,7 @@
 #include "host/GsMemoryArea.h"
 #include "midi/FakePlayerCalls.h"
 #include "midi/ResidentPlayer.h"
+#include "params/ControllerTable.h"
 #include "params/ExclusiveTable.h"
 #include "params/PlayerMonitor.h"
 #include "params/ScreenFixture.h"
@@ -449,6 +450,19 @@ TEST_F(ModuleFollowTest, OnlyWhatChangedIsTakenAndTheSelectedPortsModule) {
   Passes(1);
   EXPECT_EQ(ValueOf(model_, *CellAt(gs::Model::Gs, gs::address::Drum(0, 2, 38), 1)), 20);
   EXPECT_EQ(monitor_.Module().Drum(0, gs::GsDrum::Level, 38), 20);
+}
+
+// A part's bend depth the song sets by exclusive is that part's bend range,
+// whichever part is the current one, as a message to the module sets it.
+TEST_F(ModuleFollowTest, ASongsBendDepthIsThePartsBendRange) {
+  host_.mode = 4;
+  model_.currentRow = Row::BendRange;
+  model_.currentPart = 1;
+  Passes(1);
+  Set(BendRangeAddress(3), kBendRangeBias + 12);
+  Passes(1);
+  EXPECT_EQ(model_.Value(Row::BendRange, 3), 12);
+  EXPECT_EQ(TextAt(11, Part2CellColumn(Row::BendRange), 3), " 12");
 }
 
 }  // namespace
