@@ -41,6 +41,8 @@ class PlayerLocks {
 
  private:
   size_t EntryAt(size_t index) const;
+  // Entry index as it stands, free or not.
+  PlayerLock EntryOf(size_t index) const;
   void Changed() const;
 
   const PlayerSegment& segment_;
