@@ -31,7 +31,7 @@ size_t GsMemoryArea::ByteAt(int port, size_t offset) const {
 }
 
 void GsMemoryArea::Publish(int port, size_t offset, std::span<const uint8_t> bytes) const {
-  if (!segment_.Holds(PlayerProtocol::kGsMemoryOffset, Area::kSize) || offset >= kBytes) return;
+  if (!Present() || offset >= kBytes) return;
   const size_t end = std::min(kBytes, offset + bytes.size());
   for (size_t at = offset; at < end;) {
     const size_t chunk = at / kChunkBytes;
