@@ -49,20 +49,6 @@ bool WritePaletteEntry(host::GraphicsPlane& graphics, int index, int value) {
   return graphics.PaletteEntry(index) == rgb;
 }
 
-// Byte length of the longest prefix of CP932 text that fits in width
-// columns without splitting a double-byte character.
-size_t FittingPrefix(std::string_view text, size_t width) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const bool doubleByte =
-        host::IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-    const size_t length = doubleByte ? 2 : 1;
-    if (i + length > width) break;
-    i += length;
-  }
-  return i;
-}
-
 }  // namespace
 
 Console::Console(host::Machine& machine) : machine_(machine) { SyncCursor(); }
@@ -238,7 +224,7 @@ void Console::PrintUsing(std::string_view picture, std::string_view text) {
   size_t end = first + 1;
   if (second != std::string_view::npos) {
     const size_t width = second - first + 1;
-    field = std::string(text.substr(0, FittingPrefix(text, width)));
+    field = std::string(text.substr(0, host::FittingPrefix(text, width)));
     field.resize(width, ' ');
     end = second + 1;
   }

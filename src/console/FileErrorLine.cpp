@@ -75,16 +75,9 @@ void ShowFileError(Console& console, const host::FileResult& result) {
   const size_t slash = result.path.rfind('/');
   std::string name =
       ScreenName(slash == std::string::npos ? result.path : result.path.substr(slash + 1));
-  if (name.size() > kLongestName) {
-    // Cut at a character boundary: a lead byte takes its trail byte along.
-    size_t cut = 0;
-    while (cut < name.size()) {
-      const size_t length = host::IsSjisLeadByte(static_cast<unsigned char>(name[cut])) ? 2 : 1;
-      if (cut + length > kLongestName - 2) break;
-      cut += length;
-    }
-    name = name.substr(0, cut) + "..";
-  }
+  // Cut at a character boundary: a lead byte takes its trail byte along.
+  if (name.size() > kLongestName)
+    name = name.substr(0, host::FittingPrefix(name, kLongestName - 2)) + "..";
   ShowFileError(console, name + ": " + std::string(reason));
 }
 

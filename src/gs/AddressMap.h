@@ -57,6 +57,12 @@ enum class Access : uint8_t { ReadWrite, WriteOnly };
 // How the values of a run are told apart in their names.
 enum class RunNames : uint8_t { Number, Note, PitchClass, BlockPart };
 
+// The second and third address bytes as one number (0x0130: one second
+// byte on, third byte 30h), as the offset they make from a block's start.
+constexpr Address OffsetOf(uint16_t bytes) {
+  return static_cast<Address>((bytes >> 8) << 7 | (bytes & 0x7F));
+}
+
 // One parameter, or a run of parameters alike, of a block.
 struct Field {
   // The second and third address bytes from the block's start: 0x0130 is
@@ -73,7 +79,7 @@ struct Field {
   uint8_t runBase = 1;  // the number of the run's first value in its name
   Access access = Access::ReadWrite;
 
-  constexpr Address Offset() const { return static_cast<Address>((at >> 8) << 7 | (at & 0x7F)); }
+  constexpr Address Offset() const { return OffsetOf(at); }
   constexpr int Bytes() const { return count * size; }
 };
 

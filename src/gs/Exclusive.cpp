@@ -10,8 +10,9 @@ bool IsModel(uint8_t byte) {
          byte == static_cast<uint8_t>(Model::Compatible);
 }
 
+// An address or a size: three 7-bit bytes, high first, as addresses are numbered.
 uint32_t Number(std::span<const uint8_t> bytes) {
-  return static_cast<uint32_t>(bytes[0]) << 14 | static_cast<uint32_t>(bytes[1]) << 7 | bytes[2];
+  return MakeAddress(bytes[0], bytes[1], bytes[2]);
 }
 
 std::vector<uint8_t> Message(Command command, Model model, Address address,

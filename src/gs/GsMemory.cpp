@@ -222,10 +222,9 @@ void GsMemory::FollowMacros(Address first, Address last, GsUpdate& update) {
   // The module takes a message byte by byte: a value that follows the macro
   // in the same message overrides what the macro brought.
   const auto set = [&](GsSystem parameter, int value) {
-    const auto p = static_cast<uint16_t>(parameter);
-    const int offset = (p >> 8) << 7 | (p & 0x7F);
-    if (MakeAddress(0x40, 0, 0) + static_cast<Address>(offset) <= last) return;
-    bytes_[static_cast<size_t>(storage::kSystem + offset)] = static_cast<uint8_t>(value);
+    const Address offset = OffsetOf(static_cast<uint16_t>(parameter));
+    if (MakeAddress(0x40, 0, 0) + offset <= last) return;
+    bytes_[storage::kSystem + offset] = static_cast<uint8_t>(value);
   };
   // A macro sets the values that belong to it, as the module does.
   if (first <= address::kReverbMacro && last >= address::kReverbMacro) {

@@ -173,8 +173,7 @@ class GsMemory {
   int Read(Model model, Address address) const;
 
   uint8_t System(GsSystem parameter) const {
-    const auto p = static_cast<uint16_t>(parameter);
-    return bytes_[static_cast<size_t>(storage::kSystem + ((p >> 8) << 7 | (p & 0x7F)))];
+    return bytes_[storage::kSystem + OffsetOf(static_cast<uint16_t>(parameter))];
   }
   uint8_t Part(int part, GsPart parameter) const {
     return bytes_[PartByte(part, static_cast<uint8_t>(parameter))];

@@ -4,13 +4,13 @@
 #include <atomic>
 
 #include "gs/AddressMap.h"
+#include "host/SequenceWord.h"
 
 namespace tavlo::host {
 namespace {
 
 namespace Area = PlayerProtocol::GsArea;
 static_assert(Area::kBytes == static_cast<size_t>(gs::storage::kBytes));
-constexpr int kReadTries = 64;
 
 }  // namespace
 
@@ -31,19 +31,15 @@ size_t GsMemoryArea::ByteAt(int port, size_t offset) const {
 }
 
 void GsMemoryArea::Publish(int port, size_t offset, std::span<const uint8_t> bytes) const {
-  if (!segment_.Holds(PlayerProtocol::kGsMemoryOffset, Area::kSize) || offset >= kBytes) return;
+  if (!Present() || offset >= kBytes) return;
   const size_t end = std::min(kBytes, offset + bytes.size());
   for (size_t at = offset; at < end;) {
     const size_t chunk = at / kChunkBytes;
     const size_t chunkEnd = std::min(end, (chunk + 1) * kChunkBytes);
-    const auto counter = Counter(port, chunk);
-    const uint32_t before = counter.load(std::memory_order_relaxed);
-    counter.store(before + 1, std::memory_order_relaxed);
-    // The odd word is seen before any byte changes.
-    std::atomic_thread_fence(std::memory_order_release);
-    for (size_t i = at; i < chunkEnd; ++i)
-      segment_.Byte(ByteAt(port, i)).store(bytes[i - offset], std::memory_order_relaxed);
-    counter.store(before + 2, std::memory_order_release);
+    WriteSequenced(Counter(port, chunk), [&] {
+      for (size_t i = at; i < chunkEnd; ++i)
+        segment_.Byte(ByteAt(port, i)).store(bytes[i - offset], std::memory_order_relaxed);
+    });
     at = chunkEnd;
   }
   segment_.Word(PlayerProtocol::kGsChangeOffset).fetch_add(1, std::memory_order_release);
@@ -61,19 +57,13 @@ bool GsMemoryArea::ReadChunk(int port, size_t chunk, std::span<uint8_t> out,
                              uint32_t& count) const {
   if (chunk >= kChunks || !Present()) return false;
   const size_t size = std::min(out.size(), ChunkSize(chunk));
-  for (int attempt = 0; attempt < kReadTries; ++attempt) {
-    const uint32_t before = Counter(port, chunk).load(std::memory_order_acquire);
-    if (before % 2 != 0) continue;
+  const auto read = ReadSequenced(Counter(port, chunk), [&] {
     for (size_t i = 0; i < size; ++i)
       out[i] = segment_.Byte(ByteAt(port, chunk * kChunkBytes + i)).load(std::memory_order_relaxed);
-    // The bytes are read before the word is looked at again.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (Counter(port, chunk).load(std::memory_order_relaxed) == before) {
-      count = before;
-      return true;
-    }
-  }
-  return false;
+  });
+  if (!read) return false;
+  count = *read;
+  return true;
 }
 
 }  // namespace tavlo::host

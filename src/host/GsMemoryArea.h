@@ -10,7 +10,7 @@
 namespace tavlo::host {
 
 // The module's memory of each port as the player publishes it in its
-// segment (layout 2 on): one thread writes (the player's), any reader takes
+// segment (layout 3 on): one thread writes (the player's), any reader takes
 // whole chunks, each from one moment, and looks at a chunk only when its
 // change word moved.
 class GsMemoryArea {
@@ -20,7 +20,7 @@ class GsMemoryArea {
   static constexpr size_t kChunks = PlayerProtocol::GsArea::kChunks;
 
   explicit GsMemoryArea(const PlayerSegment& segment) : segment_(segment) {}
-  // Whether the segment holds the area (a player of layout 2 or later).
+  // Whether the segment holds the area (a player of layout 3 or later).
   bool Present() const;
 
   // Player side: the bytes from offset (of the memory's storage) on, then

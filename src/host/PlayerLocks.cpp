@@ -18,6 +18,17 @@ size_t PlayerLocks::EntryAt(size_t index) const {
   return PlayerProtocol::kLockOffset + Locks::kEntriesOffset + index * Locks::kEntrySize;
 }
 
+PlayerLock PlayerLocks::EntryOf(size_t index) const {
+  const size_t at = EntryAt(index);
+  PlayerLock lock;
+  lock.kind = segment_.Byte(at).load(std::memory_order_relaxed);
+  lock.port = segment_.Byte(at + 1).load(std::memory_order_relaxed) & 1;
+  for (size_t b = 0; b < 3; ++b)
+    lock.bytes[b] = segment_.Byte(at + 2 + b).load(std::memory_order_relaxed);
+  lock.value = segment_.Byte(at + 5).load(std::memory_order_relaxed);
+  return lock;
+}
+
 uint32_t PlayerLocks::Sequence() const {
   if (!Present()) return 0;
   return segment_.Word(PlayerProtocol::kLockOffset + Locks::kSequenceOffset)
@@ -37,15 +48,8 @@ std::vector<PlayerLock> PlayerLocks::Entries() const {
     const uint32_t before = Sequence();
     out.clear();
     for (size_t i = 0; i < Locks::kEntries; ++i) {
-      const size_t at = EntryAt(i);
-      PlayerLock lock;
-      lock.kind = segment_.Byte(at).load(std::memory_order_relaxed);
-      if (lock.kind != Locks::kAddress && lock.kind != Locks::kController) continue;
-      lock.port = segment_.Byte(at + 1).load(std::memory_order_relaxed) & 1;
-      for (size_t b = 0; b < 3; ++b)
-        lock.bytes[b] = segment_.Byte(at + 2 + b).load(std::memory_order_relaxed);
-      lock.value = segment_.Byte(at + 5).load(std::memory_order_relaxed);
-      out.push_back(lock);
+      const PlayerLock lock = EntryOf(i);
+      if (lock.kind == Locks::kAddress || lock.kind == Locks::kController) out.push_back(lock);
     }
     std::atomic_thread_fence(std::memory_order_acquire);
     if (Sequence() == before) return out;
@@ -79,15 +83,9 @@ bool PlayerLocks::Add(const PlayerLock& lock) const {
 
 void PlayerLocks::Remove(const PlayerLock& lock) const {
   if (!Present()) return;
-  for (size_t i = 0; i < Locks::kEntries; ++i) {
-    const size_t at = EntryAt(i);
-    PlayerLock held;
-    held.kind = segment_.Byte(at).load(std::memory_order_relaxed);
-    held.port = segment_.Byte(at + 1).load(std::memory_order_relaxed) & 1;
-    for (size_t b = 0; b < 3; ++b)
-      held.bytes[b] = segment_.Byte(at + 2 + b).load(std::memory_order_relaxed);
-    if (held.SameValue(lock)) segment_.Byte(at).store(Locks::kFree, std::memory_order_release);
-  }
+  for (size_t i = 0; i < Locks::kEntries; ++i)
+    if (EntryOf(i).SameValue(lock))
+      segment_.Byte(EntryAt(i)).store(Locks::kFree, std::memory_order_release);
   Changed();
 }
 

@@ -24,7 +24,7 @@ struct PlayerLock {
   static constexpr uint8_t kProgram = 128;
 };
 
-// The table of locks in the player's segment (layout 2 on). The editor and
+// The table of locks in the player's segment (layout 3 on). The editor and
 // kebri --unlock-all write it, the player reads it before the song's
 // messages; a sequence word raised after each change tells it to read again.
 class PlayerLocks {
@@ -41,6 +41,8 @@ class PlayerLocks {
 
  private:
   size_t EntryAt(size_t index) const;
+  // Entry index as it stands, free or not.
+  PlayerLock EntryOf(size_t index) const;
   void Changed() const;
 
   const PlayerSegment& segment_;

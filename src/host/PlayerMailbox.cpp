@@ -12,6 +12,8 @@ namespace tavlo::host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// How often a wait makes sure the player still runs.
+constexpr std::chrono::milliseconds kOwnerCheckPeriod{1};
 
 bool ProcessGone(uint32_t pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
@@ -31,12 +33,22 @@ void PlayerMailbox::SetHalf(size_t offset, uint16_t value) const {
   segment_.Byte(at + 1).store(static_cast<uint8_t>(value >> 8), std::memory_order_relaxed);
 }
 
+bool PlayerMailbox::GivesUp(Clock::time_point deadline, Clock::time_point& nextCheck) const {
+  const Clock::time_point now = Clock::now();
+  if (now >= deadline) return true;
+  if (now >= nextCheck) {
+    if (!segment_.OwnerAlive()) return true;
+    nextCheck = now + kOwnerCheckPeriod;
+  }
+  return false;
+}
+
 // Several editors may call one player: the mailbox belongs to one caller at
 // a time, and a caller that died holding it loses it. A caller waits for it
 // as long as the player lives, up to the deadline.
 bool PlayerMailbox::Lock(Clock::time_point deadline) const {
   const auto self = static_cast<uint32_t>(::getpid());
-  Clock::time_point nextCheck = Clock::now() + std::chrono::milliseconds(1);
+  Clock::time_point nextCheck = Clock::now() + kOwnerCheckPeriod;
   for (;;) {
     uint32_t holder = 0;
     if (Word(kOwnerOffset).compare_exchange_strong(holder, self, std::memory_order_acquire))
@@ -45,12 +57,7 @@ bool PlayerMailbox::Lock(Clock::time_point deadline) const {
     if (ProcessGone(holder) &&
         Word(kOwnerOffset).compare_exchange_strong(holder, self, std::memory_order_acquire))
       return true;
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return false;
-    if (now >= nextCheck) {
-      if (!segment_.OwnerAlive()) return false;
-      nextCheck = now + std::chrono::milliseconds(1);
-    }
+    if (GivesUp(deadline, nextCheck)) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(20));
   }
 }
@@ -60,16 +67,11 @@ bool PlayerMailbox::Lock(Clock::time_point deadline) const {
 // each one, make sure it still runs (a killed one may linger as a zombie, or
 // its id may belong to another process by now).
 bool PlayerMailbox::AwaitAnswer(uint32_t number, Clock::time_point deadline) const {
-  Clock::time_point nextCheck = Clock::now() + std::chrono::milliseconds(1);
+  Clock::time_point nextCheck = Clock::now() + kOwnerCheckPeriod;
   for (;;) {
     const uint32_t answered = Word(kAnswerOffset).load(std::memory_order_acquire);
     if (answered == number) return true;
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return false;
-    if (now >= nextCheck) {
-      if (!segment_.OwnerAlive()) return false;
-      nextCheck = now + std::chrono::milliseconds(1);
-    }
+    if (GivesUp(deadline, nextCheck)) return false;
     FutexWait(Address(kAnswerOffset), answered, std::min(deadline, nextCheck));
   }
 }

@@ -73,6 +73,10 @@ class PlayerMailbox {
   }
   uint16_t Half(size_t offset) const;
   void SetHalf(size_t offset, uint16_t value) const;
+  // Whether a wait ends unanswered: its deadline has passed, or (looked at
+  // when nextCheck comes, then again a period later) the player has ended.
+  bool GivesUp(std::chrono::steady_clock::time_point deadline,
+               std::chrono::steady_clock::time_point& nextCheck) const;
   bool Lock(std::chrono::steady_clock::time_point deadline) const;
   bool AwaitAnswer(uint32_t number, std::chrono::steady_clock::time_point deadline) const;
 

@@ -78,7 +78,7 @@ inline constexpr size_t kControllerTableLength = 0x240;
 inline constexpr size_t kSongPathOffset = 0x600;
 inline constexpr size_t kSongPathLength = 0x1000;  // zero-terminated
 
-// --- the module's memory, per port (layout 2) -------------------------------------------
+// --- the module's memory, per port (layout 3) -------------------------------------------
 // What the player has sent each port's module, as a GS module keeps it:
 // the bytes of gs::GsMemory in its storage order, in chunks of 128 bytes,
 // each with a change word (odd while the player writes the chunk, so a
@@ -99,7 +99,7 @@ inline constexpr size_t kPortSize = kBytesOffset + kChunks * kChunkBytes;
 inline constexpr size_t kSize = kPortsOffset + 2 * kPortSize;  // port A, then port B
 }  // namespace GsArea
 
-// --- the locks: values the song may not change (layout 2) ---------------------------------
+// --- the locks: values the song may not change (layout 3) ---------------------------------
 // A table of entries of 8 bytes, written by the editor and read by the
 // player before each song message: byte 0 the kind (0 free, 1 a GS address,
 // 2 a controller), byte 1 the port (0 A, 1 B), bytes 2-4 the address's
@@ -162,7 +162,7 @@ inline constexpr uint16_t kControllerTables = 0x0600;
 inline constexpr uint16_t kNoteTable = 0x0700;
 inline constexpr uint16_t kColours = 0x0800;
 inline constexpr uint16_t kBar = 0x1000;
-inline constexpr uint16_t kSeek = 0x1100;  // DX: the bar to go to, from 1 (layout 2)
+inline constexpr uint16_t kSeek = 0x1100;  // DX: the bar to go to, from 1 (layout 3)
 inline constexpr uint16_t kTempo = 0x1200;
 inline constexpr uint16_t kPause = 0x2100;   // DX 1 pauses, 0 continues
 inline constexpr uint16_t kVolume = 0x2200;  // DX 00FFh asks, 0-100 sets

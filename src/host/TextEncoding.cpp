@@ -91,6 +91,18 @@ bool IsSjisLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+size_t FittingPrefix(std::string_view text, size_t width) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const bool doubleByte =
+        IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+    const size_t length = doubleByte ? 2 : 1;
+    if (i + length > width) break;
+    i += length;
+  }
+  return i;
+}
+
 std::string Utf8ToCp932(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, SkipUtf8); }
 
 std::string Cp932ToUtf8(std::string_view cp932) {

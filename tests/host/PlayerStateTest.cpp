@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "host/GsMemoryArea.h"
 #include "host/PlayerState.h"
 
 namespace tavlo::host {
@@ -35,6 +38,25 @@ TEST_F(PlayerStateTest, AReaderSeesWhatWasPublishedAndNothingBefore) {
   segment_->Word(PlayerState::kOffset + PlayerState::kSequenceOffset).store(0xFFFFFFFE);
   state.Publish({13, 96, 40, false});
   EXPECT_EQ(state.Read(), (PlayerState::Values{13, 96, 40, false}));
+}
+
+// A chunk of the module's memory whose word comes round still reads as
+// written (0 is a chunk the player never wrote, which a reader passes over).
+TEST_F(PlayerStateTest, AModuleMemoryChunkComesRoundWithoutReadingAsNeverWritten) {
+  const GsMemoryArea area(*segment_);
+  const size_t chunk = 1;
+  segment_
+      ->Word(PlayerProtocol::kGsMemoryOffset + PlayerProtocol::GsArea::kPortsOffset +
+             PlayerProtocol::GsArea::kPortSize + 4 * chunk)
+      .store(0xFFFFFFFE);
+  const uint8_t bytes[] = {7, 8, 9};
+  area.Publish(1, chunk * GsMemoryArea::kChunkBytes, bytes);
+  EXPECT_NE(area.ChunkCount(1, chunk), 0u);
+  std::array<uint8_t, GsMemoryArea::kChunkBytes> out{};
+  uint32_t count = 0;
+  ASSERT_TRUE(area.ReadChunk(1, chunk, out, count));
+  EXPECT_EQ(count, area.ChunkCount(1, chunk));
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3), std::vector<uint8_t>({7, 8, 9}));
 }
 
 // Every value the writer publishes has all four fields from one moment.

@@ -102,5 +102,16 @@ TEST(TextEncoding, IsSjisLeadByte) {
   for (const auto& [b, lead] : cases) EXPECT_EQ(IsSjisLeadByte(b), lead) << int{b};
 }
 
+// A double-byte character that would be split at the width stays out whole;
+// a lead byte at the very end stands alone.
+TEST(TextEncoding, FittingPrefixNeverSplitsADoubleByteCharacter) {
+  const std::string text =
+      "ab\x82\xa0"
+      "c";  // a, b, one double-byte character, c
+  const std::pair<size_t, size_t> cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 4}, {9, 5}};
+  for (const auto& [width, prefix] : cases) EXPECT_EQ(FittingPrefix(text, width), prefix) << width;
+  EXPECT_EQ(FittingPrefix("ab\x82", 3), 3u);
+}
+
 }  // namespace
 }  // namespace tavlo::host
